@@ -1,0 +1,22 @@
+// The format's 32-bit CRC: polynomial 0x04C11DB7, not reflected, MSB first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace norix::codec {
+
+extern const std::array<std::uint32_t, 256> kCrcTable;
+
+constexpr std::uint32_t kCrcStart = 0xFFFFFFFFu;
+
+inline std::uint32_t CrcUpdate(std::uint32_t crc, unsigned char byte) {
+    return (crc << 8) ^ kCrcTable[(crc >> 24) ^ byte];
+}
+
+// Combined stream CRC after one more block.
+inline std::uint32_t CombineCrc(std::uint32_t combined, std::uint32_t blockCrc) {
+    return ((combined << 1) | (combined >> 31)) ^ blockCrc;
+}
+
+}  // namespace norix::codec
