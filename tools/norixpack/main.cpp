@@ -1,0 +1,57 @@
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cli.h"
+
+namespace norixpack {
+namespace {
+
+std::vector<Command>& Registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: norixpack COMMAND ARGS...\n\ncommands:\n");
+    for (const Command& c : Commands())
+        std::fprintf(to, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
+}
+
+}  // namespace
+
+CommandRegistration::CommandRegistration(const Command& command) { Registry().push_back(command); }
+
+const std::vector<Command>& Commands() { return Registry(); }
+
+void RequireArgumentCount(const Arguments& args, std::size_t count, const char* command) {
+    if (args.size() == count) return;
+    for (const Command& c : Commands())
+        if (std::string(c.name) == command)
+            throw CliError(std::string("usage: norixpack ") + c.name + " " + c.usage);
+    throw CliError(std::string("usage: norixpack ") + command);
+}
+
+}  // namespace norixpack
+
+int main(int argc, char** argv) {
+    using namespace norixpack;
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        PrintUsage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string name = argv[1];
+    const Arguments args(argv + 2, argv + argc);
+    try {
+        for (const Command& c : Commands()) {
+            if (name == c.name) {
+                c.run(args);
+                return 0;
+            }
+        }
+        throw CliError("unknown command '" + name + "' (try norixpack --help)");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "norixpack: %s\n", e.what());
+        return 1;
+    }
+}
