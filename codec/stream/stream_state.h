@@ -1,0 +1,59 @@
+// The common head of EncoderState and DecoderState, the default allocation
+// hooks, and the ownership check every stream operation starts with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "codec/stream/codec_stream.h"
+
+namespace norix::codec {
+
+enum class StreamDirection : std::uint8_t { Decode = 1, Encode = 2 };
+
+// First member of both state types, so a `void* state` of either kind can be
+// inspected before it is trusted.
+struct StreamStateHead {
+    CodecStream* owner = nullptr;
+    StreamDirection direction = StreamDirection::Decode;
+};
+
+// Process-heap hooks used when the caller leaves them null. The product is
+// checked so that a huge request fails instead of wrapping to a small block.
+inline void* DefaultAllocHook(void* /*opaque*/, int count, int size) {
+    if (count < 0 || size < 0) return nullptr;
+    const std::size_t n = static_cast<std::size_t>(count);
+    const std::size_t s = static_cast<std::size_t>(size);
+    if (s != 0 && n > SIZE_MAX / s) return nullptr;
+    const std::size_t bytes = n * s;
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+inline void DefaultFreeHook(void* /*opaque*/, void* pointer) { std::free(pointer); }
+
+// Fills in the hooks the caller left null; called by the init operations.
+inline void InstallDefaultHooks(CodecStream* stream) {
+    if (stream->allocHook == nullptr) stream->allocHook = DefaultAllocHook;
+    if (stream->freeHook == nullptr) stream->freeHook = DefaultFreeHook;
+}
+
+inline void* StreamAllocate(CodecStream* stream, int count, int size) {
+    return stream->allocHook(stream->opaque, count, size);
+}
+
+inline void StreamFree(CodecStream* stream, void* pointer) {
+    if (pointer != nullptr) stream->freeHook(stream->opaque, pointer);
+}
+
+// CodecOk when `stream` is non-null and holds a state created for it in the
+// given direction; CodecParamError otherwise (a state copied from another
+// stream, or one of the other direction, must not be used).
+inline int CheckStreamState(const CodecStream* stream, StreamDirection direction) {
+    if (stream == nullptr || stream->state == nullptr) return CodecParamError;
+    const auto* head = static_cast<const StreamStateHead*>(stream->state);
+    if (head->owner != stream || head->direction != direction) return CodecParamError;
+    return CodecOk;
+}
+
+}  // namespace norix::codec

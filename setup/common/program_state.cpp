@@ -1,0 +1,14 @@
+#include "setup/common/program_state.h"
+
+std::string WorkspaceDir;
+std::string InstallDir;
+std::string BrandName;
+std::string MainExeName;
+
+CCompress* TheCompressor = nullptr;
+
+volatile bool InstallRunning = false;
+volatile bool InstallSucceeded = false;
+std::string FailureText;
+std::string UpdaterPath;
+HANDLE InstallThread = nullptr;
