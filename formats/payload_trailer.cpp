@@ -1,0 +1,95 @@
+#include "formats/payload_trailer.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace norix::formats {
+
+const char* PayloadMemberFileName(int index) {
+    switch (index) {
+        case ProductArchiveMember: return "NORIXSetup.nzip";
+        case LanguageArchiveMember: return "Language.nzip";
+        case LibraryMember: return "norixcpr.dll";
+        case ProfileMember: return "default.ini";
+        default: return nullptr;
+    }
+}
+
+bool HasPayloadEndMarker(std::uint64_t fileSize, const PayloadByteReader& read) {
+    if (fileSize < kPayloadEndMarkerSize) return false;
+    unsigned char marker[kPayloadEndMarkerSize] = {};
+    if (!read(fileSize - kPayloadEndMarkerSize, marker, sizeof marker)) return false;
+    return std::memcmp(marker, kPayloadEndMarker, kPayloadEndMarkerSize) == 0;
+}
+
+std::uint64_t PayloadDistanceFromEnd(int index, const std::uint32_t* lengthsNearerEnd) {
+    std::uint64_t distance = kPayloadEndMarkerSize;
+    for (int j = 0; j < index; ++j) distance += kPayloadLengthFieldSize + std::uint64_t{lengthsNearerEnd[j]};
+    return distance;
+}
+
+PayloadStatus LocatePayloadMember(std::uint64_t fileSize, int index, const std::uint32_t* lengthsNearerEnd,
+                                  const PayloadByteReader& read, PayloadMemberLocation& location) {
+    if (index < 0 || index >= kPayloadMemberCount) return PayloadStatus::BadIndex;
+    // 64-bit sums: four 32-bit lengths cannot overflow them, so every comparison below is exact.
+    const std::uint64_t fieldEnd = PayloadDistanceFromEnd(index, lengthsNearerEnd);
+    const std::uint64_t fieldStart = fieldEnd + kPayloadLengthFieldSize;
+    if (fieldStart > fileSize) return PayloadStatus::LengthUnreadable;
+    unsigned char field[kPayloadLengthFieldSize] = {};
+    if (!read(fileSize - fieldStart, field, sizeof field)) return PayloadStatus::LengthUnreadable;
+    const std::uint32_t length = std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 |
+                                 std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24;
+    if (length == 0) return PayloadStatus::ZeroLength;
+    const std::uint64_t memberStart = fieldStart + length;
+    if (memberStart > fileSize) return PayloadStatus::MemberBeforeStart;
+    if (memberStart > kMaxPayloadSize) return PayloadStatus::PayloadTooLarge;
+    location.offset = fileSize - memberStart;
+    location.length = length;
+    return PayloadStatus::Ok;
+}
+
+PayloadStatus LocatePayload(std::uint64_t fileSize, const PayloadByteReader& read,
+                            PayloadMemberLocation (&members)[kPayloadMemberCount]) {
+    if (!HasPayloadEndMarker(fileSize, read)) return PayloadStatus::NoEndMarker;
+    std::uint32_t lengths[kPayloadMemberCount] = {};
+    for (int i = 0; i < kPayloadMemberCount; ++i) {
+        const PayloadStatus status = LocatePayloadMember(fileSize, i, lengths, read, members[i]);
+        if (status != PayloadStatus::Ok) return status;
+        lengths[i] = members[i].length;
+    }
+    return PayloadStatus::Ok;
+}
+
+std::uint64_t PayloadSize(const std::uint64_t (&lengths)[kPayloadMemberCount]) {
+    std::uint64_t size = kPayloadEndMarkerSize;
+    for (std::uint64_t length : lengths) size += kPayloadLengthFieldSize + length;
+    return size;
+}
+
+const char* PayloadLengthProblem(const std::uint64_t (&lengths)[kPayloadMemberCount]) {
+    for (std::uint64_t length : lengths) {
+        if (length == 0) return "a payload member is empty";
+        if (length > kMaxPayloadSize) return "the payload is larger than 2 GiB";
+    }
+    // The marker is behind member 3, so the whole payload must fit the setup's signed distances.
+    if (PayloadSize(lengths) > kMaxPayloadSize) return "the payload is larger than 2 GiB";
+    return nullptr;
+}
+
+void EncodePayloadLength(std::uint32_t length, unsigned char (&field)[kPayloadLengthFieldSize]) {
+    for (std::uint32_t i = 0; i < kPayloadLengthFieldSize; ++i) field[i] = static_cast<unsigned char>(length >> (8 * i));
+}
+
+void WritePayload(const std::uint64_t (&lengths)[kPayloadMemberCount], const std::function<void(int index)>& copyMember,
+                  const PayloadByteSink& sink) {
+    if (const char* problem = PayloadLengthProblem(lengths)) throw std::invalid_argument(problem);
+    for (int index = kPayloadMemberCount - 1; index >= 0; --index) {
+        copyMember(index);
+        unsigned char field[kPayloadLengthFieldSize];
+        EncodePayloadLength(static_cast<std::uint32_t>(lengths[index]), field);
+        sink(field, sizeof field);
+    }
+    sink(reinterpret_cast<const unsigned char*>(kPayloadEndMarker), kPayloadEndMarkerSize);
+}
+
+}  // namespace norix::formats
