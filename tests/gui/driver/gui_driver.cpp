@@ -1,0 +1,215 @@
+#include "tests/gui/driver/gui_driver.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace gui {
+namespace {
+
+constexpr DWORD kPollMs = 50;
+
+std::string ClassOf(HWND window) {
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+struct TopLevelSearch {
+    std::string className;
+    std::string caption;
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<TopLevelSearch*>(param);
+    if (!IsWindowVisible(window)) return TRUE;
+    if (search->processId) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != search->processId) return TRUE;
+    }
+    if (!search->className.empty() && ClassOf(window) != search->className) return TRUE;
+    if (!search->caption.empty() && GetText(window) != search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
+    reinterpret_cast<std::vector<WindowInfo>*>(param)->push_back(Describe(window));
+    return TRUE;
+}
+
+// "&Yes" is shown as "Yes"; compare without the accelerator marks.
+std::string WithoutAccelerator(const std::string& caption) {
+    std::string out;
+    for (char c : caption)
+        if (c != '&') out += c;
+    return out;
+}
+
+}  // namespace
+
+HWND WaitForWindow(const std::string& className, const std::string& caption, DWORD timeoutMs,
+                   DWORD processId) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        TopLevelSearch search{className, caption, processId, nullptr};
+        EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        if (GetTickCount() - start >= timeoutMs) return nullptr;
+        Sleep(kPollMs);
+    }
+}
+
+bool WaitUntilGone(HWND window, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (IsWindow(window) && IsWindowVisible(window)) {
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(kPollMs);
+    }
+    return true;
+}
+
+WindowInfo Describe(HWND window) {
+    WindowInfo info{window, ClassOf(window), GetText(window), {}, IsWindowVisible(window) != 0,
+                    IsWindowEnabled(window) != 0};
+    GetWindowRect(window, &info.rect);
+    return info;
+}
+
+std::vector<WindowInfo> Children(HWND parent) {
+    std::vector<WindowInfo> children;
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+HWND FindControl(HWND parent, const std::string& className, const std::string& text, int index) {
+    for (const WindowInfo& child : Children(parent)) {
+        if (!className.empty() && child.className != className) continue;
+        if (!text.empty() && WithoutAccelerator(child.text) != WithoutAccelerator(text)) continue;
+        if (index-- == 0) return child.handle;
+    }
+    return nullptr;
+}
+
+std::string GetText(HWND window) {
+    // WM_GETTEXT rather than GetWindowText, which does not read controls of other processes.
+    const LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const LRESULT copied = SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(copied));
+    return text;
+}
+
+void SetText(HWND control, const std::string& text) {
+    SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Click(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+
+bool IsChecked(HWND checkBox) { return SendMessageA(checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void SetChecked(HWND checkBox, bool checked) {
+    if (IsChecked(checkBox) != checked) Click(checkBox);
+}
+
+void Close(HWND window) { PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+bool WaitForMessageBox(MessageBoxInfo& box, DWORD timeoutMs, DWORD processId) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND dialog = WaitForWindow("#32770", "", kPollMs, processId);
+        // A message box is a dialog with a static text and push buttons only.
+        if (dialog && FindControl(dialog, "Static", "") && !FindControl(dialog, "Edit", "")) {
+            box.handle = dialog;
+            box.caption = GetText(dialog);
+            box.text.clear();
+            box.buttons.clear();
+            for (const WindowInfo& child : Children(dialog)) {
+                if (child.className == "Button") box.buttons.push_back(WithoutAccelerator(child.text));
+                else if (child.className == "Static" && !child.text.empty()) box.text = child.text;
+            }
+            return true;
+        }
+        if (GetTickCount() - start >= timeoutMs) return false;
+    }
+}
+
+bool AnswerMessageBox(const MessageBoxInfo& box, const std::string& buttonCaption) {
+    HWND button = FindControl(box.handle, "Button", buttonCaption);
+    if (!button) return false;
+    // The dialog manager ends the box on the button's command.
+    PostMessageA(box.handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+    return true;
+}
+
+bool SaveScreenshot(const std::string& bmpPath) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::vector<unsigned char> pixels(static_cast<size_t>(stride) * height);
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
+              DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    FILE* out = std::fopen(bmpPath.c_str(), "wb");
+    if (!out) return false;
+    const bool ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
+                    std::fwrite(&header, sizeof header, 1, out) == 1 &&
+                    std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+    return std::fclose(out) == 0 && ok;
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Escape(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+}  // namespace gui

@@ -1,0 +1,66 @@
+// Drives the real windows of another process the way a person would: finds
+// windows by class and caption, types into edit boxes, clicks buttons and
+// check boxes, reads and answers message boxes, closes windows by their close
+// box and takes screenshots. Used by the GUI tests and the demo's driver.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace gui {
+
+struct WindowInfo {
+    HWND handle;
+    std::string className;
+    std::string text;
+    RECT rect;  // screen coordinates
+    bool visible;
+    bool enabled;
+};
+
+// A message box as shown: its caption, its text and its buttons' captions.
+struct MessageBoxInfo {
+    HWND handle = nullptr;
+    std::string caption;
+    std::string text;
+    std::vector<std::string> buttons;
+};
+
+// Top-level visible window of `processId` (0: any process) whose class and
+// caption match; an empty filter matches anything. Waits up to timeoutMs.
+HWND WaitForWindow(const std::string& className, const std::string& caption,
+                   DWORD timeoutMs, DWORD processId = 0);
+// Waits until `window` no longer exists or is hidden.
+bool WaitUntilGone(HWND window, DWORD timeoutMs);
+
+WindowInfo Describe(HWND window);
+// All descendants of `parent` in Z order, depth first.
+std::vector<WindowInfo> Children(HWND parent);
+// The index-th (0-based) descendant of `parent` with that class and (if not empty) that text.
+HWND FindControl(HWND parent, const std::string& className, const std::string& text, int index = 0);
+
+std::string GetText(HWND window);
+void SetText(HWND control, const std::string& text);
+// Posts a click, so that a modal loop the click opens does not block the driver.
+void Click(HWND button);
+bool IsChecked(HWND checkBox);
+void SetChecked(HWND checkBox, bool checked);
+// The close box of the title bar.
+void Close(HWND window);
+
+// Waits for a standard message box ("#32770" with a static text).
+bool WaitForMessageBox(MessageBoxInfo& box, DWORD timeoutMs, DWORD processId = 0);
+// Clicks the box's button with that caption ("&Yes" and "Yes" both match).
+bool AnswerMessageBox(const MessageBoxInfo& box, const std::string& buttonCaption);
+
+// Writes the whole screen to a 24-bit BMP file.
+bool SaveScreenshot(const std::string& bmpPath);
+
+// "\xNN" escapes to bytes, so that GBK texts can pass through any locale.
+std::string Unescape(const std::string& text);
+// Bytes outside printable ASCII as "\xNN".
+std::string Escape(const std::string& bytes);
+
+}  // namespace gui
