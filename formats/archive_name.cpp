@@ -1,0 +1,19 @@
+#include "formats/archive_name.h"
+
+namespace norix::formats {
+
+bool IsSafeArchiveName(std::string_view name) {
+    if (name.empty()) return false;
+    if (name[0] == '\\' || name[0] == '/') return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace norix::formats

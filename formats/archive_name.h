@@ -1,0 +1,15 @@
+// Which record names may be written below a destination folder. The setup's
+// extractor and `norixpack extract` apply the same rule, so an archive that
+// one refuses the other refuses too.
+#pragma once
+
+#include <string_view>
+
+namespace norix::formats {
+
+// Refused: an empty name, one that begins with a backslash or slash, one with a
+// drive prefix ("C:..."), and one with a ".." component between backslashes or
+// slashes. Anything else stays relative to the destination.
+bool IsSafeArchiveName(std::string_view name);
+
+}  // namespace norix::formats

@@ -1,0 +1,98 @@
+#include "formats/archive_record.h"
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "formats/archive_name.h"
+
+namespace norix::formats {
+namespace {
+
+void PutUint32(unsigned char* out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+void PutUint64(unsigned char* out, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+std::uint32_t GetUint32(const unsigned char* in) {
+    return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
+}
+
+std::uint64_t GetUint64(const unsigned char* in) {
+    return std::uint64_t{GetUint32(in)} | std::uint64_t{GetUint32(in + 4)} << 32;
+}
+
+}  // namespace
+
+void WriteArchiveRecord(const RecordByteSink& sink, const ArchiveRecordHeader& header, const unsigned char* data) {
+    if (header.name.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("record name longer than 4 GiB");
+    unsigned char field[8];
+    PutUint32(field, static_cast<std::uint32_t>(header.name.size()));
+    sink(field, 4);
+    sink(reinterpret_cast<const unsigned char*>(header.name.data()), header.name.size());
+    PutUint64(field, header.creationTime);
+    sink(field, 8);
+    PutUint64(field, header.lastWriteTime);
+    sink(field, 8);
+    PutUint32(field, header.dataLength);
+    sink(field, 4);
+    if (header.dataLength > 0) sink(data, header.dataLength);
+}
+
+bool MemoryRecordSource::Read(unsigned char* buffer, std::size_t size) {
+    if (size > size_ - position_) return false;
+    if (size > 0) std::memcpy(buffer, data_ + position_, size);
+    position_ += size;
+    return true;
+}
+
+const char* RecordStatusText(RecordStatus status) {
+    switch (status) {
+        case RecordStatus::Ok: return "ok";
+        case RecordStatus::End: return "end of archive";
+        case RecordStatus::Truncated: return "a record runs past the end of the archive";
+        case RecordStatus::NameTooLong: return "a record name is too long";
+        case RecordStatus::UnsafeName: return "a record name is empty, absolute or climbs out with \"..\"";
+        case RecordStatus::ReadFailed: return "the archive cannot be read";
+    }
+    return "unknown record status";
+}
+
+RecordStatus ReadArchiveRecordHeader(RecordByteSource& source, std::size_t maxNameLength, ArchiveRecordHeader& header) {
+    if (source.Remaining() < kRecordLengthFieldSize) return RecordStatus::End;
+    unsigned char field[8];
+    if (!source.Read(field, kRecordLengthFieldSize)) return RecordStatus::ReadFailed;
+    const std::uint32_t nameLength = GetUint32(field);
+    if (source.Remaining() < nameLength) return RecordStatus::Truncated;
+    if (nameLength > maxNameLength) return RecordStatus::NameTooLong;
+    header.name.assign(nameLength, '\0');
+    if (nameLength > 0 && !source.Read(reinterpret_cast<unsigned char*>(&header.name[0]), nameLength))
+        return RecordStatus::ReadFailed;
+    if (!IsSafeArchiveName(header.name)) return RecordStatus::UnsafeName;
+    if (source.Remaining() < kRecordTimesSize + kRecordLengthFieldSize) return RecordStatus::Truncated;
+    if (!source.Read(field, 8)) return RecordStatus::ReadFailed;
+    header.creationTime = GetUint64(field);
+    if (!source.Read(field, 8)) return RecordStatus::ReadFailed;
+    header.lastWriteTime = GetUint64(field);
+    if (!source.Read(field, 4)) return RecordStatus::ReadFailed;
+    header.dataLength = GetUint32(field);
+    if (source.Remaining() < header.dataLength) return RecordStatus::Truncated;
+    return RecordStatus::Ok;
+}
+
+bool IsDirArchiveName(const std::string& name) {
+    if (name.size() < 4) return false;
+    const std::string tail = name.substr(name.size() - 4);
+    for (int i = 0; i < 4; ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kDirArchiveExtension[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace norix::formats

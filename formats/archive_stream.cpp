@@ -1,0 +1,82 @@
+#include "formats/archive_stream.h"
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include "codec/stream/codec_stream.h"
+
+namespace norix::formats {
+namespace {
+
+using namespace norix::codec;
+
+constexpr int kArchiveBlockSize = 1;
+constexpr int kArchiveWorkFactor = 30;
+constexpr std::size_t kOutputChunk = 1 << 16;
+
+[[noreturn]] void Fail(const char* what, int result) {
+    throw std::runtime_error(std::string(what) + " (codec result " + std::to_string(result) + ")");
+}
+
+void CheckFitsStream(std::size_t size) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) throw std::runtime_error("archive larger than 4 GiB");
+}
+
+// Ends the stream on every way out, so its state is freed even when a step fails.
+template <int (*End)(CodecStream*)>
+struct StreamGuard {
+    CodecStream* stream;
+    ~StreamGuard() { End(stream); }
+};
+
+}  // namespace
+
+std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records) {
+    CheckFitsStream(records.size());
+    CodecStream stream;
+    int result = EncoderInit(&stream, kArchiveBlockSize, kArchiveWorkFactor);
+    if (result != CodecOk) Fail("cannot start the encoder", result);
+    StreamGuard<EncoderEnd> guard{&stream};
+    stream.nextIn = records.data();
+    stream.availIn = static_cast<std::uint32_t>(records.size());
+    std::vector<unsigned char> out;
+    do {
+        const std::size_t before = out.size();
+        out.resize(before + kOutputChunk);
+        stream.nextOut = out.data() + before;
+        stream.availOut = static_cast<std::uint32_t>(kOutputChunk);
+        result = EncoderStep(&stream, CodecFinish);
+        out.resize(before + (kOutputChunk - stream.availOut));
+        if (result != CodecFinishOk && result != CodecStreamEnd) Fail("compression failed", result);
+    } while (result != CodecStreamEnd);
+    return out;
+}
+
+std::vector<unsigned char> DecompressArchive(const std::vector<unsigned char>& compressed) {
+    CheckFitsStream(compressed.size());
+    CodecStream stream;
+    int result = DecoderInit(&stream);
+    if (result != CodecOk) Fail("cannot start the decoder", result);
+    StreamGuard<DecoderEnd> guard{&stream};
+    stream.nextIn = compressed.data();
+    stream.availIn = static_cast<std::uint32_t>(compressed.size());
+    std::vector<unsigned char> out;
+    for (;;) {
+        const std::size_t before = out.size();
+        out.resize(before + kOutputChunk);
+        stream.nextOut = out.data() + before;
+        stream.availOut = static_cast<std::uint32_t>(kOutputChunk);
+        const std::uint32_t inBefore = stream.availIn;
+        result = DecoderStep(&stream);
+        const std::size_t produced = kOutputChunk - stream.availOut;
+        out.resize(before + produced);
+        if (result == CodecStreamEnd) return out;
+        if (result != CodecOk) Fail("the archive is damaged", result);
+        // With no input left and no output made, the stream can never end.
+        if (produced == 0 && stream.availIn == 0 && inBefore == 0)
+            throw std::runtime_error("the archive is truncated");
+    }
+}
+
+}  // namespace norix::formats

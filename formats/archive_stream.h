@@ -1,0 +1,15 @@
+// Whole archives in memory: the records compressed into one stream as the
+// setup expects it (block size 1, work factor 30, as CompressFile writes).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace norix::formats {
+
+// Throws std::runtime_error naming the codec's result when it fails.
+std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records);
+// Throws std::runtime_error for a damaged or truncated stream.
+std::vector<unsigned char> DecompressArchive(const std::vector<unsigned char>& compressed);
+
+}  // namespace norix::formats

@@ -1,0 +1,30 @@
+#include "formats/archive_name.h"
+
+#include <gtest/gtest.h>
+
+namespace norix::formats {
+namespace {
+
+struct NameCase {
+    const char* name;
+    bool safe;
+};
+
+class ArchiveNameRule : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ArchiveNameRule, SafeOnlyWhenItStaysBelowTheFolder) {
+    EXPECT_EQ(IsSafeArchiveName(GetParam().name), GetParam().safe) << '"' << GetParam().name << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArchiveNameRule,
+    ::testing::Values(NameCase{"0x0804.ini", true}, NameCase{"bin\\NORIX.exe", true}, NameCase{"a/b.txt", true},
+                      NameCase{"..a", true}, NameCase{"a..", true}, NameCase{"a\\...\\b", true},
+                      NameCase{"\xD6\xD0\xCE\xC4.txt", true},  // GBK "中文"
+                      NameCase{"", false}, NameCase{"\\Windows\\x.dll", false}, NameCase{"/etc/passwd", false},
+                      NameCase{"C:\\x.dll", false}, NameCase{"c:x.dll", false}, NameCase{"..", false},
+                      NameCase{"..\\x", false}, NameCase{"a\\..\\..\\x", false}, NameCase{"a/../x", false},
+                      NameCase{"a\\..", false}, NameCase{"a\\../x", false}));
+
+}  // namespace
+}  // namespace norix::formats
