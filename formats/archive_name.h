@@ -9,7 +9,8 @@ namespace norix::formats {
 
 // Refused: an empty name, one that begins with a backslash or slash, one with a
 // drive prefix ("C:..."), and one with a ".." component between backslashes or
-// slashes. Anything else stays relative to the destination.
+// slashes; also one holding a zero byte, which would cut the path short.
+// Anything else stays relative to the destination.
 bool IsSafeArchiveName(std::string_view name);
 
 }  // namespace norix::formats

@@ -16,6 +16,11 @@ TEST_P(ArchiveNameRule, SafeOnlyWhenItStaysBelowTheFolder) {
     EXPECT_EQ(IsSafeArchiveName(GetParam().name), GetParam().safe) << '"' << GetParam().name << '"';
 }
 
+TEST(ArchiveNameRuleZeroByte, NameThatAZeroByteWouldCutToParentIsRefused) {
+    EXPECT_FALSE(IsSafeArchiveName(std::string_view("..\0x", 4)));
+    EXPECT_FALSE(IsSafeArchiveName(std::string_view("a\0", 3)));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, ArchiveNameRule,
     ::testing::Values(NameCase{"0x0804.ini", true}, NameCase{"bin\\NORIX.exe", true}, NameCase{"a/b.txt", true},

@@ -1,0 +1,40 @@
+// CCompress binds the setup to the compression library at run time and
+// unpacks archives (ArchiveRecords inside one compressed stream) into folders.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "codec/exports/norixcpr_api.h"
+#include "setup/framework/handles.h"
+
+class CCompress {
+public:
+    // Never fails outward: when the library cannot be loaded or lacks either
+    // file export, the object stays empty and every ExtractArchive returns false.
+    explicit CCompress(const std::string& libraryPath);
+    ~CCompress();
+
+    CCompress(const CCompress&) = delete;
+    CCompress& operator=(const CCompress&) = delete;
+
+    bool IsLoaded() const { return unCompressFile_ != nullptr; }
+
+    // Unpacks the archive into the folder part of destination (callers pass a
+    // folder ending in a backslash). True only if every record was written.
+    bool ExtractArchive(const std::string& archivePath, const std::string& destination);
+
+private:
+    void Unload();
+
+    framework::LoadedLibrary library_;
+    CompressFileFunction compressFile_ = nullptr;  // resolved so that a wrong DLL is refused; never called
+    UnCompressFileFunction unCompressFile_ = nullptr;
+};
+
+// Copies the folder part of path, up to and including its last backslash,
+// into buffer (zero-filled first). False for a null or empty path, one longer
+// than 256 characters, or a folder that does not fit; a path without a
+// backslash leaves the buffer as it was.
+bool FolderOfPath(const char* path, char* buffer, std::size_t capacity);
