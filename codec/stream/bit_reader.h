@@ -1,0 +1,56 @@
+// Reads the stream's MSB-first bit fields from the caller's input window.
+// Bytes are taken one at a time and only while a field still lacks bits, so
+// the bytes after a stream's last field are never consumed.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/stream/codec_stream.h"
+
+namespace norix::codec {
+
+// Live bits are the low `count` bits of `bits`; the next bit to read is the
+// highest of them. Never more than 63 live bits.
+struct BitBuffer {
+    std::uint64_t bits = 0;
+    int count = 0;
+};
+
+class BitReader {
+public:
+    BitReader(BitBuffer& buffer, CodecStream& stream) : buffer_(buffer), stream_(stream) {}
+
+    // True once `n` (at most 32) bits are live. False when the input ran out
+    // first; every input byte has then been taken into the buffer, and the
+    // same call with more input carries on where this one stopped.
+    bool Fill(int n) {
+        while (buffer_.count < n) {
+            if (stream_.availIn == 0) return false;
+            buffer_.bits = (buffer_.bits << 8) | *stream_.nextIn;
+            ++stream_.nextIn;
+            --stream_.availIn;
+            ++stream_.totalIn;
+            buffer_.count += 8;
+        }
+        return true;
+    }
+
+    // Removes and returns the next `n` (1 to 32) bits; they must be live.
+    std::uint32_t Take(int n) {
+        buffer_.count -= n;
+        return static_cast<std::uint32_t>((buffer_.bits >> buffer_.count) & ((std::uint64_t{1} << n) - 1));
+    }
+
+    // Fill and Take in one: false leaves the field unread for the next call.
+    bool Read(int n, std::uint32_t* value) {
+        if (!Fill(n)) return false;
+        *value = Take(n);
+        return true;
+    }
+
+private:
+    BitBuffer& buffer_;
+    CodecStream& stream_;
+};
+
+}  // namespace norix::codec

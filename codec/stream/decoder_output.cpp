@@ -1,0 +1,91 @@
+// Emits a block: walks the inverse transform's links, undoes randomisation,
+// expands the first run-length stage and keeps the block CRC, all in locals
+// so that the loop stays tight.
+#include <algorithm>
+
+#include "codec/stream/crc.h"
+#include "codec/stream/decoder_steps.h"
+
+namespace norix::codec {
+
+namespace {
+
+template <bool kRandomised>
+EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
+    OutputProgress& progress = state.output;
+    const std::uint32_t* const positions = state.positions;
+    const std::uint32_t length = state.symbols.length;
+
+    unsigned char* out = stream.nextOut;
+    unsigned char* const end = out + stream.availOut;
+    std::uint32_t link = progress.link;
+    std::uint32_t taken = progress.taken;
+    std::uint32_t pending = progress.pendingCopies;
+    std::uint8_t runByte = progress.runByte;
+    int runCount = progress.runCount;
+    std::uint32_t crc = progress.blockCrc;
+    RandomisationMask mask = progress.mask;
+
+    EmitOutcome outcome = EmitOutcome::NeedSpace;
+    for (;;) {
+        if (pending != 0) {
+            const std::uint32_t copies = std::min<std::uint32_t>(pending, static_cast<std::uint32_t>(end - out));
+            for (std::uint32_t i = 0; i < copies; ++i) crc = CrcUpdate(crc, runByte);
+            out = std::fill_n(out, copies, runByte);
+            pending -= copies;
+            if (pending != 0) break;
+        }
+        if (taken == length) {
+            if (runCount == format::kRunLengthThreshold) {
+                // Four equal bytes must be followed by their count byte.
+                state.failure = CodecDataError;
+                outcome = EmitOutcome::Failed;
+            } else {
+                outcome = EmitOutcome::BlockDone;
+            }
+            break;
+        }
+        if (out == end) break;
+
+        const std::uint32_t entry = positions[link];
+        link = entry >> 8;
+        std::uint8_t value = static_cast<std::uint8_t>(entry);
+        if (kRandomised) value ^= mask.Next();
+        ++taken;
+
+        if (runCount == format::kRunLengthThreshold) {
+            pending = value;
+            runCount = 0;
+            continue;
+        }
+        if (runCount != 0 && value == runByte) {
+            ++runCount;
+        } else {
+            runByte = value;
+            runCount = 1;
+        }
+        *out++ = value;
+        crc = CrcUpdate(crc, value);
+    }
+
+    const std::uint32_t produced = static_cast<std::uint32_t>(out - stream.nextOut);
+    stream.nextOut = out;
+    stream.availOut -= produced;
+    stream.totalOut += produced;
+    progress.link = link;
+    progress.taken = taken;
+    progress.pendingCopies = pending;
+    progress.runByte = runByte;
+    progress.runCount = runCount;
+    progress.blockCrc = crc;
+    progress.mask = mask;
+    return outcome;
+}
+
+}  // namespace
+
+EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream) {
+    return state.randomised ? EmitBlockBytes<true>(state, stream) : EmitBlockBytes<false>(state, stream);
+}
+
+}  // namespace norix::codec

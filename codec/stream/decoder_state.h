@@ -1,0 +1,111 @@
+// Everything one decoding stream remembers between DecoderStep calls. Every
+// loop of the parser keeps its position here, so a call may stop at any input
+// or output byte and the next call resumes exactly there.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/stream/bit_reader.h"
+#include "codec/stream/codec_stream.h"
+#include "codec/stream/crc.h"
+#include "codec/stream/format_constants.h"
+#include "codec/stream/huffman_decode.h"
+#include "codec/stream/randomisation.h"
+#include "codec/stream/stream_state.h"
+
+namespace norix::codec {
+
+enum class DecoderPhase : std::uint8_t {
+    StreamSignature,   // fieldIndex: signature bytes matched so far
+    BlockSizeDigit,
+    BlockSignature,    // fieldIndex: signature bytes matched so far
+    EndOfStreamMarker, // fieldIndex: marker bytes matched so far (from 1)
+    CombinedCrc,
+    BlockCrc,
+    RandomisedFlag,
+    OriginPointer,
+    RangeMap,
+    ByteMaps,          // fieldIndex: next of the 16 ranges
+    TableCount,
+    SelectorCount,
+    Selectors,         // fieldIndex: selectors read; selectorOnes: 1-bits of the current one
+    CodeLengthStart,   // tableIndex
+    CodeLengths,       // tableIndex, symbolIndex, currentLength, lengthStepPending
+    Symbols,
+    Output,
+    Idle,
+};
+
+// Position reached in the symbols of the block being parsed.
+struct SymbolProgress {
+    std::uint32_t length = 0;        // positions filled
+    std::uint32_t runLength = 0;     // zero run being gathered
+    std::uint32_t runWeight = 1;
+    int selectorsUsed = 0;
+    int groupLeft = 0;               // symbols left in the current group
+    int table = 0;                   // table of the current group
+};
+
+// Position reached in emitting the block.
+struct OutputProgress {
+    std::uint32_t link = 0;          // next position of the inverse transform
+    std::uint32_t taken = 0;         // positions taken so far
+    std::uint32_t pendingCopies = 0; // copies of runByte still to emit
+    std::uint8_t runByte = 0;
+    int runCount = 0;                // equal bytes seen in a row (0: none yet)
+    std::uint32_t blockCrc = kCrcStart;
+    RandomisationMask mask;
+};
+
+struct DecoderState {
+    StreamStateHead head;
+    DecoderPhase phase = DecoderPhase::StreamSignature;
+    int failure = CodecOk;           // first error reported; repeated on every later call
+
+    BitBuffer bitBuffer;
+
+    // Loop positions of the header fields.
+    int fieldIndex = 0;
+    int selectorOnes = 0;
+    int tableIndex = 0;
+    int symbolIndex = 0;
+    int currentLength = 0;
+    bool lengthStepPending = false;
+
+    int blockSize = 0;               // b: units of 100000 positions
+    std::uint32_t blockCapacity = 0; // 100000 × b
+    std::uint32_t blockNumber = 0;
+
+    std::uint32_t storedBlockCrc = 0;
+    std::uint32_t storedCombinedCrc = 0;
+    std::uint32_t combinedCrc = 0;
+
+    bool randomised = false;
+    std::uint32_t originPointer = 0;
+
+    std::uint16_t rangeMap = 0;
+    bool byteUsed[256] = {};
+    std::uint8_t symbolToByte[256] = {};
+    int usedBytes = 0;               // u
+    int alphabetSize = 0;            // u + 2
+
+    std::uint8_t moveToFront[256] = {};
+
+    int tableCount = 0;
+    int selectorCount = 0;
+    std::uint8_t selectorMtf[format::kMaxSelectors] = {};
+    std::uint8_t selectors[format::kMaxSelectors] = {};
+
+    std::uint8_t codeLengths[format::kMaxTables][format::kMaxAlphabetSize] = {};
+    HuffmanDecodeTable tables[format::kMaxTables] = {};
+
+    std::uint32_t byteCounts[256] = {};
+    SymbolProgress symbols;
+    OutputProgress output;
+
+    // 100000 × b entries: the byte in the low 8 bits, the inverse transform's
+    // link in the upper 24. Allocated through the stream's hooks.
+    std::uint32_t* positions = nullptr;
+};
+
+}  // namespace norix::codec

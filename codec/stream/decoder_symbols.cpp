@@ -1,0 +1,181 @@
+// Decoding of a block's symbols into the position array. The bit buffer is
+// topped up four bytes at a time while input lasts, and the whole bytes not
+// needed are handed back on the way out, so the caller sees input consumed
+// exactly as by a byte-at-a-time reader.
+#include <cstring>
+
+#include "codec/stream/decoder_steps.h"
+
+namespace norix::codec {
+
+namespace {
+
+inline std::uint32_t LoadBigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The stream's input window and bit buffer in locals for the hot loop.
+class SymbolInput {
+public:
+    SymbolInput(BitBuffer& buffer, CodecStream& stream)
+        : buffer_(buffer), stream_(stream), bits_(buffer.bits), count_(buffer.count),
+          next_(stream.nextIn), entry_(stream.nextIn), end_(stream.nextIn + stream.availIn) {}
+
+    // Writes back the window, first returning the whole bytes taken in this
+    // call that the fields read so far did not need.
+    ~SymbolInput() {
+        std::uint32_t giveBack = waiting_ ? 0 : static_cast<std::uint32_t>(count_ / 8);
+        const std::uint32_t takenHere = static_cast<std::uint32_t>(next_ - entry_);
+        if (giveBack > takenHere) giveBack = takenHere;
+        bits_ >>= 8 * giveBack;
+        count_ -= static_cast<int>(8 * giveBack);
+        next_ -= giveBack;
+        const std::uint32_t consumed = static_cast<std::uint32_t>(next_ - entry_);
+        stream_.nextIn = next_;
+        stream_.availIn -= consumed;
+        stream_.totalIn += consumed;
+        buffer_.bits = bits_;
+        buffer_.count = count_;
+    }
+
+    // Sets *peek to the next kPeekBits bits and returns how many of them are
+    // real input (the rest are zeros past the end of the window).
+    int Peek(std::uint32_t* peek) {
+        if (count_ < 32 && end_ - next_ >= 4) {
+            bits_ = (bits_ << 32) | LoadBigEndian32(next_);
+            next_ += 4;
+            count_ += 32;
+        }
+        if (count_ >= kPeekBits) {
+            *peek = static_cast<std::uint32_t>(bits_ >> (count_ - kPeekBits)) & ((1u << kPeekBits) - 1);
+            return count_;
+        }
+        // Fewer than four bytes left: look at them without taking them.
+        std::uint64_t bits = bits_ & ((std::uint64_t{1} << count_) - 1);
+        int count = count_;
+        for (const unsigned char* p = next_; p < end_; ++p) {
+            bits = (bits << 8) | *p;
+            count += 8;
+        }
+        *peek = static_cast<std::uint32_t>(count >= kPeekBits ? bits >> (count - kPeekBits)
+                                                              : bits << (kPeekBits - count)) &
+                ((1u << kPeekBits) - 1);
+        return count;
+    }
+
+    // Drops `n` bits; the bytes they reach into are taken one at a time.
+    void Skip(int n) {
+        while (count_ < n) {
+            bits_ = (bits_ << 8) | *next_++;
+            count_ += 8;
+        }
+        count_ -= n;
+    }
+
+    // Takes every remaining byte, as a byte-at-a-time reader waiting for more
+    // bits would have. Only called with fewer than four bytes left.
+    void TakeRest() {
+        waiting_ = true;
+        while (next_ < end_) {
+            bits_ = (bits_ << 8) | *next_++;
+            count_ += 8;
+        }
+    }
+
+private:
+    BitBuffer& buffer_;
+    CodecStream& stream_;
+    std::uint64_t bits_;
+    int count_;
+    const unsigned char* next_;
+    const unsigned char* const entry_;
+    const unsigned char* const end_;
+    bool waiting_ = false;
+};
+
+}  // namespace
+
+ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
+    SymbolInput input(state.bitBuffer, stream);
+    SymbolProgress progress = state.symbols;
+    std::uint32_t* const positions = state.positions;
+    const std::uint32_t capacity = state.blockCapacity;
+    const int endOfBlock = state.alphabetSize - 1;
+    std::uint8_t* const mtf = state.moveToFront;
+    std::uint32_t* const counts = state.byteCounts;
+    const HuffmanDecodeTable* table = &state.tables[progress.table];
+
+    ParseOutcome outcome;
+    for (;;) {
+        if (progress.groupLeft == 0) {
+            if (progress.selectorsUsed >= state.selectorCount) {
+                state.failure = CodecDataError;
+                outcome = ParseOutcome::Failed;
+                break;
+            }
+            progress.table = state.selectors[progress.selectorsUsed++];
+            progress.groupLeft = format::kGroupSize;
+            table = &state.tables[progress.table];
+        }
+
+        std::uint32_t peek;
+        const int available = input.Peek(&peek);
+        const DecodedSymbol decoded = DecodeSymbol(*table, peek);
+        if (decoded.length > available) {
+            input.TakeRest();
+            outcome = ParseOutcome::NeedInput;
+            break;
+        }
+        if (decoded.symbol < 0) {
+            state.failure = CodecDataError;
+            outcome = ParseOutcome::Failed;
+            break;
+        }
+        input.Skip(decoded.length);
+        --progress.groupLeft;
+        const int symbol = decoded.symbol;
+
+        if (symbol <= format::kRunB) {
+            // Bijective base 2, least significant digit first.
+            const std::uint32_t add = progress.runWeight << symbol;
+            if (add > capacity - progress.length - progress.runLength) {
+                state.failure = CodecDataError;
+                outcome = ParseOutcome::Failed;
+                break;
+            }
+            progress.runLength += add;
+            progress.runWeight <<= 1;
+            continue;
+        }
+
+        if (progress.runLength != 0) {
+            const std::uint8_t front = mtf[0];
+            std::uint32_t* fill = positions + progress.length;
+            for (std::uint32_t i = 0; i < progress.runLength; ++i) fill[i] = front;
+            counts[front] += progress.runLength;
+            progress.length += progress.runLength;
+            progress.runLength = 0;
+            progress.runWeight = 1;
+        }
+
+        if (symbol == endOfBlock) {
+            outcome = ParseOutcome::BlockReady;
+            break;
+        }
+        if (progress.length >= capacity) {
+            state.failure = CodecDataError;
+            outcome = ParseOutcome::Failed;
+            break;
+        }
+        int position = symbol - 1;
+        const std::uint8_t value = mtf[position];
+        for (; position > 0; --position) mtf[position] = mtf[position - 1];
+        mtf[0] = value;
+        positions[progress.length++] = value;
+        ++counts[value];
+    }
+    state.symbols = progress;
+    return outcome;
+}
+
+}  // namespace norix::codec
