@@ -1,0 +1,56 @@
+#include "setup/framework/file_utils.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace framework {
+namespace {
+
+bool HasDosTime(const FILETIME& utc) {
+    FILETIME local;
+    SYSTEMTIME parts;
+    if (!::FileTimeToLocalFileTime(&utc, &local)) return false;
+    if (!::FileTimeToSystemTime(&local, &parts)) return false;
+    // Checked here as well: not every FileTimeToDosDateTime rejects every
+    // year that its seven-bit year field cannot hold.
+    if (parts.wYear < 1980 || parts.wYear > 2107) return false;
+    WORD date = 0;
+    WORD time = 0;
+    return ::FileTimeToDosDateTime(&local, &date, &time) != 0;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    // Not FindFirstFile: a name with wildcards must not match some other file.
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    return HasDosTime(data.ftLastWriteTime);
+}
+
+bool DirectoryExists(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateDir(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+bool RenameFile(const std::string& from, const std::string& to) {
+    return ::MoveFileA(from.c_str(), to.c_str()) != 0;
+}
+
+bool DeleteFileAt(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+std::string ModuleFileName() {
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+        DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return "";
+        if (length < buffer.size()) return std::string(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);  // truncated: the path is longer than the buffer
+    }
+}
+
+}  // namespace framework

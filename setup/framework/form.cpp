@@ -1,0 +1,174 @@
+#include "setup/framework/form.h"
+
+#include <set>
+
+#include "setup/framework/application.h"
+#include "setup/framework/exception.h"
+
+namespace framework {
+namespace {
+
+const UINT kPostedWorkMessage = WM_APP + 0x4E58;
+
+void RegisterFormClass(const FormDesign& design) {
+    static std::set<std::string> registered;
+    if (registered.count(design.windowClass)) return;
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &Control::ContainerWindowProc;
+    windowClass.hInstance = ::GetModuleHandleA(nullptr);
+    windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = ::GetSysColorBrush(design.colour);
+    windowClass.lpszClassName = design.windowClass.c_str();
+    if (!::RegisterClassExA(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        throw Exception("Cannot register window class " + design.windowClass);
+    }
+    registered.insert(design.windowClass);
+}
+
+DWORD StyleOf(BorderStyle border) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    if (border == BorderStyle::Single) style |= WS_BORDER;
+    return style;
+}
+
+DWORD ExStyleOf(const FormDesign& design) {
+    DWORD exStyle = WS_EX_CONTROLPARENT;
+    if (design.border == BorderStyle::Dialog) exStyle |= WS_EX_DLGMODALFRAME;
+    if (design.border == BorderStyle::ToolWindow) exStyle |= WS_EX_TOOLWINDOW;
+    if (design.stayOnTop) exStyle |= WS_EX_TOPMOST;
+    return exStyle;
+}
+
+// Windows of this thread that a modal form disables while it runs.
+struct DisabledWindows {
+    HWND modal;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK DisableOther(HWND window, LPARAM context) {
+    auto* disabled = reinterpret_cast<DisabledWindows*>(context);
+    if (window != disabled->modal && ::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
+        ::EnableWindow(window, FALSE);
+        disabled->windows.push_back(window);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+Form::Form(const FormDesign& design) : Control(nullptr, this, design.name, Align::None, &design.font) {
+    RegisterFormClass(design);
+    DWORD style = StyleOf(design.border);
+    DWORD exStyle = ExStyleOf(design);
+    RECT frame{0, 0, design.clientWidth, design.clientHeight};
+    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
+    // Centred on the desktop, whatever window is active.
+    int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    CreateHandle(exStyle, design.windowClass.c_str(), design.caption, style, {left, top, width, height});
+}
+
+Form::~Form() {
+    // Children first, the last created first, so that a panel outlives the
+    // controls placed on it.
+    while (!controls_.empty()) controls_.pop_back();
+    DrainPostedWork();
+}
+
+void Form::Show() {
+    ::ShowWindow(Handle(), SW_SHOW);
+    ::UpdateWindow(Handle());
+}
+
+void Form::Hide() { ::ShowWindow(Handle(), SW_HIDE); }
+
+bool Form::Visible() const { return ::IsWindowVisible(Handle()) != 0; }
+
+int Form::ShowModal() {
+    if (modal_) throw Exception("Cannot make a visible window modal");
+    DisabledWindows disabled{Handle(), {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &DisableOther, reinterpret_cast<LPARAM>(&disabled));
+    modal_ = true;
+    modalResult_ = mrNone;
+    Show();
+    ::SetForegroundWindow(Handle());
+    for (;;) {
+        if (modalResult_ != mrNone) {
+            // As a plain close would: the close event may keep the form open.
+            CloseAction action = caHide;
+            if (auto handler = OnClose) handler(*this, action);
+            if (action != caNone) break;
+            modalResult_ = mrNone;
+        }
+        if (!App().HandleOneMessage()) {
+            modalResult_ = mrCancel;
+            break;
+        }
+    }
+    modal_ = false;
+    for (HWND window : disabled.windows) ::EnableWindow(window, TRUE);
+    Hide();
+    return modalResult_;
+}
+
+void Form::Close() {
+    if (modal_) {
+        modalResult_ = mrCancel;
+        return;
+    }
+    CloseAction action = caHide;
+    if (auto handler = OnClose) handler(*this, action);
+    if (action == caNone) return;
+    if (App().MainForm() == this) {
+        App().Terminate();
+    } else if (action == caMinimize) {
+        ::ShowWindow(Handle(), SW_MINIMIZE);
+    } else {
+        Hide();
+    }
+}
+
+bool Form::Post(std::function<void()> work) {
+    auto* posted = new std::function<void()>(std::move(work));
+    if (::PostMessageA(Handle(), kPostedWorkMessage, 0, reinterpret_cast<LPARAM>(posted))) return true;
+    delete posted;
+    return false;
+}
+
+void Form::DrainPostedWork() {
+    MSG message;
+    while (::PeekMessageA(&message, Handle(), kPostedWorkMessage, kPostedWorkMessage, PM_REMOVE)) {
+        delete reinterpret_cast<std::function<void()>*>(message.lParam);
+    }
+}
+
+bool Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_CLOSE:
+        Close();
+        result = 0;
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        ::BeginPaint(Handle(), &paint);
+        ::EndPaint(Handle(), &paint);
+        // A copy: the handler may detach itself while it runs.
+        if (auto handler = OnPaint) handler(*this);
+        result = 0;
+        return true;
+    }
+    case kPostedWorkMessage: {
+        std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lParam));
+        if (work && *work) (*work)();
+        result = 0;
+        return true;
+    }
+    default:
+        return HandleContainerMessage(message, wParam, lParam, result);
+    }
+}
+
+}  // namespace framework

@@ -1,0 +1,98 @@
+// A top-level window built from a design: the framework's form. Forms own
+// their controls; a dialog class derives from Form and creates its controls
+// in its constructor with Add<T>().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "setup/framework/control.h"
+
+namespace framework {
+
+// Modal results, as the buttons and ShowModal give them.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
+// What becomes of a form after its close event: caNone keeps it open.
+enum CloseAction { caNone = 0, caHide, caFree, caMinimize };
+
+enum class BorderStyle {
+    Dialog,      // title bar with a close box, no resizing
+    Single,      // single border with the system menu only, no resizing
+    ToolWindow,  // small title bar with a close box, no resizing
+};
+
+struct FormDesign {
+    std::string windowClass;   // registered class name, e.g. "TfrmMain"
+    std::string name;          // e.g. "frmMain"
+    int clientWidth = 0;
+    int clientHeight = 0;
+    BorderStyle border = BorderStyle::Single;
+    bool stayOnTop = false;
+    int colour = COLOR_BTNFACE;  // a system colour index
+    FontSpec font;
+    std::string caption;
+};
+
+class Form : public Control {
+public:
+    explicit Form(const FormDesign& design);
+    ~Form() override;
+
+    // Creates a control owned by this form; `parent` is the form or a panel on it.
+    template <typename T, typename... Args>
+    T& Add(Control& parent, Args&&... args) {
+        auto control = std::make_unique<T>(parent, std::forward<Args>(args)...);
+        T& result = *control;
+        controls_.push_back(std::move(control));
+        return result;
+    }
+
+    std::string Caption() const { return Text(); }
+    void SetCaption(const std::string& caption) { SetText(caption); }
+
+    void Show();
+    void Hide();
+    bool Visible() const;
+
+    // Shows the form and runs a message loop with the application's other
+    // windows disabled until a modal result is set or the form is closed
+    // (which gives mrCancel). The form is hidden, not destroyed, afterwards,
+    // so its controls can still be read.
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+
+    // As the close box does: a modal form ends with mrCancel; otherwise the
+    // close event decides, and closing the main form ends the application.
+    void Close();
+
+    // Close event: the action starts as caHide; set it to caNone to keep the form open.
+    std::function<void(Form& sender, CloseAction& action)> OnClose;
+    // Paint event, after the window has drawn itself; may set itself to
+    // nullptr to run only for the first paint.
+    std::function<void(Form& sender)> OnPaint;
+
+    // Runs `work` on the form's own thread, after the messages already
+    // queued for the form. Callable from any thread: a worker hands its
+    // window updates over with it, and they arrive in the order posted.
+    // False when the window is gone; `work` is then dropped.
+    bool Post(std::function<void()> work);
+
+protected:
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    void DrainPostedWork();
+
+    std::vector<std::unique_ptr<Control>> controls_;
+    int modalResult_ = mrNone;
+    bool modal_ = false;
+};
+
+}  // namespace framework

@@ -1,0 +1,8 @@
+#include "setup/framework/seams.h"
+
+namespace framework {
+
+MessageBoxFunction ShowMessageBox = &::MessageBoxA;
+SystemLocaleFunction SystemDefaultLocale = &::GetSystemDefaultLCID;
+
+}  // namespace framework

@@ -1,0 +1,15 @@
+// The two calls into the system that tests replace: message boxes would block
+// an unattended run, and the locale decides which texts the setup shows.
+#pragma once
+
+#include <windows.h>
+
+namespace framework {
+
+using MessageBoxFunction = int(WINAPI*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+using SystemLocaleFunction = LCID(WINAPI*)();
+
+extern MessageBoxFunction ShowMessageBox;       // MessageBoxA unless a test swaps it
+extern SystemLocaleFunction SystemDefaultLocale;  // GetSystemDefaultLCID unless a test swaps it
+
+}  // namespace framework
