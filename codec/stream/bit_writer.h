@@ -1,0 +1,70 @@
+// Writes fields most significant bit first into the compressed bytes of the
+// current block. The 32-bit buffer persists across blocks: the bits a block
+// leaves in it become the first bytes of the next block's output.
+#pragma once
+
+#include <cstdint>
+
+namespace norix::codec {
+
+class BitWriter {
+public:
+    // Clears the buffer; only the first block of a stream does this.
+    void Reset() {
+        buffer_ = 0;
+        live_ = 0;
+    }
+
+    // Directs the next bytes to `out` (room for `capacity` bytes).
+    void BeginBlock(unsigned char* out, std::uint32_t capacity) {
+        out_ = out;
+        capacity_ = capacity;
+        length_ = 0;
+    }
+
+    // Appends the low `count` bits of `value` (count 1 to 24; higher bits of
+    // `value` must be 0).
+    void Write(int count, std::uint32_t value) {
+        while (live_ >= 8) {
+            Emit(static_cast<unsigned char>(buffer_ >> 24));
+            buffer_ <<= 8;
+            live_ -= 8;
+        }
+        buffer_ |= value << (32 - live_ - count);
+        live_ += count;
+    }
+
+    void Write8(std::uint32_t value) { Write(8, value); }
+
+    void Write32(std::uint32_t value) {
+        Write(16, value >> 16);
+        Write(16, value & 0xFFFFu);
+    }
+
+    // Moves out every live bit; the free low bits of the last byte are 0.
+    void Flush() {
+        while (live_ > 0) {
+            Emit(static_cast<unsigned char>(buffer_ >> 24));
+            buffer_ <<= 8;
+            live_ = live_ > 8 ? live_ - 8 : 0;
+        }
+    }
+
+    std::uint32_t Length() const { return length_; }
+
+private:
+    // The block's output area is sized well above the largest block the
+    // entropy coder can produce; the bound keeps a miscount from ever
+    // writing past it.
+    void Emit(unsigned char byte) {
+        if (length_ < capacity_) out_[length_++] = byte;
+    }
+
+    std::uint32_t buffer_ = 0;
+    int live_ = 0;
+    unsigned char* out_ = nullptr;
+    std::uint32_t capacity_ = 0;
+    std::uint32_t length_ = 0;
+};
+
+}  // namespace norix::codec

@@ -1,0 +1,37 @@
+// Shell sort of a range of rotations that agree on their first `depth` bytes.
+#include "codec/stream/block_sort_sorter.h"
+
+namespace norix::codec::blocksort {
+
+void BlockSorter::ShellSort(std::int32_t lo, std::int32_t hi, std::int32_t depth) {
+    const std::int32_t count = hi - lo + 1;
+    if (count < 2) return;
+    std::int32_t* const pos = position_;
+
+    int hp = 0;
+    while (kShellIncrements[hp] < count) ++hp;
+    for (--hp; hp >= 0; --hp) {
+        const std::int32_t h = kShellIncrements[hp];
+        const std::int32_t stop = lo + h - 1;
+        std::int32_t i = lo + h;
+        for (;;) {
+            // Three insertions between budget checks.
+            for (int copy = 0; copy < 3; ++copy) {
+                if (i > hi) goto nextIncrement;
+                const std::int32_t v = pos[i];
+                std::int32_t j = i;
+                while (RotationGreater(pos[j - h] + depth, v + depth)) {
+                    pos[j] = pos[j - h];
+                    j -= h;
+                    if (j <= stop) break;
+                }
+                pos[j] = v;
+                ++i;
+            }
+            if (OverBudget()) return;
+        }
+    nextIncrement:;
+    }
+}
+
+}  // namespace norix::codec::blocksort

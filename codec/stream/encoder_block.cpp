@@ -1,0 +1,56 @@
+#include "codec/stream/encoder_block.h"
+
+#include "codec/stream/crc.h"
+
+namespace norix::codec {
+namespace {
+
+void WriteBytes(BitWriter& bits, const unsigned char* bytes, int count) {
+    for (int i = 0; i < count; ++i) bits.Write8(bytes[i]);
+}
+
+void SortCurrentBlock(EncoderState& s) {
+    const BlockSortArrays arrays{s.block,    s.secondary,       s.position,
+                                 s.buckets,  s.quicksortStack,  blocksort::kQuicksortStackCapacity};
+    const BlockSortResult result = SortBlock(arrays, s.blockLength, s.workFactor, s.used);
+    s.origin = result.origin;
+    s.randomised = result.randomised;
+}
+
+}  // namespace
+
+void CompressBlock(EncoderState& s, bool last) {
+    const bool hasData = s.blockLength > 0;
+    if (hasData) {
+        s.blockCrc = ~s.blockCrc;
+        s.combinedCrc = CombineCrc(s.combinedCrc, s.blockCrc);
+        SortCurrentBlock(s);
+    }
+
+    // The sort no longer needs its cache: the secondary array now takes the
+    // compressed bytes.
+    s.bits.BeginBlock(CompressedBytes(s), CompressedCapacity(s));
+    if (s.blockNumber == 1) {
+        s.bits.Reset();
+        WriteBytes(s.bits, format::kStreamSignature, 3);
+        s.bits.Write8(format::kBlockSizeDigitBase + static_cast<unsigned>(s.blockSize));
+    }
+
+    if (hasData) {
+        WriteBytes(s.bits, format::kBlockSignature, 6);
+        s.bits.Write32(s.blockCrc);
+        s.bits.Write(1, s.randomised ? 1u : 0u);
+        s.bits.Write(format::kOriginPointerBits, s.origin);
+        WriteBlockBody(s);
+    }
+
+    if (last) {
+        WriteBytes(s.bits, format::kEndOfStreamMarker, 6);
+        s.bits.Write32(s.combinedCrc);
+        s.bits.Flush();
+    }
+    s.compressedLength = s.bits.Length();
+    s.copyPosition = 0;
+}
+
+}  // namespace norix::codec

@@ -1,0 +1,104 @@
+// The tree is built with a binary min-heap over node weights whose low byte
+// holds the node's depth, so that among equal frequencies the shallower node
+// is merged first and the tree stays flat.
+#include "codec/stream/huffman_encode_lengths.h"
+
+#include "codec/stream/format_constants.h"
+
+namespace norix::codec {
+namespace {
+
+constexpr int kMaxNodes = 2 * format::kMaxAlphabetSize;
+
+std::uint32_t DepthOf(std::uint32_t weight) { return weight & 0xFFu; }
+std::uint32_t FrequencyPart(std::uint32_t weight) { return weight & 0xFFFFFF00u; }
+
+std::uint32_t MergedWeight(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t da = DepthOf(a), db = DepthOf(b);
+    return (FrequencyPart(a) + FrequencyPart(b)) | (1 + (da > db ? da : db));
+}
+
+class NodeHeap {
+public:
+    explicit NodeHeap(const std::uint32_t* weight) : weight_(weight) {
+        heap_[0] = 0;  // sentinel: node 0 has weight 0, below every real node
+    }
+
+    int Size() const { return size_; }
+
+    void Insert(int node) {
+        int z = ++size_;
+        while (weight_[node] < weight_[heap_[z >> 1]]) {
+            heap_[z] = heap_[z >> 1];
+            z >>= 1;
+        }
+        heap_[z] = node;
+    }
+
+    int TakeTop() {
+        const int top = heap_[1];
+        const int moving = heap_[size_--];
+        int z = 1;
+        for (;;) {
+            int y = z << 1;
+            if (y > size_) break;
+            if (y < size_ && weight_[heap_[y + 1]] < weight_[heap_[y]]) ++y;
+            if (weight_[moving] < weight_[heap_[y]]) break;
+            heap_[z] = heap_[y];
+            z = y;
+        }
+        heap_[z] = moving;
+        return top;
+    }
+
+private:
+    const std::uint32_t* weight_;
+    int heap_[format::kMaxAlphabetSize + 2];
+    int size_ = 0;
+};
+
+}  // namespace
+
+void BuildCodeLengths(unsigned char* lengths, const std::uint32_t* frequency, int alphabetSize,
+                      int maxLength) {
+    // Nodes 1 .. alphabetSize are the leaves; parents follow. Node 0 is the
+    // heap sentinel.
+    std::uint32_t weight[kMaxNodes];
+    int parent[kMaxNodes];
+    for (int i = 0; i < alphabetSize; ++i)
+        weight[i + 1] = (frequency[i] == 0 ? 1u : frequency[i]) << 8;
+
+    for (;;) {
+        weight[0] = 0;
+        NodeHeap heap(weight);
+        int nodes = alphabetSize;
+        for (int i = 1; i <= alphabetSize; ++i) {
+            parent[i] = -1;
+            heap.Insert(i);
+        }
+        while (heap.Size() > 1) {
+            const int n1 = heap.TakeTop();
+            const int n2 = heap.TakeTop();
+            ++nodes;
+            parent[n1] = parent[n2] = nodes;
+            weight[nodes] = MergedWeight(weight[n1], weight[n2]);
+            parent[nodes] = -1;
+            heap.Insert(nodes);
+        }
+
+        bool tooLong = false;
+        for (int i = 1; i <= alphabetSize; ++i) {
+            int depth = 0;
+            for (int k = i; parent[k] >= 0; k = parent[k]) ++depth;
+            lengths[i - 1] = static_cast<unsigned char>(depth);
+            if (depth > maxLength) tooLong = true;
+        }
+        if (!tooLong) return;
+
+        // Flatten the distribution; the end-of-block symbol (the last leaf)
+        // keeps its weight.
+        for (int i = 1; i < alphabetSize; ++i) weight[i] = (1 + (weight[i] >> 8) / 2) << 8;
+    }
+}
+
+}  // namespace norix::codec

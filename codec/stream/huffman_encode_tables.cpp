@@ -1,0 +1,152 @@
+#include "codec/stream/huffman_encode_tables.h"
+
+#include <cstring>
+
+#include "codec/stream/huffman_encode_lengths.h"
+#include "codec/stream/move_to_front_encode.h"
+
+namespace norix::codec {
+namespace {
+
+// Lengths of the initial tables: cheap inside a table's symbol range,
+// expensive outside it, so the first grouping splits by symbol range.
+constexpr unsigned char kInitialInside = 0;
+constexpr unsigned char kInitialOutside = 15;
+
+// Splits the alphabet into tableCount ranges of about equal frequency.
+void SetInitialTables(std::uint32_t symbolCount, int alphabetSize,
+                      const std::uint32_t* symbolFrequency, HuffmanTables& tables) {
+    const int tableCount = tables.tableCount;
+    std::memset(tables.length, kInitialOutside, sizeof tables.length);
+    int parts = tableCount;
+    std::uint32_t remaining = symbolCount;
+    int gs = 0;
+    while (parts > 0) {
+        const std::uint32_t target = remaining / static_cast<std::uint32_t>(parts);
+        int ge = gs - 1;
+        std::uint32_t sum = 0;
+        while (sum < target && ge < alphabetSize - 1) {
+            ++ge;
+            sum += symbolFrequency[ge];
+        }
+        if (ge > gs && parts != tableCount && parts != 1 && (tableCount - parts) % 2 == 1) {
+            sum -= symbolFrequency[ge];
+            --ge;
+        }
+        unsigned char* length = tables.length[parts - 1];
+        for (int v = 0; v < alphabetSize; ++v)
+            length[v] = (v >= gs && v <= ge) ? kInitialInside : kInitialOutside;
+        --parts;
+        gs = ge + 1;
+        remaining -= sum;
+    }
+}
+
+// The lengths of all tables for one symbol, as 16-bit lanes: tables 0-3 in
+// the first word, 4-5 in the second. A group's cost per table is at most
+// 50 x 20, so the lanes never carry into each other.
+struct PackedLengths {
+    std::uint64_t low[format::kMaxAlphabetSize];
+    std::uint64_t high[format::kMaxAlphabetSize];
+};
+
+void PackLengths(const HuffmanTables& tables, int alphabetSize, PackedLengths& packed) {
+    for (int v = 0; v < alphabetSize; ++v) {
+        std::uint64_t lanes[format::kMaxTables] = {};
+        for (int t = 0; t < tables.tableCount; ++t) lanes[t] = tables.length[t][v];
+        packed.low[v] = lanes[0] | lanes[1] << 16 | lanes[2] << 32 | lanes[3] << 48;
+        packed.high[v] = lanes[4] | lanes[5] << 16;
+    }
+}
+
+// Assigns each group the table that codes it in the fewest bits (the lowest
+// table number on ties) and counts the group's symbols for that table.
+void SelectTables(const unsigned char* symbols, std::uint32_t symbolCount, int alphabetSize,
+                  HuffmanTables& tables) {
+    static_assert(format::kMaxTables <= 6, "costs are packed into six 16-bit lanes");
+    PackedLengths packed;
+    PackLengths(tables, alphabetSize, packed);
+    std::memset(tables.frequency, 0, sizeof tables.frequency);
+
+    std::uint32_t selectors = 0;
+    for (std::uint32_t gs = 0; gs < symbolCount; gs += format::kGroupSize) {
+        std::uint32_t ge = gs + format::kGroupSize - 1;
+        if (ge >= symbolCount) ge = symbolCount - 1;
+        std::uint64_t low = 0, high = 0;
+        for (std::uint32_t i = gs; i <= ge; ++i) {
+            const std::uint16_t s = LoadSymbol(symbols, i);
+            low += packed.low[s];
+            high += packed.high[s];
+        }
+        std::uint32_t cost[format::kMaxTables] = {
+            static_cast<std::uint32_t>(low & 0xFFFF),  static_cast<std::uint32_t>(low >> 16 & 0xFFFF),
+            static_cast<std::uint32_t>(low >> 32 & 0xFFFF), static_cast<std::uint32_t>(low >> 48),
+            static_cast<std::uint32_t>(high & 0xFFFF), static_cast<std::uint32_t>(high >> 16 & 0xFFFF)};
+        int best = 0;
+        for (int t = 1; t < tables.tableCount; ++t)
+            if (cost[t] < cost[best]) best = t;
+        tables.selector[selectors++] = static_cast<unsigned char>(best);
+        std::uint32_t* frequency = tables.frequency[best];
+        for (std::uint32_t i = gs; i <= ge; ++i) ++frequency[LoadSymbol(symbols, i)];
+    }
+    tables.selectorCount = selectors;
+}
+
+void EncodeSelectorsMoveToFront(HuffmanTables& tables) {
+    unsigned char list[format::kMaxTables];
+    for (int t = 0; t < tables.tableCount; ++t) list[t] = static_cast<unsigned char>(t);
+    for (std::uint32_t g = 0; g < tables.selectorCount; ++g) {
+        const unsigned char wanted = tables.selector[g];
+        int j = 0;
+        unsigned char carried = list[0];
+        while (carried != wanted) {
+            ++j;
+            const unsigned char here = list[j];
+            list[j] = carried;
+            carried = here;
+        }
+        list[0] = carried;
+        tables.selectorMtf[g] = static_cast<unsigned char>(j);
+    }
+}
+
+}  // namespace
+
+int TableCountFor(std::uint32_t symbolCount) {
+    if (symbolCount < 200) return 2;
+    if (symbolCount < 600) return 3;
+    if (symbolCount < 1200) return 4;
+    if (symbolCount < 2400) return 5;
+    return 6;
+}
+
+void AssignCanonicalCodes(const unsigned char* length, int alphabetSize, std::uint32_t* code) {
+    int minLength = 32, maxLength = 0;
+    for (int v = 0; v < alphabetSize; ++v) {
+        if (length[v] > maxLength) maxLength = length[v];
+        if (length[v] < minLength) minLength = length[v];
+    }
+    std::uint32_t next = 0;
+    for (int n = minLength; n <= maxLength; ++n) {
+        for (int v = 0; v < alphabetSize; ++v)
+            if (length[v] == n) code[v] = next++;
+        next <<= 1;
+    }
+}
+
+void ChooseTables(const unsigned char* symbols, std::uint32_t symbolCount, int alphabetSize,
+                  const std::uint32_t* symbolFrequency, HuffmanTables& tables) {
+    tables.tableCount = TableCountFor(symbolCount);
+    SetInitialTables(symbolCount, alphabetSize, symbolFrequency, tables);
+    for (int iteration = 0; iteration < format::kHuffmanIterations; ++iteration) {
+        SelectTables(symbols, symbolCount, alphabetSize, tables);
+        for (int t = 0; t < tables.tableCount; ++t)
+            BuildCodeLengths(tables.length[t], tables.frequency[t], alphabetSize,
+                             format::kMaxCodeLength);
+    }
+    EncodeSelectorsMoveToFront(tables);
+    for (int t = 0; t < tables.tableCount; ++t)
+        AssignCanonicalCodes(tables.length[t], alphabetSize, tables.code[t]);
+}
+
+}  // namespace norix::codec
