@@ -1,0 +1,18 @@
+// The brand's shortcuts: its startup and desktop links and its program group
+// in the Start menu. Read BrandName, InstallDir and MainExeName.
+#pragma once
+
+#include "setup/shell/shell_folders.h"
+
+// True when BrandName + ".lnk" is a file in the user or common startup or
+// desktop folder.
+bool AnyShortcutExists();
+
+// Points the brand's existing startup and desktop links at the installed
+// executable and writes the program group's two links. The links are written
+// in a fixed chain (startup, desktop, group link, uninstall link) that stops
+// at the first one that fails; true when every link attempted was written.
+bool RefreshShortcuts();
+
+// The same over folders the caller has resolved.
+bool RefreshShortcutsIn(const ShellFolders& folders);

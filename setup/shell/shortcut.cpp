@@ -1,0 +1,47 @@
+#include "setup/shell/shortcut.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "setup/framework/handles.h"
+
+namespace {
+
+// IPersistFile takes the file name in UTF-16; our paths are in the ANSI code page.
+std::wstring WideFromAnsi(const std::string& text) {
+    if (text.empty()) return {};
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(),
+                                             static_cast<int>(text.size()), nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                          length);
+    return wide;
+}
+
+}  // namespace
+
+bool CreateShortcut(const std::string& target, const std::string& arguments,
+                    const std::string& workingDir, const std::string& linkPath,
+                    const std::string& description) {
+    // Declared in this order so that the file interface is released before
+    // the link, and both before the library is uninitialised.
+    framework::ComApartment apartment;
+    framework::ComPtr<IShellLinkA> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IShellLinkA, link.PutVoid()))) {
+        return false;
+    }
+    link->SetPath(target.c_str());
+    link->SetArguments(arguments.c_str());
+    link->SetDescription(description.c_str());
+    link->SetWorkingDirectory(workingDir.c_str());
+
+    framework::ComPtr<IPersistFile> file;
+    if (FAILED(link.As(IID_IPersistFile, file))) return false;
+    const std::wstring widePath = WideFromAnsi(linkPath);
+    if (widePath.empty()) return false;
+    // A link that was not written must not count as refreshed.
+    return SUCCEEDED(file->Save(widePath.c_str(), TRUE));
+}

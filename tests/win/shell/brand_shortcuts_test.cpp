@@ -1,0 +1,172 @@
+#include "setup/shell/brand_shortcuts.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "link_probe.h"
+#include "setup/common/program_state.h"
+#include "setup/framework/handles.h"
+#include "shortcut_fixture.h"
+
+namespace {
+
+using shell_test::IsFile;
+using shell_test::IsFolder;
+using shell_test::kBrand;
+using shell_test::kOldTarget;
+using shell_test::ReadLink;
+using shell_test::ShortcutTest;
+
+std::string TargetOf(const std::string& link) {
+    auto fields = ReadLink(link);
+    return fields ? fields->target : "<unreadable>";
+}
+
+// ---- AnyShortcutExists ----
+
+using BrandFolder = std::string ShellFolders::*;
+
+class AnyShortcutExistsTest : public ShortcutTest,
+                              public ::testing::WithParamInterface<BrandFolder> {};
+
+TEST_P(AnyShortcutExistsTest, FindsABrandLinkInThatFolderAlone) {
+    EXPECT_FALSE(AnyShortcutExists());
+    PlaceOldLink(folders_.*GetParam());
+    EXPECT_TRUE(AnyShortcutExists());
+}
+
+TEST_P(AnyShortcutExistsTest, AFolderNamedLikeTheLinkDoesNotCount) {
+    ASSERT_TRUE(::CreateDirectoryA(BrandLink(folders_.*GetParam()).c_str(), nullptr));
+    EXPECT_FALSE(AnyShortcutExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, AnyShortcutExistsTest,
+                         ::testing::Values(&ShellFolders::userStartup,
+                                           &ShellFolders::commonStartup,
+                                           &ShellFolders::userDesktop,
+                                           &ShellFolders::commonDesktop));
+
+// ---- RefreshShortcuts ----
+
+using RefreshShortcutsTest = ShortcutTest;
+
+TEST_F(RefreshShortcutsTest, NoBrandLinkAnywhereCreatesOnlyTheProgramGroup) {
+    ASSERT_TRUE(RefreshShortcuts());
+
+    ASSERT_TRUE(IsFolder(GroupFolder()));
+    auto product = ReadLink(GroupFolder() + "\\NxShellTest.lnk");
+    ASSERT_TRUE(product);
+    EXPECT_EQ(product->target, "C:\\norix-shell-test\\install dir\\NXSHELLTEST.EXE");
+    EXPECT_EQ(product->arguments, "");
+    EXPECT_EQ(product->workingDir, "C:\\norix-shell-test\\install dir\\");
+    EXPECT_EQ(product->description, "NxShellTest av phone");
+    auto uninstaller = ReadLink(GroupFolder() + "\\Uninstall NxShellTest.lnk");
+    ASSERT_TRUE(uninstaller);
+    EXPECT_EQ(uninstaller->target, "C:\\norix-shell-test\\install dir\\Uninstall.exe");
+    EXPECT_EQ(uninstaller->arguments, "");
+    EXPECT_EQ(uninstaller->workingDir, "C:\\norix-shell-test\\install dir\\");
+    EXPECT_EQ(uninstaller->description, "Uninstall NxShellTest");
+
+    for (const std::string* folder : {&folders_.userStartup, &folders_.commonStartup,
+                                      &folders_.userDesktop, &folders_.commonDesktop}) {
+        EXPECT_FALSE(IsFile(BrandLink(*folder))) << *folder;
+    }
+}
+
+TEST_F(RefreshShortcutsTest, OfUserAndCommonCopiesOnlyTheUserOneIsRewritten) {
+    for (const std::string* folder : {&folders_.userStartup, &folders_.commonStartup,
+                                      &folders_.userDesktop, &folders_.commonDesktop}) {
+        PlaceOldLink(*folder);
+    }
+    ASSERT_TRUE(RefreshShortcuts());
+
+    for (const std::string* folder : {&folders_.userStartup, &folders_.userDesktop}) {
+        auto fields = ReadLink(BrandLink(*folder));
+        ASSERT_TRUE(fields) << *folder;
+        EXPECT_EQ(fields->target, ProductTarget());
+        EXPECT_EQ(fields->workingDir, InstallDir);
+        EXPECT_EQ(fields->description, "NxShellTest av phone");
+    }
+    EXPECT_EQ(TargetOf(BrandLink(folders_.commonStartup)), kOldTarget);
+    EXPECT_EQ(TargetOf(BrandLink(folders_.commonDesktop)), kOldTarget);
+}
+
+TEST_F(RefreshShortcutsTest, ACommonCopyAloneIsRewritten) {
+    PlaceOldLink(folders_.commonStartup);
+    PlaceOldLink(folders_.commonDesktop);
+    ASSERT_TRUE(RefreshShortcuts());
+    EXPECT_EQ(TargetOf(BrandLink(folders_.commonStartup)), ProductTarget());
+    EXPECT_EQ(TargetOf(BrandLink(folders_.commonDesktop)), ProductTarget());
+    EXPECT_FALSE(IsFile(BrandLink(folders_.userStartup)));
+    EXPECT_FALSE(IsFile(BrandLink(folders_.userDesktop)));
+}
+
+TEST_F(RefreshShortcutsTest, AnExistingGroupIsUsedAndItsLinksOverwritten) {
+    ASSERT_TRUE(::CreateDirectoryA(GroupFolder().c_str(), nullptr));
+    PlaceOldLink(GroupFolder());
+    ASSERT_TRUE(RefreshShortcuts());
+    EXPECT_EQ(TargetOf(GroupFolder() + "\\NxShellTest.lnk"), ProductTarget());
+    EXPECT_EQ(TargetOf(GroupFolder() + "\\Uninstall NxShellTest.lnk"),
+              InstallDir + "Uninstall.exe");
+}
+
+TEST_F(RefreshShortcutsTest, AFailedStartupLinkStopsTheChain) {
+    PlaceOldLink(folders_.userStartup);
+    PlaceOldLink(folders_.userDesktop);
+    {
+        // Held open without sharing, the startup link cannot be saved.
+        framework::FileHandle lock(::CreateFileA(BrandLink(folders_.userStartup).c_str(),
+                                                 GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(lock);
+        EXPECT_FALSE(RefreshShortcuts());
+    }
+    EXPECT_EQ(TargetOf(BrandLink(folders_.userStartup)), kOldTarget);
+    EXPECT_EQ(TargetOf(BrandLink(folders_.userDesktop)), kOldTarget);
+    EXPECT_FALSE(IsFile(GroupFolder() + "\\NxShellTest.lnk"));
+    EXPECT_FALSE(IsFile(GroupFolder() + "\\Uninstall NxShellTest.lnk"));
+}
+
+TEST_F(RefreshShortcutsTest, AFolderNamedLikeTheLinkIsLeftAlone) {
+    ASSERT_TRUE(::CreateDirectoryA(BrandLink(folders_.userStartup).c_str(), nullptr));
+    PlaceOldLink(folders_.commonStartup);
+    ASSERT_TRUE(RefreshShortcuts());
+    EXPECT_TRUE(IsFolder(BrandLink(folders_.userStartup)));
+    EXPECT_EQ(TargetOf(BrandLink(folders_.commonStartup)), ProductTarget());
+}
+
+TEST_F(RefreshShortcutsTest, AGroupNameThatIsAFileSkipsTheGroupLinks) {
+    HANDLE file = ::CreateFileA(GroupFolder().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+    PlaceOldLink(folders_.userDesktop);
+
+    EXPECT_TRUE(RefreshShortcuts());
+    EXPECT_TRUE(IsFile(GroupFolder()));
+    EXPECT_EQ(TargetOf(BrandLink(folders_.userDesktop)), ProductTarget());
+}
+
+TEST_F(RefreshShortcutsTest, UnresolvedFoldersGiveNoLinksInTheDriveRoot) {
+    // A brand link where a path built on an empty folder would point: the
+    // root of the current drive, here C:.
+    ASSERT_TRUE(::SetCurrentDirectoryA(scratch_.c_str()));
+    const std::string rootLink = std::string("C:\\") + kBrand + ".lnk";
+    PlaceOldLink("");
+    ASSERT_TRUE(IsFile(rootLink));
+    PlaceOldLink(folders_.userDesktop);
+    ShellFolders unresolved = folders_;
+    unresolved.userStartup.clear();
+    unresolved.commonStartup.clear();
+    unresolved.userPrograms.clear();
+
+    EXPECT_TRUE(RefreshShortcutsIn(unresolved));
+
+    EXPECT_EQ(TargetOf(rootLink), kOldTarget);
+    EXPECT_FALSE(IsFolder(std::string("C:\\") + kBrand));
+    EXPECT_FALSE(IsFolder(GroupFolder()));
+    EXPECT_EQ(TargetOf(BrandLink(folders_.userDesktop)), ProductTarget());
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// Reads a .lnk file back through the shell's link object.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace shell_test {
+
+struct LinkFields {
+    std::string target;
+    std::string arguments;
+    std::string workingDir;
+    std::string description;
+};
+
+std::optional<LinkFields> ReadLink(const std::string& linkPath);
+
+}  // namespace shell_test

@@ -1,0 +1,40 @@
+// Program-wide values as start-up sets them, an installed folder with the
+// two programs the links point at, and removal of every link and folder the
+// shortcut tests may leave in the prefix's shell folders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "setup/shell/shell_folders.h"
+
+namespace shell_test {
+
+extern const char kBrand[];
+extern const char kOldTarget[];
+
+bool IsFile(const std::string& path);
+bool IsFolder(const std::string& path);
+
+class ShortcutTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string BrandLink(const std::string& folder) const;
+    std::string GroupFolder() const;
+    std::string ProductTarget() const;
+    // A link of another install, as the product's own installer left it.
+    void PlaceOldLink(const std::string& folder) const;
+
+    ShellFolders folders_;
+    std::string scratch_;  // a folder of the test's own, for links outside the shell folders
+
+private:
+    void Clean() const;
+
+    std::string previousDir_;
+};
+
+}  // namespace shell_test

@@ -1,0 +1,46 @@
+#include "setup/shell/shortcut.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "link_probe.h"
+#include "setup/common/program_state.h"
+#include "shortcut_fixture.h"
+
+namespace {
+
+using shell_test::IsFile;
+using shell_test::ReadLink;
+using shell_test::ShortcutTest;
+
+TEST_F(ShortcutTest, WritesTargetArgumentsWorkingFolderAndDescription) {
+    const std::string link = scratch_ + "\\link with blanks.lnk";
+    ASSERT_TRUE(CreateShortcut(ProductTarget(), "-x", "C:\\norix-shell-test\\install dir\\", link,
+                               "NxShellTest av phone"));
+    auto fields = ReadLink(link);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->target, "C:\\norix-shell-test\\install dir\\NXSHELLTEST.EXE");
+    EXPECT_EQ(fields->arguments, "-x");
+    EXPECT_EQ(fields->workingDir, "C:\\norix-shell-test\\install dir\\");
+    EXPECT_EQ(fields->description, "NxShellTest av phone");
+}
+
+TEST_F(ShortcutTest, OverwritesAnExistingLinkInPlace) {
+    PlaceOldLink(scratch_);
+    ASSERT_TRUE(CreateShortcut(ProductTarget(), "", InstallDir, BrandLink(scratch_), "new"));
+    auto fields = ReadLink(BrandLink(scratch_));
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->target, ProductTarget());
+    EXPECT_EQ(fields->arguments, "");
+    EXPECT_EQ(fields->description, "new");
+    ::DeleteFileA(BrandLink(scratch_).c_str());
+}
+
+TEST_F(ShortcutTest, ReportsALinkThatCannotBeSaved) {
+    const std::string link = scratch_ + "\\missing folder\\x.lnk";
+    EXPECT_FALSE(CreateShortcut(ProductTarget(), "", InstallDir, link, "x"));
+    EXPECT_FALSE(IsFile(link));
+}
+
+}  // namespace
