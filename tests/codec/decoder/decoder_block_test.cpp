@@ -1,0 +1,180 @@
+// Block contents: hand-built blocks, randomisation, the run-length stage, the
+// CRC checks, and every field check of a block's header and symbols.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "codec/stream/codec_stream.h"
+#include "tests/codec/decoder/decode_driver.h"
+#include "tests/codec/decoder/stream_builder.h"
+
+namespace norix::testing {
+namespace {
+
+using namespace norix::codec;
+
+Bytes VariedBytes(std::size_t n, std::uint32_t seed) {
+    Bytes out;
+    for (std::size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly a small alphabet with occasional runs, so every stage has work.
+        const std::uint8_t value = static_cast<std::uint8_t>((seed >> 16) % 7 == 0 ? (seed >> 8) : 'a' + (seed >> 20) % 5);
+        const std::size_t repeat = (seed >> 24) % 11 == 0 ? (seed >> 12) % 300 : 1;
+        out.insert(out.end(), repeat, value);
+    }
+    out.resize(n);
+    return out;
+}
+
+TEST(DecoderBlock, DecodesHandBuiltBlocks) {
+    Bytes allValues;
+    for (int v = 0; v < 256; ++v) allValues.push_back(static_cast<std::uint8_t>(v));
+    const struct {
+        const char* name;
+        Bytes data;
+        bool randomised;
+    } cases[] = {
+        {"one byte", {'q'}, false},
+        {"runs of 1 to 9 and 600", Bytes{'a', 'b', 'b', 'c', 'c', 'c', 'd', 'd', 'd', 'd', 'e', 'e', 'e', 'e', 'e',
+                                         'f', 'f', 'f', 'f', 'f', 'f', 'f', 'f', 'f', 'z'},
+         false},
+        {"run longer than one count byte", Bytes(600, 'r'), false},
+        {"all byte values", allValues, false},
+        {"randomised", VariedBytes(4000, 7), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeRun run = Decode(BuildStream({BlockOf(c.data, c.randomised)}));
+        EXPECT_EQ(run.result, CodecStreamEnd);
+        EXPECT_EQ(run.output, c.data);
+    }
+}
+
+TEST(DecoderBlock, AlteredBlockCrcDeliversTheBlockThenFails) {
+    const Bytes first = VariedBytes(500, 1);
+    BlockSpec bad = BlockOf(first);
+    bad.crc ^= 0x00010000;
+    const DecodeRun run = Decode(BuildStream({bad, BlockOf(VariedBytes(500, 2))}));
+    EXPECT_EQ(run.result, CodecDataError);
+    EXPECT_EQ(run.output, first);
+}
+
+TEST(DecoderBlock, RejectsInconsistentBlockContents) {
+    BlockSpec originPastEnd = BlockOf({'a', 'b', 'c'});
+    originPastEnd.origin = 3;
+    BlockSpec fourWithoutCount;
+    fourWithoutCount.blockBytes = {'x', 'a', 'a', 'a', 'a'};
+    fourWithoutCount.crc = BlockCrc({'x', 'a', 'a', 'a', 'a'});
+    for (const BlockSpec& block : {originPastEnd, fourWithoutCount}) {
+        const DecodeRun run = Decode(BuildStream({block}));
+        EXPECT_EQ(run.result, CodecDataError);
+        EXPECT_LE(run.output.size(), 5u);
+    }
+}
+
+// Streams that go wrong inside a block's fields: the stream header and the
+// block's signature, CRC, randomised bit and origin pointer, then `rest`.
+Bytes BlockWith(const std::function<void(BitString&)>& rest) {
+    BitString bits;
+    bits.PutBytes({'N', 'X', 'Q', '1', 0x4E, 0x58, 0x51, 0x44, 0x56, 0x55});
+    bits.Put(0, 32);
+    bits.Put(0, 1);
+    bits.Put(0, 24);
+    rest(bits);
+    bits.Put(0, 32);  // enough further bits that the error is not a wait for input
+    return bits.Finish();
+}
+
+// Byte values 0 .. u-1 occur; two tables, one selector per `groups`; every
+// code `length` bits long.
+std::function<void(BitString&)> Tables(int usedBytes, int groups, int length, std::function<void(BitString&)> symbols) {
+    return [=](BitString& bits) {
+        bits.Put(0x8000, 16);
+        bits.Put(static_cast<std::uint32_t>(0xFFFF0000u >> usedBytes) & 0xFFFF, 16);
+        bits.Put(2, 3);
+        bits.Put(static_cast<std::uint32_t>(groups), 15);
+        for (int g = 0; g < groups; ++g) bits.Put(0, 1);
+        for (int t = 0; t < 2; ++t) {
+            bits.Put(static_cast<std::uint32_t>(length), 5);
+            for (int s = 0; s < usedBytes + 2; ++s) bits.Put(0, 1);
+        }
+        symbols(bits);
+    };
+}
+
+std::function<void(BitString&)> Repeat(int times, std::uint32_t code, int bits) {
+    return [=](BitString& out) {
+        for (int i = 0; i < times; ++i) out.Put(code, bits);
+    };
+}
+
+TEST(DecoderBlock, RejectsEveryBadField) {
+    const struct {
+        const char* name;
+        std::function<void(BitString&)> fields;
+    } cases[] = {
+        {"no byte value occurs", [](BitString& b) { b.Put(0, 16); }},
+        {"one table", [](BitString& b) { b.Put(0x8000, 16); b.Put(0x8000, 16); b.Put(1, 3); }},
+        {"seven tables", [](BitString& b) { b.Put(0x8000, 16); b.Put(0x8000, 16); b.Put(7, 3); }},
+        {"no selectors", [](BitString& b) { b.Put(0x8000, 16); b.Put(0x8000, 16); b.Put(2, 3); b.Put(0, 15); }},
+        {"18003 selectors", [](BitString& b) { b.Put(0x8000, 16); b.Put(0x8000, 16); b.Put(2, 3); b.Put(18003, 15); }},
+        {"selector past the table count",
+         [](BitString& b) { b.Put(0x8000, 16); b.Put(0x8000, 16); b.Put(2, 3); b.Put(1, 15); b.Put(3, 2); }},
+        {"start length 0",
+         [](BitString& b) { b.Put(0x8000, 16); b.Put(0x8000, 16); b.Put(2, 3); b.Put(1, 15); b.Put(0, 1); b.Put(0, 5); }},
+        {"length above 20",
+         [](BitString& b) {
+             b.Put(0x8000, 16); b.Put(0x8000, 16); b.Put(2, 3); b.Put(1, 15); b.Put(0, 1);
+             b.Put(20, 5); b.Put(2, 2);
+         }},
+        {"length down to 0",
+         [](BitString& b) {
+             b.Put(0x8000, 16); b.Put(0x8000, 16); b.Put(2, 3); b.Put(1, 15); b.Put(0, 1);
+             b.Put(1, 5); b.Put(3, 2);
+         }},
+        // One byte value: RUNA 00, RUNB 01, end of block 10; 11 is no code.
+        {"code outside the alphabet", Tables(1, 1, 2, Repeat(1, 3, 2))},
+        {"run longer than the block", Tables(1, 1, 2, Repeat(17, 1, 2))},
+        {"empty block", Tables(1, 1, 2, Repeat(1, 2, 2))},
+        // Two byte values: symbol 2 (10) moves the second value to the front.
+        {"more groups than selectors", Tables(2, 1, 2, Repeat(51, 2, 2))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = BlockWith(c.fields);
+        const DecodeRun whole = Decode(stream);
+        EXPECT_EQ(whole.result, CodecDataError);
+        EXPECT_TRUE(whole.output.empty());
+        EXPECT_EQ(Decode(stream, 1, 1).result, CodecDataError);
+    }
+}
+
+TEST(DecoderBlock, BlockFullIsDataError) {
+    // 100000 positions from one run, then one more byte.
+    const Bytes stream = BlockWith(Tables(2, 40, 2, [](BitString& b) {
+        std::uint32_t run = 100000;  // bijective base 2: RUNA = 1, RUNB = 2
+        while (run > 0) {
+            const std::uint32_t digit = (run & 1) ? 1 : 2;
+            b.Put(digit - 1, 2);
+            run = (run - digit) / 2;
+        }
+        b.Put(2, 2);
+    }));
+    EXPECT_EQ(Decode(stream).result, CodecDataError);
+}
+
+TEST(DecoderBlock, ErrorIsRepeatedOnLaterCalls) {
+    const Bytes stream = BlockWith([](BitString& b) { b.Put(0, 16); });
+    CodecStream s;
+    ASSERT_EQ(DecoderInit(&s), CodecOk);
+    s.nextIn = stream.data();
+    s.availIn = static_cast<std::uint32_t>(stream.size());
+    EXPECT_EQ(DecoderStep(&s), CodecDataError);
+    const std::uint32_t totalIn = s.totalIn;
+    EXPECT_EQ(DecoderStep(&s), CodecDataError);
+    EXPECT_EQ(s.totalIn, totalIn);
+    EXPECT_EQ(DecoderEnd(&s), CodecOk);
+}
+
+}  // namespace
+}  // namespace norix::testing
