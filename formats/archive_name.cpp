@@ -18,4 +18,13 @@ bool IsSafeArchiveName(std::string_view name) {
     return true;
 }
 
+bool IsSafeDirArchiveName(std::string_view name) {
+    if (name.size() < 4 || !IsSafeArchiveName(name)) return false;
+    const std::string_view folder = name.substr(0, name.size() - 4);
+    if (!IsSafeArchiveName(folder)) return false;
+    const std::size_t separator = folder.find_last_of("\\/");
+    const std::string_view last = separator == std::string_view::npos ? folder : folder.substr(separator + 1);
+    return !last.empty() && last != ".";
+}
+
 }  // namespace norix::formats

@@ -13,4 +13,9 @@ namespace norix::formats {
 // Anything else stays relative to the destination.
 bool IsSafeArchiveName(std::string_view name);
 
+// A ".dir" member expands into a folder named like it less the extension, so
+// that folder name must pass the rule as well: "...dir" would expand into "..".
+// Its last component may not be "." either, which is the member's own folder.
+bool IsSafeDirArchiveName(std::string_view name);
+
 }  // namespace norix::formats

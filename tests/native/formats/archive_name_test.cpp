@@ -31,5 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"..\\x", false}, NameCase{"a\\..\\..\\x", false}, NameCase{"a/../x", false},
                       NameCase{"a\\..", false}, NameCase{"a\\../x", false}));
 
+TEST(DirArchiveNameRule, ExpandsOnlyIntoASubFolder) {
+    EXPECT_TRUE(IsSafeDirArchiveName("bin.dir"));
+    EXPECT_TRUE(IsSafeDirArchiveName("update\\locale.DIR"));
+    EXPECT_FALSE(IsSafeDirArchiveName("...dir"));   // would expand into ".."
+    EXPECT_FALSE(IsSafeDirArchiveName("a\\...dir"));
+    EXPECT_FALSE(IsSafeDirArchiveName(".dir"));     // would expand into the folder itself
+    EXPECT_FALSE(IsSafeDirArchiveName("a/.dir"));
+    EXPECT_FALSE(IsSafeDirArchiveName("..dir"));    // "."
+}
+
 }  // namespace
 }  // namespace norix::formats

@@ -1,0 +1,72 @@
+#include "support_archive_builder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <set>
+
+#include "cli.h"
+#include "formats/archive_record.h"
+#include "formats/archive_stream.h"
+#include "support_filetime.h"
+#include "support_host_files.h"
+
+namespace norixpack {
+namespace {
+
+using norix::formats::ArchiveRecordHeader;
+
+void ClampWithWarning(std::uint64_t& fileTime, const std::string& path, const char* which) {
+    const std::uint64_t original = fileTime;
+    if (!ClampToDosRange(fileTime)) return;
+    char before[48], after[48];
+    std::fprintf(stderr, "norixpack: warning: %s time of '%s' (%s UTC) is outside 1980 to 2107; stored as %s UTC\n",
+                 which, path.c_str(), FormatFileTime(original, before), FormatFileTime(fileTime, after));
+}
+
+void AppendRecord(std::vector<unsigned char>& records, ArchiveRecordHeader header,
+                  const std::vector<unsigned char>& data, const std::string& path) {
+    if (data.size() > std::numeric_limits<std::uint32_t>::max())
+        throw CliError("'" + path + "' is larger than the 4 GiB a record can hold");
+    header.dataLength = static_cast<std::uint32_t>(data.size());
+    ClampWithWarning(header.creationTime, path, "creation");
+    ClampWithWarning(header.lastWriteTime, path, "last-write");
+    norix::formats::WriteArchiveRecord(
+        [&records](const unsigned char* bytes, std::size_t size) { records.insert(records.end(), bytes, bytes + size); },
+        header, data.data());
+}
+
+std::vector<unsigned char> BuildRecords(const std::string& folder) {
+    std::vector<unsigned char> records;
+    std::set<std::string> names;
+    std::vector<HostEntry> entries = ListHostFolder(folder);
+    // Folders take their ".dir" name before sorting, so the order is that of the names stored.
+    for (HostEntry& entry : entries)
+        if (entry.isFolder) entry.ansiName += norix::formats::kDirArchiveExtension;
+    std::sort(entries.begin(), entries.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.ansiName < b.ansiName; });
+    for (const HostEntry& entry : entries) {
+        const std::string path = JoinHostPath(folder, entry.hostName);
+        if (!names.insert(entry.ansiName).second)
+            throw CliError("'" + path + "' would be stored as '" + entry.ansiName + "', a name already taken in '" +
+                           folder + "'");
+        ArchiveRecordHeader header{entry.ansiName, entry.creationTime, entry.lastWriteTime, 0};
+        AppendRecord(records, header, entry.isFolder ? BuildFolderArchive(path) : ReadHostFile(path), path);
+    }
+    return records;
+}
+
+}  // namespace
+
+std::vector<unsigned char> BuildFolderArchive(const std::string& folder) {
+    if (!IsHostFolder(folder)) throw CliError("'" + folder + "' is not a folder");
+    try {
+        return norix::formats::CompressArchive(BuildRecords(folder));
+    } catch (const CliError&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw CliError("cannot compress '" + folder + "': " + e.what());
+    }
+}
+
+}  // namespace norixpack

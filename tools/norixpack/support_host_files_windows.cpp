@@ -1,0 +1,151 @@
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "cli.h"
+#include "support_host_files.h"
+
+namespace norixpack {
+namespace {
+
+// The tool reads and writes through the ANSI interfaces, so names are already the code page's bytes.
+struct FileCloser {
+    void operator()(HANDLE h) const { ::CloseHandle(h); }
+};
+using OwnedFile = std::unique_ptr<void, FileCloser>;
+struct FindCloser {
+    void operator()(HANDLE h) const { ::FindClose(h); }
+};
+using OwnedFind = std::unique_ptr<void, FindCloser>;
+
+std::string SystemError(const std::string& what, const std::string& path) {
+    return what + " '" + path + "' (error " + std::to_string(::GetLastError()) + ")";
+}
+
+std::uint64_t FromFileTime(const FILETIME& t) {
+    return std::uint64_t{t.dwLowDateTime} | std::uint64_t{t.dwHighDateTime} << 32;
+}
+
+FILETIME ToFileTime(std::uint64_t t) { return FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)}; }
+
+OwnedFile OpenForTimes(const std::string& path, DWORD access) {
+    // Folders open only with backup semantics.
+    HANDLE h = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return OwnedFile(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
+
+}  // namespace
+
+void HostTimes(const std::string& path, std::uint64_t& creationTime, std::uint64_t& lastWriteTime) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        throw CliError(SystemError("cannot read the times of", path));
+    creationTime = FromFileTime(data.ftCreationTime);
+    lastWriteTime = FromFileTime(data.ftLastWriteTime);
+}
+
+std::vector<HostEntry> ListHostFolder(const std::string& folder) {
+    WIN32_FIND_DATAA found{};
+    OwnedFind find;
+    {
+        HANDLE h = ::FindFirstFileA(JoinHostPath(folder, "*").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) throw CliError(SystemError("cannot open folder", folder));
+        find.reset(h);
+    }
+    std::vector<HostEntry> entries;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        // A name the code page cannot spell comes back with '?' in it.
+        if (name.find('?') != std::string::npos)
+            throw CliError("the name of '" + JoinHostPath(folder, name) + "' cannot be written in the ANSI code page");
+        HostEntry entry;
+        entry.hostName = name;
+        entry.ansiName = name;
+        entry.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (entry.isFolder && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            throw CliError("'" + JoinHostPath(folder, name) + "' is a linked folder; archive the folder itself");
+        entry.creationTime = FromFileTime(found.ftCreationTime);
+        entry.lastWriteTime = FromFileTime(found.ftLastWriteTime);
+        entries.push_back(std::move(entry));
+    } while (::FindNextFileA(find.get(), &found));
+    if (::GetLastError() != ERROR_NO_MORE_FILES) throw CliError(SystemError("cannot list folder", folder));
+    std::sort(entries.begin(), entries.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.ansiName < b.ansiName; });
+    return entries;
+}
+
+bool IsHostFolder(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsHostFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<unsigned char> ReadHostFile(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) throw CliError("cannot open '" + path + "'");
+    std::vector<unsigned char> data;
+    unsigned char chunk[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) data.insert(data.end(), chunk, chunk + got);
+    if (std::ferror(file.get())) throw CliError("cannot read '" + path + "'");
+    return data;
+}
+
+void WriteHostFile(const std::string& path, const std::vector<unsigned char>& data) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file) throw CliError("cannot create '" + path + "'");
+    const bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), file.get()) == data.size();
+    if (!written || std::fclose(file.release()) != 0) throw CliError("cannot write '" + path + "'");
+}
+
+std::string JoinHostPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
+    return folder + "\\" + name;
+}
+
+void MakeHostFolder(const std::string& path) {
+    if (!::CreateDirectoryA(path.c_str(), nullptr) && !IsHostFolder(path))
+        throw CliError(SystemError("cannot create folder", path));
+}
+
+void SetHostTimes(const std::string& path, std::uint64_t creationTime, std::uint64_t lastWriteTime) {
+    OwnedFile file = OpenForTimes(path, FILE_WRITE_ATTRIBUTES);
+    const FILETIME creation = ToFileTime(creationTime);
+    const FILETIME lastWrite = ToFileTime(lastWriteTime);
+    if (!file || !::SetFileTime(file.get(), &creation, nullptr, &lastWrite))
+        throw CliError(SystemError("cannot set the times of", path));
+}
+
+std::string HostNameFromAnsi(const std::string& ansiName) { return ansiName; }
+
+std::string CanonicalHostPath(const std::string& path) {
+    char full[MAX_PATH * 4];
+    const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) return path;
+    std::string result(full, length);
+    // Windows file names compare without regard to ASCII letter case.
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+void RemoveHostFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
+
+void RenameHostFile(const std::string& from, const std::string& to) {
+    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        throw CliError(SystemError("cannot rename to", to));
+}
+
+}  // namespace norixpack
+
+#endif
