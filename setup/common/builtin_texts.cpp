@@ -1,0 +1,32 @@
+// Every Chinese text lives here as GBK bytes, whatever encoding an editor
+// or compiler assumes for source files; the comment shows each text.
+#include "setup/common/builtin_texts.h"
+
+namespace builtin_texts {
+
+// 错误提示
+const char kErrorCaptionChinese[] = "\xb4\xed\xce\xf3\xcc\xe1\xca\xbe";
+// 对不起，创建临时目录失败!
+const char kFolderMessageChinese[] =
+    "\xb6\xd4\xb2\xbb\xc6\xf0\xa3\xac\xb4\xb4\xbd\xa8\xc1\xd9\xca\xb1\xc4\xbf\xc2\xbc\xca\xa7\xb0\xdc!";
+// 读取安装信息失败!
+const char kOpenMessageChinese[] = "\xb6\xc1\xc8\xa1\xb0\xb2\xd7\xb0\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc!";
+// 非法的安装程序!
+const char kMarkerMessageChinese[] = "\xb7\xc7\xb7\xa8\xb5\xc4\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2!";
+// 对不起，解压临时文件失败!
+const char kCopyMessageChinese[] =
+    "\xb6\xd4\xb2\xbb\xc6\xf0\xa3\xac\xbd\xe2\xd1\xb9\xc1\xd9\xca\xb1\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc!";
+
+const char kErrorCaptionEnglish[] = "Error";
+const char kFolderMessageEnglish[] = "Couldn't create temporary folder!";
+const char kOpenMessageEnglish[] = "An error ocurred while reading install information!";
+const char kMarkerMessageEnglish[] = "Illegal setup program!";
+const char kCopyMessageEnglish[] = "Decompress failure!";
+
+// 宋体
+const char kDialogFontName[] = "\xcb\xce\xcc\xe5";
+
+// C:\网络电话\  (the folder's name means "network telephone")
+const char kInitialInstallFolder[] = "C:\\\xcd\xf8\xc2\xe7\xb5\xe7\xbb\xb0\\";
+
+}  // namespace builtin_texts

@@ -1,0 +1,29 @@
+// Texts that the program carries itself, as GBK bytes: the start-up messages
+// shown before any language file exists, the dialog font's name and the
+// install path dialog's initial folder. Plain C++ so that a native test can
+// hold every text against iconv's conversion of its written form.
+#pragma once
+
+namespace builtin_texts {
+
+// Caption and texts of the start-up messages, Chinese.
+extern const char kErrorCaptionChinese[];
+extern const char kFolderMessageChinese[];
+extern const char kOpenMessageChinese[];
+extern const char kMarkerMessageChinese[];
+extern const char kCopyMessageChinese[];
+
+// The same in English.
+extern const char kErrorCaptionEnglish[];
+extern const char kFolderMessageEnglish[];
+extern const char kOpenMessageEnglish[];
+extern const char kMarkerMessageEnglish[];
+extern const char kCopyMessageEnglish[];
+
+// The font of the setup's dialogs and labels.
+extern const char kDialogFontName[];
+
+// What the install path dialog's edit box shows at first.
+extern const char kInitialInstallFolder[];
+
+}  // namespace builtin_texts

@@ -1,0 +1,59 @@
+#include "setup/common/message_catalogue.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "setup/common/program_state.h"
+#include "setup/framework/file_utils.h"
+#include "setup/framework/ini_file.h"
+#include "setup/framework/seams.h"
+#include "setup/framework/text_utils.h"
+
+std::string LanguageTag;
+
+namespace {
+
+// Created at the first lookup on the main thread and only read afterwards.
+std::unique_ptr<framework::IniFile> Catalogue;
+
+const char kFallbackText[] = "error";
+
+}  // namespace
+
+void ResolveLanguageTag() {
+    try {
+        unsigned long id = framework::SystemDefaultLocale();
+        if (id == 0x0C04) id = 0x0404;
+        if (id == 0x1004) id = 0x0804;
+        char tag[32];
+        std::snprintf(tag, sizeof tag, "0x%04lx", id);
+        LanguageTag = tag;
+    } catch (...) {
+        // LanguageTag keeps its old value; the lookup falls back to English.
+    }
+}
+
+std::string GetMessageText(int table, int number) {
+    if (!Catalogue) {
+        try {
+            if (LanguageTag.empty()) ResolveLanguageTag();
+            std::string path = WorkspaceDir + LanguageTag + ".ini";
+            if (!framework::FileExists(path)) path = WorkspaceDir + "0x0809.ini";
+            Catalogue = std::make_unique<framework::IniFile>(path);
+        } catch (...) {
+            // No catalogue yet; the next lookup tries again.
+        }
+    }
+    if (!Catalogue) return kFallbackText;
+    const char* section = nullptr;
+    if (table == Messages) section = "Messages";
+    if (table == Windows) section = "Windows";
+    if (!section) return kFallbackText;
+    std::string text = Catalogue->ReadString(section, std::to_string(number), kFallbackText);
+    return framework::ReplaceAllIgnoreCase(text, "\\r\\n", "\r\n");
+}
+
+void ForgetMessageCatalogue() {
+    Catalogue.reset();
+    LanguageTag.clear();
+}
