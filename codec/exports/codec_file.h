@@ -1,0 +1,66 @@
+// The file layer of the library: moves data between an open C stream and a
+// CodecStream through a 5000-byte buffer, one compressed stream per handle,
+// and the two whole-file loops that the file exports run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "codec/stream/codec_stream.h"
+
+namespace norix::codec {
+
+// Size of every file-side buffer: reads, writes and the bytes one reader hands
+// over to the next stream's reader.
+constexpr int kFileBufferSize = 5000;
+
+// One open compressed file, either direction. The file is not owned.
+struct CodecFile {
+    std::FILE* file = nullptr;
+    unsigned char buffer[kFileBufferSize];
+    std::int32_t bufferedCount = 0;
+    bool writing = false;
+    CodecStream stream;
+    int lastError = CodecOk;
+    bool initialised = false;
+};
+
+// Every operation stores its code in *error (when error is not null) and in the
+// handle's lastError.
+CodecFile* CodecFileWriteOpen(int* error, std::FILE* file, int blockSize, int workFactor);
+void CodecFileWrite(int* error, CodecFile* handle, const void* bytes, int length);
+// Frees the handle unless it fails with -1 (not a writer) or, when not
+// abandoning, -6 or an encoder error; totals may be null.
+void CodecFileWriteClose(int* error, CodecFile* handle, bool abandon, std::uint32_t* totalIn,
+                         std::uint32_t* totalOut);
+
+// leftover: bytes already read from the file that belong to this stream.
+CodecFile* CodecFileReadOpen(int* error, std::FILE* file, const void* leftover, int leftoverCount);
+int CodecFileRead(int* error, CodecFile* handle, void* bytes, int length);
+// After the stream's end (lastError 4): the bytes read beyond it, still in the handle's buffer.
+void CodecFileReadGetLeftover(int* error, CodecFile* handle, const void** bytes, int* count);
+void CodecFileReadClose(int* error, CodecFile* handle);
+
+// True when no byte can be read from `file`; a byte that can be read is pushed back.
+bool AtEndOfFile(std::FILE* file);
+
+// Told the source's read position after each piece the whole-file loops take in.
+struct FileProgress {
+    void (*report)(void* context, long long sourcePosition) = nullptr;
+    void* context = nullptr;
+};
+
+// Compresses all of `source` into `destination` as one stream (block size 1,
+// work factor 30). Returns 0, -6, -3 or -9. Every file it closes is set to
+// null, so that after a failure the caller closes exactly what is left open.
+int CompressFileStream(std::FILE*& source, std::FILE*& destination,
+                       const FileProgress* progress = nullptr);
+
+// Decompresses every stream of `source` in a row into `destination`; bytes after
+// the last complete stream that do not begin a stream are ignored. *error (may be
+// null) gets the code that ended it: 0, or the failure's code (-6 also when
+// the output could not be written). Files are closed and nulled as above.
+bool DecompressFileStream(std::FILE*& source, std::FILE*& destination, int* error = nullptr,
+                          const FileProgress* progress = nullptr);
+
+}  // namespace norix::codec

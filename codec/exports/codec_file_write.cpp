@@ -1,0 +1,145 @@
+#include <cstddef>
+#include <new>
+
+#include "codec/exports/codec_file.h"
+#include "codec/exports/codec_file_status.h"
+
+namespace norix::codec {
+
+using detail::Report;
+
+namespace {
+
+// Writes the bytes the encoder put into the handle's buffer; false on a short
+// write or an error on the file.
+bool WriteProduced(CodecFile* handle) {
+    const std::size_t produced = kFileBufferSize - handle->stream.availOut;
+    if (produced == 0) return true;
+    const std::size_t written = std::fwrite(handle->buffer, 1, produced, handle->file);
+    return written == produced && std::ferror(handle->file) == 0;
+}
+
+void PointOutputAtBuffer(CodecFile* handle) {
+    handle->stream.nextOut = handle->buffer;
+    handle->stream.availOut = kFileBufferSize;
+}
+
+}  // namespace
+
+CodecFile* CodecFileWriteOpen(int* error, std::FILE* file, int blockSize, int workFactor) {
+    Report(error, nullptr, CodecOk);
+    if (file == nullptr || blockSize < 1 || blockSize > 9 || workFactor < 0 || workFactor > 250) {
+        Report(error, nullptr, CodecParamError);
+        return nullptr;
+    }
+    if (std::ferror(file) != 0) {
+        Report(error, nullptr, CodecIoError);
+        return nullptr;
+    }
+    CodecFile* handle = new (std::nothrow) CodecFile;
+    if (handle == nullptr) {
+        Report(error, nullptr, CodecMemError);
+        return nullptr;
+    }
+    handle->file = file;
+    const int init = EncoderInit(&handle->stream, blockSize, workFactor);
+    if (init != CodecOk) {
+        Report(error, nullptr, init);
+        delete handle;
+        return nullptr;
+    }
+    handle->stream.availIn = 0;
+    handle->writing = true;
+    handle->initialised = true;
+    Report(error, handle, CodecOk);
+    return handle;
+}
+
+void CodecFileWrite(int* error, CodecFile* handle, const void* bytes, int length) {
+    Report(error, handle, CodecOk);
+    if (handle == nullptr || bytes == nullptr || length < 0) {
+        Report(error, handle, CodecParamError);
+        return;
+    }
+    if (!handle->writing) {
+        Report(error, handle, CodecSequenceError);
+        return;
+    }
+    if (std::ferror(handle->file) != 0) {
+        Report(error, handle, CodecIoError);
+        return;
+    }
+    if (length == 0) return;
+
+    handle->stream.nextIn = static_cast<const unsigned char*>(bytes);
+    handle->stream.availIn = static_cast<std::uint32_t>(length);
+    for (;;) {
+        PointOutputAtBuffer(handle);
+        const int step = EncoderStep(&handle->stream, CodecRun);
+        if (step != CodecRunOk) {
+            Report(error, handle, step);
+            return;
+        }
+        if (!WriteProduced(handle)) {
+            Report(error, handle, CodecIoError);
+            return;
+        }
+        if (handle->stream.availIn == 0) {
+            Report(error, handle, CodecOk);
+            return;
+        }
+    }
+}
+
+void CodecFileWriteClose(int* error, CodecFile* handle, bool abandon, std::uint32_t* totalIn,
+                         std::uint32_t* totalOut) {
+    if (handle == nullptr) {
+        Report(error, nullptr, CodecOk);
+        return;
+    }
+    if (!handle->writing) {
+        Report(error, handle, CodecSequenceError);
+        return;
+    }
+    if (std::ferror(handle->file) != 0) {
+        Report(error, handle, CodecIoError);
+        // An abandoning caller is on its way out after a failure and will not
+        // come back for the handle: release the encoder here or it leaks.
+        if (!abandon) return;
+        EncoderEnd(&handle->stream);
+        delete handle;
+        return;
+    }
+    if (totalIn != nullptr) *totalIn = 0;
+    if (totalOut != nullptr) *totalOut = 0;
+
+    if (!abandon && handle->lastError == CodecOk) {
+        for (;;) {
+            PointOutputAtBuffer(handle);
+            const int step = EncoderStep(&handle->stream, CodecFinish);
+            if (step != CodecFinishOk && step != CodecStreamEnd) {
+                Report(error, handle, step);
+                return;
+            }
+            if (!WriteProduced(handle)) {
+                Report(error, handle, CodecIoError);
+                return;
+            }
+            if (step == CodecStreamEnd) break;
+        }
+    }
+    if (!abandon && std::ferror(handle->file) == 0) {
+        std::fflush(handle->file);
+        if (std::ferror(handle->file) != 0) {
+            Report(error, handle, CodecIoError);
+            return;
+        }
+    }
+    if (totalIn != nullptr) *totalIn = handle->stream.totalIn;
+    if (totalOut != nullptr) *totalOut = handle->stream.totalOut;
+    Report(error, nullptr, CodecOk);
+    EncoderEnd(&handle->stream);
+    delete handle;
+}
+
+}  // namespace norix::codec

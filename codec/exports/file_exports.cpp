@@ -1,0 +1,58 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "codec/exports/codec_file.h"
+#include "codec/exports/norixcpr_api.h"
+
+using namespace norix::codec;
+
+namespace {
+
+bool IsExistingFile(const char* path) {
+    if (path == nullptr) return false;
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void CloseIfOpen(std::FILE* file) {
+    if (file != nullptr) std::fclose(file);
+}
+
+// Opens both files as the file exports do; nothing is created unless the
+// source could be opened.
+bool OpenPair(const char* sourcePath, const char* destinationPath, std::FILE** source,
+              std::FILE** destination) {
+    if (!IsExistingFile(sourcePath) || destinationPath == nullptr) return false;
+    *source = std::fopen(sourcePath, "rb");
+    if (*source == nullptr) return false;
+    *destination = std::fopen(destinationPath, "wb");
+    if (*destination == nullptr) {
+        std::fclose(*source);
+        *source = nullptr;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" bool NORIXCPR_CALL CompressFile(const char* sourcePath, const char* destinationPath) {
+    std::FILE* source = nullptr;
+    std::FILE* destination = nullptr;
+    if (!OpenPair(sourcePath, destinationPath, &source, &destination)) return false;
+    const bool ok = CompressFileStream(source, destination) == CodecOk;
+    CloseIfOpen(source);
+    CloseIfOpen(destination);
+    return ok;
+}
+
+extern "C" bool NORIXCPR_CALL UnCompressFile(const char* sourcePath, const char* destinationPath) {
+    std::FILE* source = nullptr;
+    std::FILE* destination = nullptr;
+    if (!OpenPair(sourcePath, destinationPath, &source, &destination)) return false;
+    const bool ok = DecompressFileStream(source, destination);
+    CloseIfOpen(source);
+    CloseIfOpen(destination);
+    return ok;
+}

@@ -1,0 +1,35 @@
+// norixpack compress IN OUT: one stream, written exactly as the library's
+// CompressFile writes it (block size 1, work factor 30).
+#include <string>
+
+#include "cli.h"
+#include "codec/exports/codec_file.h"
+#include "support_codec_files.h"
+#include "support_progress.h"
+
+namespace norixpack {
+namespace {
+
+void Compress(const Arguments& args) {
+    RequireArgumentCount(args, 2, "compress");
+    InputFile input(args[0]);
+    OutputFile output(args[1], input);
+    const Progress progress("compressing", input.Size());
+
+    const int code = norix::codec::CompressFileStream(input.Stream(), output.Stream(), progress.Hook());
+    if (code == norix::codec::CodecOk) {
+        output.Commit();
+        return;
+    }
+    if (input.Stream() != nullptr && std::ferror(input.Stream()) != 0)
+        throw CliError("cannot read '" + input.Path() + "'");
+    if (code == norix::codec::CodecIoError) throw CliError("cannot write '" + output.Path() + "'");
+    if (code == norix::codec::CodecMemError) throw CliError("out of memory while compressing");
+    throw CliError("compressing '" + input.Path() + "' failed (code " + std::to_string(code) + ")");
+}
+
+}  // namespace
+
+NORIXPACK_COMMAND(compress, "IN OUT", "compress a file into one NORIX stream", Compress);
+
+}  // namespace norixpack

@@ -1,0 +1,52 @@
+// norixpack decompress IN OUT: every stream of IN in a row, as the library's
+// UnCompressFile reads them.
+#include <string>
+
+#include "cli.h"
+#include "codec/exports/codec_file.h"
+#include "support_codec_files.h"
+#include "support_progress.h"
+
+namespace norixpack {
+namespace {
+
+using namespace norix::codec;
+
+[[noreturn]] void ThrowFor(int code, InputFile& input, const OutputFile& output) {
+    const std::string in = "'" + input.Path() + "'";
+    switch (code) {
+        case CodecMagicError:
+            throw CliError(in + " is not a NORIX compressed stream");
+        case CodecDataError:
+            throw CliError(in + " is corrupt: its compressed data are damaged");
+        case CodecUnexpectedEof:
+            throw CliError(in + " is truncated: it ends inside a compressed stream");
+        case CodecMemError:
+            throw CliError("out of memory while decompressing " + in);
+        case CodecIoError:
+            if (input.Stream() != nullptr && std::ferror(input.Stream()) != 0)
+                throw CliError("cannot read " + in);
+            throw CliError("cannot write '" + output.Path() + "'");
+        default:
+            throw CliError("decompressing " + in + " failed (code " + std::to_string(code) + ")");
+    }
+}
+
+void Decompress(const Arguments& args) {
+    RequireArgumentCount(args, 2, "decompress");
+    InputFile input(args[0]);
+    if (input.Size() == 0) throw CliError("'" + input.Path() + "' is empty, not a NORIX compressed stream");
+    OutputFile output(args[1], input);
+    const Progress progress("decompressing", input.Size());
+
+    int code = CodecOk;
+    if (!DecompressFileStream(input.Stream(), output.Stream(), &code, progress.Hook()))
+        ThrowFor(code, input, output);
+    output.Commit();
+}
+
+}  // namespace
+
+NORIXPACK_COMMAND(decompress, "IN OUT", "decompress every NORIX stream of a file", Decompress);
+
+}  // namespace norixpack

@@ -1,0 +1,54 @@
+#include "support_progress.h"
+
+#include <cstdio>
+
+#if defined(_WIN32)
+#include <io.h>
+#define NORIXPACK_ISATTY _isatty
+#define NORIXPACK_FILENO _fileno
+#else
+#include <unistd.h>
+#define NORIXPACK_ISATTY isatty
+#define NORIXPACK_FILENO fileno
+#endif
+
+namespace norixpack {
+
+namespace {
+constexpr auto kQuietPeriod = std::chrono::seconds(1);
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+}  // namespace
+
+Progress::Progress(std::string action, long long totalBytes)
+    : action_(std::move(action)),
+      totalBytes_(totalBytes),
+      // Redirected output stays clean; logs get no carriage-return clutter.
+      enabled_(NORIXPACK_ISATTY(NORIXPACK_FILENO(stderr)) != 0),
+      start_(std::chrono::steady_clock::now()),
+      lastShown_(start_) {
+    hook_.report = &Progress::Report;
+    hook_.context = this;
+}
+
+Progress::~Progress() {
+    if (shown_) std::fprintf(stderr, "\n");
+}
+
+void Progress::Report(void* context, long long sourcePosition) {
+    static_cast<Progress*>(context)->Update(sourcePosition);
+}
+
+void Progress::Update(long long doneBytes) {
+    if (!enabled_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < kQuietPeriod || now - lastShown_ < kRedrawInterval) return;
+    lastShown_ = now;
+    shown_ = true;
+    const double mb = 1024.0 * 1024.0;
+    const int percent = totalBytes_ > 0 ? static_cast<int>(doneBytes * 100 / totalBytes_) : 100;
+    std::fprintf(stderr, "\rnorixpack: %s %3d%% (%.1f of %.1f MB)", action_.c_str(), percent,
+                 doneBytes / mb, totalBytes_ / mb);
+    std::fflush(stderr);
+}
+
+}  // namespace norixpack
