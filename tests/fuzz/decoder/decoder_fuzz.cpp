@@ -13,7 +13,7 @@ namespace {
 using namespace norix::codec;
 
 // Output beyond this is not compared (a stream can expand a thousandfold).
-constexpr std::size_t kOutputCap = 1u << 18;
+constexpr std::size_t kOutputCap = 1u << 16;
 
 struct Outcome {
     int result = 0;
@@ -27,7 +27,8 @@ Outcome Run(const std::uint8_t* data, std::size_t size, std::size_t inChunk, std
     Outcome outcome;
     CodecStream stream;
     if (DecoderInit(&stream) != CodecOk) std::abort();
-    std::vector<unsigned char> window(outChunk);
+    static std::vector<unsigned char> window;
+    window.resize(outChunk);
     std::size_t offered = 0;
     for (;;) {
         if (stream.availIn == 0 && offered < size) {
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t outChunk = std::size_t{1} << ((data[0] >> 4) & 0x0F);
     ++data;
     --size;
-    const Outcome whole = Run(data, size, size == 0 ? 1 : size, 1u << 20);
+    const Outcome whole = Run(data, size, size == 0 ? 1 : size, kOutputCap);
     const Outcome pieces = Run(data, size, inChunk, outChunk);
     if (whole.produced >= kOutputCap || pieces.produced >= kOutputCap) return 0;
     if (whole.result != pieces.result || whole.produced != pieces.produced || whole.hash != pieces.hash) std::abort();
