@@ -68,8 +68,12 @@ std::vector<unsigned char> LoadMember(const std::string& path, int index) {
     if (IsHostFolder(path) && (index == norix::formats::ProductArchiveMember ||
                                index == norix::formats::LanguageArchiveMember))
         data = BuildFolderArchive(path);
-    else if (IsHostFile(path))
+    else if (IsHostFile(path)) {
+        // Refused before reading, so that an oversized file is never loaded.
+        if (HostFileSize(path) > norix::formats::kMaxPayloadSize)
+            throw CliError("'" + path + "' is larger than the 2 GiB a setup's payload can hold");
         data = ReadHostFile(path);
+    }
     else
         throw CliError("'" + path + "' is missing or not a file");
     if (data.empty()) throw CliError("'" + path + "' is empty; every payload member needs at least one byte");

@@ -26,6 +26,7 @@ std::vector<HostEntry> ListHostFolder(const std::string& folder);
 void HostTimes(const std::string& path, std::uint64_t& creationTime, std::uint64_t& lastWriteTime);
 bool IsHostFolder(const std::string& path);
 bool IsHostFile(const std::string& path);
+std::uint64_t HostFileSize(const std::string& path);
 
 std::vector<unsigned char> ReadHostFile(const std::string& path);
 // Creates or replaces the file.

@@ -100,6 +100,12 @@ bool IsHostFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::uint64_t HostFileSize(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) throw CliError(SystemError("cannot examine", path));
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 std::vector<unsigned char> ReadHostFile(const std::string& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) throw CliError(SystemError("cannot open", path));

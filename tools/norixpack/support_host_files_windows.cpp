@@ -90,6 +90,13 @@ bool IsHostFile(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::uint64_t HostFileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        throw CliError(SystemError("cannot examine", path));
+    return std::uint64_t{data.nFileSizeLow} | std::uint64_t{data.nFileSizeHigh} << 32;
+}
+
 std::vector<unsigned char> ReadHostFile(const std::string& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) throw CliError("cannot open '" + path + "'");

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/archive_record.h"
+#include "formats/archive_stream.h"
+#include "norixpack_runner.h"
+
+namespace norixpack_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+void SetModified(const fs::path& path, std::time_t seconds) {
+    struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::time_t Modified(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mtime;
+}
+
+// UTF-8 on disk; every name converts to GBK.
+void MakeSampleTree(const fs::path& root) {
+    fs::create_directories(root / "bin" / "plugins");
+    fs::create_directories(root / "资料");
+    fs::create_directories(root / "empty");
+    WriteFile(root / "readme.txt", "top level\n");
+    WriteFile(root / "zero.dat", "");
+    WriteFile(root / "bin" / "NORIX.exe", std::string("MZ\0\x90 binary", 11));
+    WriteFile(root / "bin" / "plugins" / "audio.dll", std::string(100000, 'a') + "tail");
+    WriteFile(root / "资料" / "中文说明.txt", "说明\n");
+    std::time_t stamp = 981173106;  // 2001-02-03 04:05:06 UTC
+    for (const auto& entry : fs::recursive_directory_iterator(root)) SetModified(entry.path(), stamp += 3600);
+    SetModified(root, stamp);
+}
+
+TEST(NorixpackArchive, ExtractReproducesNestedFoldersChineseNamesAndTimes) {
+    ScratchFolder scratch;
+    MakeSampleTree(scratch / "src");
+    const RunResult archived = RunNorixpack({"archive", (scratch / "src").string(), (scratch / "p.nzip").string()});
+    ASSERT_EQ(archived.exitCode, 0) << archived.errorOutput;
+    const RunResult extracted = RunNorixpack({"extract", (scratch / "p.nzip").string(), (scratch / "out").string()});
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.errorOutput;
+
+    std::vector<fs::path> sourceEntries, copiedEntries;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch / "src"))
+        sourceEntries.push_back(fs::relative(entry.path(), scratch / "src"));
+    for (const auto& entry : fs::recursive_directory_iterator(scratch / "out"))
+        copiedEntries.push_back(fs::relative(entry.path(), scratch / "out"));
+    std::sort(sourceEntries.begin(), sourceEntries.end());
+    std::sort(copiedEntries.begin(), copiedEntries.end());
+    EXPECT_EQ(copiedEntries, sourceEntries);
+    for (const fs::path& relative : sourceEntries) {
+        const fs::path source = scratch / "src" / relative, copy = scratch / "out" / relative;
+        EXPECT_EQ(fs::is_directory(copy), fs::is_directory(source)) << relative;
+        if (!fs::is_directory(source)) {
+            EXPECT_EQ(ReadFile(copy), ReadFile(source)) << relative;
+        }
+        EXPECT_EQ(Modified(copy), Modified(source)) << relative;
+    }
+}
+
+TEST(NorixpackArchive, StoresGbkNamesSortedWithFoldersAsDirMembers) {
+    ScratchFolder scratch;
+    MakeSampleTree(scratch / "src");
+    ASSERT_EQ(RunNorixpack({"archive", (scratch / "src").string(), (scratch / "p.nzip").string()}).exitCode, 0);
+    const std::string compressed = ReadFile(scratch / "p.nzip");
+    const Bytes records = norix::formats::DecompressArchive(Bytes(compressed.begin(), compressed.end()));
+    norix::formats::MemoryRecordSource source(records.data(), records.size());
+    std::vector<std::string> names;
+    norix::formats::ArchiveRecordHeader header;
+    while (norix::formats::ReadArchiveRecordHeader(source, 259, header) == norix::formats::RecordStatus::Ok) {
+        names.push_back(header.name);
+        Bytes skipped(header.dataLength);
+        ASSERT_TRUE(source.Read(skipped.data(), skipped.size()));
+    }
+    // "资料" in GBK is D7 CA C1 CF: above every ASCII name.
+    const std::vector<std::string> expected = {"bin.dir", "empty.dir", "readme.txt", "zero.dat",
+                                               "\xD7\xCA\xC1\xCF.dir"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(NorixpackArchive, SameFolderGivesTheSameBytes) {
+    ScratchFolder scratch;
+    MakeSampleTree(scratch / "src");
+    ASSERT_EQ(RunNorixpack({"archive", (scratch / "src").string(), (scratch / "1.nzip").string()}).exitCode, 0);
+    ASSERT_EQ(RunNorixpack({"archive", (scratch / "src").string(), (scratch / "2.nzip").string()}).exitCode, 0);
+    EXPECT_FALSE(ReadFile(scratch / "1.nzip").empty());
+    EXPECT_EQ(ReadFile(scratch / "1.nzip"), ReadFile(scratch / "2.nzip"));
+}
+
+TEST(NorixpackArchive, NameWithoutGbkFormIsAnErrorNamingTheFile) {
+    ScratchFolder scratch;
+    fs::create_directories(scratch / "src" / "sub");
+    WriteFile(scratch / "src" / "sub" / "smile\xF0\x9F\x98\x80.txt", "x");
+    const RunResult result = RunNorixpack({"archive", (scratch / "src").string(), (scratch / "p.nzip").string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.errorOutput.find("smile\xF0\x9F\x98\x80.txt"), std::string::npos) << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find("GBK"), std::string::npos) << result.errorOutput;
+    EXPECT_TRUE(fs::directory_iterator(scratch.Path())->path().filename() == "src");
+    EXPECT_FALSE(fs::exists(scratch / "p.nzip"));
+}
+
+TEST(NorixpackArchive, TimesBefore1980AreClampedWithAWarning) {
+    ScratchFolder scratch;
+    fs::create_directories(scratch / "src");
+    WriteFile(scratch / "src" / "old.txt", "old");
+    SetModified(scratch / "src" / "old.txt", 0);  // 1970
+    const RunResult result = RunNorixpack({"archive", (scratch / "src").string(), (scratch / "p.nzip").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find("warning"), std::string::npos);
+    EXPECT_NE(result.errorOutput.find("old.txt"), std::string::npos);
+    ASSERT_EQ(RunNorixpack({"extract", (scratch / "p.nzip").string(), (scratch / "out").string()}).exitCode, 0);
+    EXPECT_EQ(Modified(scratch / "out" / "old.txt"), 315619200);  // 1980-01-02 00:00:00 UTC
+}
+
+Bytes ArchiveOf(const std::vector<std::pair<std::string, std::string>>& records) {
+    Bytes plain;
+    for (const auto& [name, data] : records)
+        norix::formats::WriteArchiveRecord(
+            [&plain](const unsigned char* bytes, std::size_t size) { plain.insert(plain.end(), bytes, bytes + size); },
+            {name, 125000000000000000ull, 125000000000000000ull, static_cast<std::uint32_t>(data.size())},
+            reinterpret_cast<const unsigned char*>(data.data()));
+    return norix::formats::CompressArchive(plain);
+}
+
+class HostileRecordName : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HostileRecordName, IsRefusedAndNothingIsWrittenOutsideTheFolder) {
+    ScratchFolder scratch;
+    const Bytes archive = ArchiveOf({{GetParam(), "payload"}});
+    WriteFile(scratch / "bad.nzip", std::string(archive.begin(), archive.end()));
+    fs::create_directories(scratch / "a" / "b");
+    const RunResult result = RunNorixpack({"extract", (scratch / "bad.nzip").string(), (scratch / "a" / "b").string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(result.errorOutput.empty());
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.Path())) entries.push_back(entry.path());
+    EXPECT_EQ(entries.size(), 3u) << "only bad.nzip, a and a/b may exist";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileRecordName,
+                         ::testing::Values("", "..\\evil.txt", "../evil.txt", "x\\..\\..\\evil.txt", "\\evil.txt",
+                                           "/tmp/evil.txt", "C:evil.txt", "...dir", ".dir"));
+
+TEST(NorixpackExtract, DamagedArchiveIsAnError) {
+    ScratchFolder scratch;
+    Bytes archive = ArchiveOf({{"a.txt", std::string(5000, 'z')}});
+    archive.resize(archive.size() / 2);
+    WriteFile(scratch / "cut.nzip", std::string(archive.begin(), archive.end()));
+    const RunResult result = RunNorixpack({"extract", (scratch / "cut.nzip").string(), (scratch / "out").string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.errorOutput.find("cut.nzip"), std::string::npos) << result.errorOutput;
+}
+
+TEST(NorixpackList, ShowsDirMemberContentsIndented) {
+    ScratchFolder scratch;
+    MakeSampleTree(scratch / "src");
+    ASSERT_EQ(RunNorixpack({"archive", (scratch / "src").string(), (scratch / "p.nzip").string()}).exitCode, 0);
+    RunResult listed = RunNorixpack({"list", (scratch / "p.nzip").string()});
+    ASSERT_EQ(listed.exitCode, 0) << listed.errorOutput;
+    listed.output.insert(0, "\n");  // every line, the first too, starts after a line break
+    EXPECT_NE(listed.output.find("\nbin.dir "), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("\n  plugins.dir "), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("\n    audio.dll "), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("\n  中文说明.txt "), std::string::npos) << listed.output;
+}
+
+}  // namespace
+}  // namespace norixpack_test
