@@ -25,27 +25,33 @@ std::string TargetOf(const std::string& link) {
 
 // ---- AnyShortcutExists ----
 
-using BrandFolder = std::string ShellFolders::*;
+struct BrandFolder {
+    const char* name;
+    std::string ShellFolders::*folder;
+};
 
 class AnyShortcutExistsTest : public ShortcutTest,
                               public ::testing::WithParamInterface<BrandFolder> {};
 
 TEST_P(AnyShortcutExistsTest, FindsABrandLinkInThatFolderAlone) {
     EXPECT_FALSE(AnyShortcutExists());
-    PlaceOldLink(folders_.*GetParam());
+    PlaceOldLink(folders_.*GetParam().folder);
     EXPECT_TRUE(AnyShortcutExists());
 }
 
 TEST_P(AnyShortcutExistsTest, AFolderNamedLikeTheLinkDoesNotCount) {
-    ASSERT_TRUE(::CreateDirectoryA(BrandLink(folders_.*GetParam()).c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA(BrandLink(folders_.*GetParam().folder).c_str(), nullptr));
     EXPECT_FALSE(AnyShortcutExists());
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, AnyShortcutExistsTest,
-                         ::testing::Values(&ShellFolders::userStartup,
-                                           &ShellFolders::commonStartup,
-                                           &ShellFolders::userDesktop,
-                                           &ShellFolders::commonDesktop));
+                         ::testing::Values(BrandFolder{"UserStartup", &ShellFolders::userStartup},
+                                           BrandFolder{"CommonStartup",
+                                                       &ShellFolders::commonStartup},
+                                           BrandFolder{"UserDesktop", &ShellFolders::userDesktop},
+                                           BrandFolder{"CommonDesktop",
+                                                       &ShellFolders::commonDesktop}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- RefreshShortcuts ----
 

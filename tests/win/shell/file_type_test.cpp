@@ -34,6 +34,7 @@ protected:
 };
 
 struct RegisterCase {
+    const char* name;
     const char* extension;
     const char* progId;
     int iconIndex;
@@ -54,10 +55,12 @@ TEST_P(RegisterLayoutTest, WritesTheThreeDefaultValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegisterLayoutTest,
-                         ::testing::Values(RegisterCase{".NXT", "NXTfile", 0, ",0"},
-                                           RegisterCase{".NXT", "NXTfile", 3, ",3"},
-                                           RegisterCase{".NXT", "NXTfile", -12, ",-12"},
-                                           RegisterCase{".nxt", "nxtfile", 0, ",0"}));
+                         ::testing::Values(RegisterCase{"Icon0", ".NXT", "NXTfile", 0, ",0"},
+                                           RegisterCase{"Icon3", ".NXT", "NXTfile", 3, ",3"},
+                                           RegisterCase{"NegativeIcon", ".NXT", "NXTfile", -12,
+                                                        ",-12"},
+                                           RegisterCase{"LowerCase", ".nxt", "nxtfile", 0, ",0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileTypeTest, RegisterOverAnotherProgramKeepsEverythingButTheDefaults) {
     WriteText(".NXT", "", "Other.Document");
