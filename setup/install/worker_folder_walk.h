@@ -1,0 +1,18 @@
+// The folder walk of the install worker and of the directory archive
+// expansion: one enumeration of folder + "*" with a find record of its own.
+#pragma once
+
+#include <functional>
+#include <string>
+
+enum class WalkResult {
+    Completed,   // every entry was visited
+    NotStarted,  // the enumeration could not be started; GetLastError tells why
+    Ended,       // the visitor asked to end the walk
+};
+
+// Visits the file name of every entry but the one the enumeration opens with,
+// which is passed over unseen (in any folder but a drive's root it is the
+// folder's own "." entry). `visit` returns false to end the walk. The
+// enumeration is closed on every way out.
+WalkResult WalkFolder(const std::string& folder, const std::function<bool(const std::string& name)>& visit);
