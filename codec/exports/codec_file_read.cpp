@@ -1,7 +1,7 @@
 #include <cstring>
-#include <new>
 
 #include "codec/exports/codec_file.h"
+#include "codec/exports/codec_file_record.h"
 #include "codec/exports/codec_file_status.h"
 
 namespace norix::codec {
@@ -26,7 +26,7 @@ CodecFile* CodecFileReadOpen(int* error, std::FILE* file, const void* leftover, 
         Report(error, nullptr, CodecIoError);
         return nullptr;
     }
-    CodecFile* handle = new (std::nothrow) CodecFile;
+    CodecFile* handle = detail::NewCodecFile();
     if (handle == nullptr) {
         Report(error, nullptr, CodecMemError);
         return nullptr;
@@ -37,7 +37,7 @@ CodecFile* CodecFileReadOpen(int* error, std::FILE* file, const void* leftover, 
     const int init = DecoderInit(&handle->stream);
     if (init != CodecOk) {
         Report(error, nullptr, init);
-        delete handle;
+        detail::DeleteCodecFile(handle);
         return nullptr;
     }
     handle->stream.nextIn = handle->buffer;
@@ -124,7 +124,7 @@ void CodecFileReadClose(int* error, CodecFile* handle) {
         return;
     }
     if (handle->initialised) DecoderEnd(&handle->stream);
-    delete handle;
+    detail::DeleteCodecFile(handle);
 }
 
 }  // namespace norix::codec

@@ -1,7 +1,7 @@
 #include <cstddef>
-#include <new>
 
 #include "codec/exports/codec_file.h"
+#include "codec/exports/codec_file_record.h"
 #include "codec/exports/codec_file_status.h"
 
 namespace norix::codec {
@@ -36,7 +36,7 @@ CodecFile* CodecFileWriteOpen(int* error, std::FILE* file, int blockSize, int wo
         Report(error, nullptr, CodecIoError);
         return nullptr;
     }
-    CodecFile* handle = new (std::nothrow) CodecFile;
+    CodecFile* handle = detail::NewCodecFile();
     if (handle == nullptr) {
         Report(error, nullptr, CodecMemError);
         return nullptr;
@@ -45,7 +45,7 @@ CodecFile* CodecFileWriteOpen(int* error, std::FILE* file, int blockSize, int wo
     const int init = EncoderInit(&handle->stream, blockSize, workFactor);
     if (init != CodecOk) {
         Report(error, nullptr, init);
-        delete handle;
+        detail::DeleteCodecFile(handle);
         return nullptr;
     }
     handle->stream.availIn = 0;
@@ -107,7 +107,7 @@ void CodecFileWriteClose(int* error, CodecFile* handle, bool abandon, std::uint3
         // come back for the handle: release the encoder here or it leaks.
         if (!abandon) return;
         EncoderEnd(&handle->stream);
-        delete handle;
+        detail::DeleteCodecFile(handle);
         return;
     }
     if (totalIn != nullptr) *totalIn = 0;
@@ -139,7 +139,7 @@ void CodecFileWriteClose(int* error, CodecFile* handle, bool abandon, std::uint3
     if (totalOut != nullptr) *totalOut = handle->stream.totalOut;
     Report(error, nullptr, CodecOk);
     EncoderEnd(&handle->stream);
-    delete handle;
+    detail::DeleteCodecFile(handle);
 }
 
 }  // namespace norix::codec

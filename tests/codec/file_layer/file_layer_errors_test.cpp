@@ -83,7 +83,7 @@ TEST(FileLayerErrors, DecompressFileStreamReportsWhyTheInputIsBad) {
     const Bytes data = TextLike(40000);
     const Bytes stream = Compressed(data);
     Bytes corrupt = stream;
-    corrupt[stream.size() / 2] ^= 0x21;
+    corrupt[10] ^= 0xFF;  // the block CRC
     struct Case {
         const char* what;
         Bytes source;
