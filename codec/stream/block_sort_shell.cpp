@@ -19,8 +19,9 @@ void BlockSorter::ShellSort(std::int32_t lo, std::int32_t hi, std::int32_t depth
             for (int copy = 0; copy < 3; ++copy) {
                 if (i > hi) goto nextIncrement;
                 const std::int32_t v = pos[i];
+                const std::uint64_t vPrefix = PlainPrefix(v + depth);
                 std::int32_t j = i;
-                while (RotationGreater(pos[j - h] + depth, v + depth)) {
+                while (RotationGreater(pos[j - h] + depth, v + depth, vPrefix)) {
                     pos[j] = pos[j - h];
                     j -= h;
                     if (j <= stop) break;

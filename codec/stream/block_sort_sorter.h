@@ -1,12 +1,57 @@
 // One pass of the block sort and its budget. Internal to the block sort.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/stream/block_sort.h"
 #include "codec/stream/block_sort_constants.h"
 
+// The comparison sits in the innermost loop of the shell sort.
+#if defined(__GNUC__)
+#define NORIX_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define NORIX_ALWAYS_INLINE inline
+#endif
+
 namespace norix::codec::blocksort {
+
+namespace detail {
+
+inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(v);
+#else
+    std::uint64_t r = 0;
+    for (int k = 0; k < 8; ++k) r = r << 8 | p[k];
+    return r;
+#endif
+}
+
+template <typename T>
+inline bool SameWord(const T* a, const T* b, std::size_t count) {
+    return std::memcmp(a, b, count * sizeof(T)) == 0;
+}
+
+// `bytes` bytes at a and b agree (a multiple of 8).
+template <int bytes>
+inline bool SameBlock(const void* a, const void* b) {
+    const auto* pa = static_cast<const unsigned char*>(a);
+    const auto* pb = static_cast<const unsigned char*>(b);
+    std::uint64_t diff = 0;
+    for (int off = 0; off < bytes; off += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, pa + off, 8);
+        std::memcpy(&y, pb + off, 8);
+        diff |= x ^ y;
+    }
+    return diff == 0;
+}
+
+}  // namespace detail
 
 class BlockSorter {
 public:
@@ -36,7 +81,13 @@ private:
     void SpreadToPredecessors(std::int32_t s, const bool* bigDone);
     void Quicksort(std::int32_t lo, std::int32_t hi, std::int32_t depth);
     void ShellSort(std::int32_t lo, std::int32_t hi, std::int32_t depth);
-    bool RotationGreater(std::int32_t i1, std::int32_t i2);
+    // The rotation compare; `prefix2` is PlainPrefix(i2), which a caller
+    // comparing one rotation with many computes once.
+    NORIX_ALWAYS_INLINE bool RotationGreater(std::int32_t i1, std::int32_t i2, std::uint64_t prefix2);
+    std::uint64_t PlainPrefix(std::int32_t i) const {
+        static_assert(kComparePlainPrefix == 6, "the prefix is compared as the top 6 of 8 bytes");
+        return detail::LoadBigEndian64(block_ + i) >> 16;
+    }
 
     std::int32_t Predecessor(std::int32_t p) const { return p == 0 ? length_ - 1 : p - 1; }
     std::int32_t BucketStart(std::int32_t bucket) const {
@@ -58,32 +109,52 @@ private:
     bool firstAttempt_ = true;
 };
 
+
 // Is the rotation at i1 greater than the one at i2? Bytes first, then the
 // cached ranks, which let a comparison stop at the first already-ranked pair.
-inline bool BlockSorter::RotationGreater(std::int32_t i1, std::int32_t i2) {
+// Whole words are compared where they agree; the first difference is always
+// found byte by byte, in the order bytes and ranks interleave, so the result
+// and the work counted are those of the plain comparison.
+NORIX_ALWAYS_INLINE bool BlockSorter::RotationGreater(std::int32_t i1, std::int32_t i2,
+                                                      std::uint64_t prefix2) {
     const unsigned char* b = block_;
-    for (int k = 0; k < kComparePlainPrefix; ++k) {
-        if (b[i1] != b[i2]) return b[i1] > b[i2];
-        ++i1;
-        ++i2;
-    }
+    const std::uint64_t prefix1 = PlainPrefix(i1);
+    if (prefix1 != prefix2) return prefix1 > prefix2;
+    i1 += kComparePlainPrefix;
+    i2 += kComparePlainPrefix;
+
     const std::uint16_t* q = cache_;
     const std::int32_t n = length_;
     std::int32_t k = n;
     std::int64_t steps = 0;
     do {
-        for (int t = 0; t < kCompareStep; ++t) {
-            if (b[i1] != b[i2]) {
-                workDone_ += steps;
-                return b[i1] > b[i2];
-            }
-            if (q[i1] != q[i2]) {
-                workDone_ += steps;
-                return q[i1] > q[i2];
-            }
-            ++i1;
-            ++i2;
+        // Four steps at once while both sides agree throughout them; reads
+        // past the block end see the copied start, exactly as the single
+        // steps would after wrapping.
+        while (k >= 3 * kCompareStep && i1 <= n + 4 && i2 <= n + 4 &&
+               detail::SameBlock<16>(b + i1, b + i2) && detail::SameBlock<32>(q + i1, q + i2)) {
+            i1 += 4 * kCompareStep;
+            i2 += 4 * kCompareStep;
+            if (i1 >= n) i1 -= n;
+            if (i2 >= n) i2 -= n;
+            k -= 4 * kCompareStep;
+            steps += 4;
         }
+        if (!detail::SameWord(b + i1, b + i2, kCompareStep) ||
+            !detail::SameWord(q + i1, q + i2, kCompareStep)) {
+            for (int t = 0; t < kCompareStep; ++t) {
+                if (b[i1 + t] != b[i2 + t]) {
+                    workDone_ += steps;
+                    return b[i1 + t] > b[i2 + t];
+                }
+                if (q[i1 + t] != q[i2 + t]) {
+                    workDone_ += steps;
+                    return q[i1 + t] > q[i2 + t];
+                }
+            }
+        }
+        i1 += kCompareStep;
+        i2 += kCompareStep;
         if (i1 >= n) i1 -= n;
         if (i2 >= n) i2 -= n;
         k -= kCompareStep;

@@ -63,14 +63,14 @@ MoveToFrontOutput MoveToFrontEncode(const unsigned char* block, const std::uint3
             sink.EmitZeroRun(zeros);
             zeros = 0;
         }
-        // Shift the entries in front of x back by one while searching for it.
-        unsigned char carried = list[0];
         int j = 1;
-        for (;; ++j) {
-            const unsigned char here = list[j];
-            list[j] = carried;
-            if (here == x) break;
-            carried = here;
+        if (list[1] == x) {
+            list[1] = list[0];  // the most common case, without a search
+        } else {
+            const auto* found =
+                static_cast<const unsigned char*>(std::memchr(list + 2, x, usedCount - 2));
+            j = static_cast<int>(found - list);
+            std::memmove(list + 1, list, static_cast<std::size_t>(j));
         }
         list[0] = x;
         sink.Emit(static_cast<std::uint16_t>(j + 1));

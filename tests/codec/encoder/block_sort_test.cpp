@@ -1,0 +1,134 @@
+// The block sort against the definition of its result: every rotation in
+// order, for the shapes of block that take its different paths.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "codec/stream/block_sort.h"
+#include "codec/stream/block_sort_constants.h"
+#include "tests/codec/encoder/encoder_test_helpers.h"
+
+using namespace norix::codec;
+using norix::testing::Bytes;
+
+namespace {
+
+struct SortRun {
+    Bytes block;  // as sorted (randomised if it was)
+    std::vector<std::uint32_t> position;
+    std::vector<std::uint32_t> buckets;
+    BlockSortResult result;
+};
+
+constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+
+SortRun Sort(const Bytes& input, int stackCapacity = blocksort::kQuicksortStackCapacity,
+             int workFactor = 30) {
+    const auto n = static_cast<std::uint32_t>(input.size());
+    SortRun run;
+    run.block = input;
+    run.block.resize(n + 20);
+    std::vector<std::uint16_t> cache(n + 20);
+    run.position.assign(n, 0);
+    run.buckets.assign(65537, kUntouched);
+    std::vector<QuicksortFrame> stack(static_cast<std::size_t>(stackCapacity));
+    bool used[256] = {};
+    for (std::uint8_t b : input) used[b] = true;
+    const BlockSortArrays arrays{run.block.data(),   cache.data(), run.position.data(),
+                                 run.buckets.data(), stack.data(), stackCapacity};
+    run.result = SortBlock(arrays, n, workFactor, used);
+    run.block.resize(n);
+    for (int v = 0; v < 256; ++v) {
+        const bool present = std::find(run.block.begin(), run.block.end(), v) != run.block.end();
+        EXPECT_EQ(used[v], present) << "used map disagrees for " << v;
+    }
+    return run;
+}
+
+// Rotation a compared with rotation b over a full turn.
+int CompareRotations(const Bytes& block, std::uint32_t a, std::uint32_t b) {
+    const std::size_t n = block.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint8_t x = block[(a + k) % n], y = block[(b + k) % n];
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+void ExpectSortedRotations(const SortRun& run) {
+    std::vector<std::uint32_t> seen(run.position);
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::uint32_t> all(run.block.size());
+    std::iota(all.begin(), all.end(), 0u);
+    ASSERT_EQ(seen, all) << "not a permutation";
+    for (std::size_t i = 1; i < run.position.size(); ++i)
+        ASSERT_LE(CompareRotations(run.block, run.position[i - 1], run.position[i]), 0) << "row " << i;
+    ASSERT_EQ(run.position.at(run.result.origin), 0u);
+}
+
+Bytes Random(std::size_t size, std::uint32_t seed, int alphabet) {
+    Bytes data(size);
+    for (auto& b : data) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>((seed >> 16) % alphabet);
+    }
+    return data;
+}
+
+}  // namespace
+
+TEST(BlockSort, OrdersEveryRotation) {
+    struct Case {
+        const char* name;
+        Bytes block;
+        bool randomised;
+    };
+    const Case cases[] = {
+        {"one byte", {'q'}, false},
+        {"shorter than the copied start", {'b', 'a', 'b'}, false},
+        {"random bytes", Random(9000, 1, 256), false},
+        {"few distinct bytes", Random(30000, 2, 3), false},
+        {"text", norix::testing::SampleText(40000, 3), false},
+        {"one value throughout", Bytes(6000, 0xFB), false},
+        {"short pattern, shell sort only", norix::testing::Repeat("ab", 4000), true},
+        {"short pattern, bucket sort", norix::testing::Repeat("abc", 20000), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SortRun run = Sort(c.block);
+        EXPECT_EQ(run.result.randomised, c.randomised);
+        ExpectSortedRotations(run);
+    }
+}
+
+// Up to 4000 bytes the shell sort works alone and the bucket table stays
+// unused; from 4001 bytes on the bucket sort fills it.
+TEST(BlockSort, BucketSortStartsAbove4000Bytes) {
+    const SortRun shellOnly = Sort(Random(4000, 4, 256));
+    ExpectSortedRotations(shellOnly);
+    EXPECT_TRUE(std::all_of(shellOnly.buckets.begin(), shellOnly.buckets.end(),
+                            [](std::uint32_t e) { return e == kUntouched; }));
+
+    const SortRun bucketed = Sort(Random(4001, 4, 256));
+    ExpectSortedRotations(bucketed);
+    EXPECT_EQ(bucketed.buckets[65536], 4001u);
+}
+
+// With too small a stack the quicksort sorts the ranges it cannot push at
+// once: the order must still be right.
+TEST(BlockSort, StackFallbackKeepsTheOrder) {
+    const Bytes block = Random(50000, 5, 4);
+    const SortRun small = Sort(block, 3);
+    ExpectSortedRotations(small);
+    EXPECT_EQ(small.position, Sort(block).position);
+}
+
+TEST(BlockSort, WorkFactorBoundsTheFirstAttempt) {
+    const Bytes block = norix::testing::Repeat("abcdefgh", 30000);
+    EXPECT_TRUE(Sort(block, blocksort::kQuicksortStackCapacity, 1).result.randomised);
+    EXPECT_TRUE(Sort(block, blocksort::kQuicksortStackCapacity, 250).result.randomised);
+    const Bytes text = norix::testing::SampleText(30000, 6);
+    EXPECT_FALSE(Sort(text, blocksort::kQuicksortStackCapacity, 1).result.randomised);
+}

@@ -1,0 +1,96 @@
+// The first run-length stage, seen through the block it fills, and the block
+// boundary at the fill limit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/stream/codec_stream.h"
+#include "codec/stream/crc.h"
+#include "codec/stream/encoder_intake.h"
+#include "codec/stream/encoder_state.h"
+#include "tests/codec/encoder/encoder_test_helpers.h"
+#include "tests/support/bzip2_peer.h"
+
+using namespace norix::codec;
+using norix::testing::Bytes;
+
+namespace {
+
+class Intake : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(EncoderInit(&stream_, 1, 0), CodecOk); }
+    void TearDown() override { EncoderEnd(&stream_); }
+    EncoderState& State() { return *static_cast<EncoderState*>(stream_.state); }
+
+    Bytes BlockAfter(const Bytes& input) {
+        for (std::uint8_t c : input) AppendInputByte(State(), c);
+        FlushRun(State());
+        return Bytes(State().block, State().block + State().blockLength);
+    }
+
+    CodecStream stream_;
+};
+
+Bytes Repeated(std::uint8_t byte, std::size_t count) { return Bytes(count, byte); }
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::uint32_t BlockCrcOf(const Bytes& bytes) {
+    std::uint32_t crc = kCrcStart;
+    for (std::uint8_t b : bytes) crc = CrcUpdate(crc, b);
+    return ~crc;
+}
+
+std::uint32_t ReadBigEndian32(const Bytes& bytes, std::size_t at) {
+    return std::uint32_t{bytes.at(at)} << 24 | std::uint32_t{bytes.at(at + 1)} << 16 |
+           std::uint32_t{bytes.at(at + 2)} << 8 | bytes.at(at + 3);
+}
+
+}  // namespace
+
+TEST_F(Intake, RunsBecomeFourBytesAndACount) {
+    struct Case {
+        const char* name;
+        Bytes input;
+        Bytes block;
+    };
+    const std::uint8_t a = 'a';
+    const Case cases[] = {
+        {"three stay as they are", Concat({Repeated(a, 3), {'b'}}), {a, a, a, 'b'}},
+        {"four get a count of 0", Repeated(a, 4), {a, a, a, a, 0}},
+        {"255 is the longest run", Repeated(a, 255), {a, a, a, a, 251}},
+        {"256 starts a new run", Repeated(a, 256), {a, a, a, a, 251, a}},
+        {"a run after a run", Concat({Repeated(a, 5), Repeated('b', 2)}), {a, a, a, a, 1, 'b', 'b'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareNewBlock(State());
+        EXPECT_EQ(BlockAfter(c.input), c.block);
+        EXPECT_EQ(~State().blockCrc, BlockCrcOf(c.input));
+        for (std::uint8_t v : c.block) EXPECT_TRUE(State().used[v]) << int{v};
+        EXPECT_FALSE(State().used['z']);
+    }
+}
+
+// A run that reaches past the fill limit is cut: the first block closes with
+// the bytes already closed into it, the rest of the run opens the next block.
+TEST(FillLimit, RunSpanningTheLimitContinuesInTheNextBlock) {
+    constexpr std::size_t kFillLimit = 100000 - 19;
+    Bytes lead(kFillLimit - 3);
+    for (std::size_t i = 0; i < lead.size(); ++i) lead[i] = static_cast<std::uint8_t>('A' + i % 20);
+    const Bytes input = Concat({lead, Repeated('z', 355)});
+
+    const Bytes stream = norix::testing::Compress(input);
+    // Header (4 bytes) and block signature (6): the first block CRC is byte-aligned.
+    EXPECT_EQ(ReadBigEndian32(stream, 10), BlockCrcOf(Concat({lead, Repeated('z', 255)})));
+    int rc = 0;
+    EXPECT_EQ(norix::testing::Decompress(stream, &rc), input);
+    EXPECT_EQ(rc, CodecStreamEnd);
+    if (norix::testing::Bzip2Available()) {
+        EXPECT_EQ(norix::testing::RunBzip2("-d", norix::testing::OursToBzip2(stream), &rc), input);
+    }
+}
