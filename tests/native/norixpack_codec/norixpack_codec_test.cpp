@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "tests/support/bzip2_peer.h"
+
+namespace norix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFileBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes TextLike(std::size_t size) {
+    static const char* const words[] = {"norixpack ", "stream ", "archive ", "the ", "setup\n"};
+    Bytes out;
+    std::uint32_t state = 99;
+    while (out.size() < size) {
+        state = state * 1103515245u + 12345u;
+        for (const char* c = words[(state >> 16) % 5]; *c; ++c) out.push_back(static_cast<std::uint8_t>(*c));
+    }
+    out.resize(size);
+    return out;
+}
+
+struct CliRun {
+    int exitCode;
+    std::string stderrText;
+};
+
+class NorixpackCodec : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("norixpack-codec-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    CliRun Norixpack(const std::string& command, const fs::path& in, const fs::path& out) {
+        const fs::path errors = folder / "stderr.txt";
+        const std::string line = std::string("'") + NORIXPACK_PATH + "' " + command + " '" + in.string() + "' '" +
+                                 out.string() + "' 2>'" + errors.string() + "'";
+        const int status = std::system(line.c_str());
+        const Bytes text = ReadFileBytes(errors);
+        fs::remove(errors);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
+    }
+
+    // Every file of the folder, so a test can see that no temporary file stayed.
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(NorixpackCodec, CompressesAsBzip2WouldWithOurSignaturesAndRoundTrips) {
+    const Bytes data = TextLike(300000);
+    WriteFileBytes(folder / "data", data);
+    ASSERT_EQ(Norixpack("compress", folder / "data", folder / "data.nzip").exitCode, 0);
+    const Bytes stream = ReadFileBytes(folder / "data.nzip");
+    ASSERT_GE(stream.size(), 4u);
+    EXPECT_EQ(std::string(stream.begin(), stream.begin() + 4), "NXQ1");
+    if (Bzip2Available()) {
+        int exitCode = -1;
+        EXPECT_EQ(RunBzip2("-dc", OursToBzip2(stream), &exitCode), data);
+        EXPECT_EQ(exitCode, 0);
+    }
+    const CliRun run = Norixpack("decompress", folder / "data.nzip", folder / "back");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.stderrText, "");
+    EXPECT_EQ(ReadFileBytes(folder / "back"), data);
+    EXPECT_EQ(Names(), (std::set<std::string>{"data", "data.nzip", "back"}));
+}
+
+TEST_F(NorixpackCodec, DecompressesStreamsWrittenBackToBack) {
+    WriteFileBytes(folder / "a", TextLike(1000));
+    WriteFileBytes(folder / "b", TextLike(70000));
+    ASSERT_EQ(Norixpack("compress", folder / "a", folder / "a.nzip").exitCode, 0);
+    ASSERT_EQ(Norixpack("compress", folder / "b", folder / "b.nzip").exitCode, 0);
+    Bytes both = ReadFileBytes(folder / "a.nzip");
+    const Bytes second = ReadFileBytes(folder / "b.nzip");
+    both.insert(both.end(), second.begin(), second.end());
+    WriteFileBytes(folder / "both.nzip", both);
+    ASSERT_EQ(Norixpack("decompress", folder / "both.nzip", folder / "out").exitCode, 0);
+    Bytes expected = TextLike(1000);
+    const Bytes b = TextLike(70000);
+    expected.insert(expected.end(), b.begin(), b.end());
+    EXPECT_EQ(ReadFileBytes(folder / "out"), expected);
+}
+
+// Every failure: one line on stderr saying what is wrong, exit 1, and the
+// output name untouched (a file already there keeps its content).
+TEST_F(NorixpackCodec, FailuresReportTheCauseAndLeaveNoOutput) {
+    const Bytes data = TextLike(50000);
+    WriteFileBytes(folder / "data", data);
+    ASSERT_EQ(Norixpack("compress", folder / "data", folder / "good.nzip").exitCode, 0);
+    const Bytes stream = ReadFileBytes(folder / "good.nzip");
+    Bytes corrupt = stream;
+    corrupt[10] ^= 0xFF;  // the block CRC
+    WriteFileBytes(folder / "corrupt.nzip", corrupt);
+    WriteFileBytes(folder / "truncated.nzip", Bytes(stream.begin(), stream.end() - 7));
+    WriteFileBytes(folder / "bzip2.bz2", OursToBzip2(stream));
+    WriteFileBytes(folder / "empty.nzip", {});
+
+    struct Case {
+        const char* command;
+        std::string in, out, message;
+    } const cases[] = {
+        {"decompress", "missing.nzip", "out", "cannot read '" + (folder / "missing.nzip").string() + "': no such file"},
+        {"compress", "missing", "out", "cannot read '" + (folder / "missing").string() + "': no such file"},
+        {"decompress", "bzip2.bz2", "out", "'" + (folder / "bzip2.bz2").string() + "' is not a NORIX compressed stream"},
+        {"decompress", "corrupt.nzip", "out", "'" + (folder / "corrupt.nzip").string() + "' is corrupt: its compressed data are damaged"},
+        {"decompress", "truncated.nzip", "out", "'" + (folder / "truncated.nzip").string() + "' is truncated: it ends inside a compressed stream"},
+        {"decompress", "empty.nzip", "out", "'" + (folder / "empty.nzip").string() + "' is empty, not a NORIX compressed stream"},
+        {"compress", "data", "data", "the output '" + (folder / "data").string() + "' is the input; choose another name"},
+        {"compress", "data", "no-such-folder/out", "cannot write '" + (folder / "no-such-folder/out").string() + "': No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.in);
+        WriteFileBytes(folder / "out", {'o', 'l', 'd'});
+        const auto before = Names();
+        const CliRun run = Norixpack(c.command, folder / c.in, folder / c.out);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.stderrText, "norixpack: " + c.message + "\n");
+        EXPECT_EQ(Names(), before) << "no output or temporary file may stay behind";
+        EXPECT_EQ(ReadFileBytes(folder / "out"), (Bytes{'o', 'l', 'd'}));
+        EXPECT_EQ(ReadFileBytes(folder / "data"), data);
+    }
+}
+
+}  // namespace
+}  // namespace norix::testing
