@@ -72,7 +72,7 @@ TEST_F(Intake, RunsBecomeFourBytesAndACount) {
         EXPECT_EQ(BlockAfter(c.input), c.block);
         EXPECT_EQ(~State().blockCrc, BlockCrcOf(c.input));
         for (std::uint8_t v : c.block) EXPECT_TRUE(State().used[v]) << int{v};
-        EXPECT_FALSE(State().used['z']);
+        EXPECT_FALSE(State().used[std::uint8_t{'z'}]);
     }
 }
 
