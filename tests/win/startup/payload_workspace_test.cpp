@@ -1,0 +1,254 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "formats/archive_record.h"
+#include "formats/archive_stream.h"
+#include "setup/common/builtin_texts.h"
+#include "setup/common/message_catalogue.h"
+#include "setup/common/program_state.h"
+#include "setup/framework/exception.h"
+#include "setup/framework/file_utils.h"
+#include "setup/install/compress.h"
+#include "setup/startup/clear_folder.h"
+#include "setup/startup/payload_workspace.h"
+#include "setup/startup/workspace_guard.h"
+#include "startup_fixture.h"
+
+namespace startup_test {
+namespace {
+
+const char* const kMemberNames[4] = {"NORIXSetup.nzip", "Language.nzip", "norixcpr.dll", "default.ini"};
+
+std::string Pattern(size_t size, char seed) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7 + i / 251);
+    return bytes;
+}
+
+framework::FileHandle OpenForReading(const std::string& path) {
+    return framework::FileHandle(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::string SmallExe() { return ReadBytes(ProgramFolder() + "payload_host.exe"); }
+
+// The language archive as the packer makes it: the shipped files as records.
+std::string LanguageArchive() {
+    std::vector<unsigned char> records;
+    auto sink = [&records](const unsigned char* data, std::size_t size) {
+        records.insert(records.end(), data, data + size);
+    };
+    for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
+        std::string content = ReadBytes(LanguageFolder() + name);
+        norix::formats::ArchiveRecordHeader header;
+        header.name = name;
+        header.creationTime = header.lastWriteTime = 132223104000000000ULL;  // 2020-01-01
+        header.dataLength = static_cast<std::uint32_t>(content.size());
+        norix::formats::WriteArchiveRecord(sink, header, reinterpret_cast<const unsigned char*>(content.data()));
+    }
+    std::vector<unsigned char> compressed = norix::formats::CompressArchive(records);
+    return std::string(compressed.begin(), compressed.end());
+}
+
+std::array<std::string, 4> ShippedMembers() {
+    return {"any product archive", LanguageArchive(), ReadBytes(ProgramFolder() + "norixcpr.dll"),
+            "[brimset]\r\nmain=NORIX.exe\r\n"};
+}
+
+using PayloadTest = StartupTest;
+
+TEST_F(PayloadTest, WorkedExampleFindsEachMemberAtItsPlace) {
+    // E = 1,000 with L0 = 100, L1 = 20, L2 = 30, L3 = 27, each piece put at
+    // the offsets the layout gives for it.
+    std::string file(1000, 'I');
+    struct Placement { size_t data; size_t length; size_t field; };
+    const Placement places[4] = {{891, 100, 991}, {867, 20, 887}, {833, 30, 863}, {802, 27, 829}};
+    std::string members[4];
+    for (int i = 0; i < 4; ++i) {
+        members[i] = Pattern(places[i].length, static_cast<char>('a' + i));
+        file.replace(places[i].data, places[i].length, members[i]);
+        file.replace(places[i].field, 4, LengthField(static_cast<std::uint32_t>(places[i].length)));
+    }
+    file.replace(995, 5, "norix");
+    std::string setupPath = Scratch("setup.exe");
+    WriteBytes(setupPath, file);
+    ASSERT_TRUE(::CreateDirectoryA(WorkspaceDir.c_str(), nullptr));
+
+    framework::FileHandle setupFile = OpenForReading(setupPath);
+    for (int i = 0; i < 4; ++i) ExtractPayloadMember(setupFile, i, kMemberNames[i]);
+
+    EXPECT_TRUE(setupFile.Valid());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ReadBytes(WorkspaceDir + kMemberNames[i]), members[i]) << "member " << i;
+        EXPECT_EQ(PayloadMemberLengths[i], places[i].length);
+    }
+}
+
+TEST_F(PayloadTest, MembersAroundTheChunkSizeArriveWhole) {
+    ASSERT_TRUE(::CreateDirectoryA(WorkspaceDir.c_str(), nullptr));
+    for (size_t size : {size_t{1}, size_t{409600}, size_t{409601}, size_t{3 * 409600 + 5}}) {
+        std::string member = Pattern(size, 'x');
+        std::string setupPath = Scratch("setup.exe");
+        WriteBytes(setupPath, SmallExe() + member + LengthField(static_cast<std::uint32_t>(size)) + "norix");
+        framework::FileHandle setupFile = OpenForReading(setupPath);
+        ExtractPayloadMember(setupFile, 0, "NORIXSetup.nzip");
+        EXPECT_EQ(ReadBytes(WorkspaceDir + "NORIXSetup.nzip"), member) << size;
+    }
+}
+
+TEST_F(PayloadTest, UnusableLengthFieldClosesTheSetupFileAndRaisesError) {
+    ASSERT_TRUE(::CreateDirectoryA(WorkspaceDir.c_str(), nullptr));
+    struct Case { const char* what; std::string tail; };
+    const Case cases[] = {
+        {"length 0", LengthField(0) + "norix"},
+        {"longer than the bytes in front", "abc" + LengthField(4) + "norix"},
+        {"near 4 GiB", "abc" + LengthField(0xFFFFFFFFu) + "norix"},
+        {"no room for the length field", "ab" "norix"},
+    };
+    for (const Case& c : cases) {
+        std::string setupPath = Scratch("setup.exe");
+        WriteBytes(setupPath, c.tail);
+        framework::FileHandle setupFile = OpenForReading(setupPath);
+        try {
+            ExtractPayloadMember(setupFile, 0, "NORIXSetup.nzip");
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const framework::Exception& failure) {
+            EXPECT_EQ(failure.Message(), "error") << c.what;
+        }
+        EXPECT_FALSE(setupFile.Valid()) << c.what;
+    }
+}
+
+// A setup file from a small program and a payload; `members` as given.
+std::string MakeSetupFile(const std::string& path, const std::array<std::string, 4>& members) {
+    WriteBytes(path, SmallExe() + PayloadOf(members));
+    return path;
+}
+
+std::vector<std::string> WorkspaceFiles() {
+    std::vector<std::string> present;
+    for (const char* name : kMemberNames) {
+        if (framework::FileExists(WorkspaceDir + name)) present.push_back(name);
+    }
+    return present;
+}
+
+void ExpectOnlyBox(const char* text) {
+    ASSERT_EQ(ShownBoxes().size(), 1u);
+    EXPECT_EQ(ShownBoxes()[0].text, text);
+    EXPECT_EQ(ShownBoxes()[0].caption, "Error");
+    EXPECT_EQ(ShownBoxes()[0].type, static_cast<UINT>(MB_OK));
+}
+
+TEST_F(PayloadTest, FileWithoutMarkerShowsOnlyTheMarkerMessage) {
+    std::string setupPath = Scratch("plain.exe");
+    WriteBytes(setupPath, SmallExe());
+    EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
+    ExpectOnlyBox("Illegal setup program!");
+    EXPECT_TRUE(WorkspaceFiles().empty());
+}
+
+TEST_F(PayloadTest, MissingSetupFileShowsTheOpenMessage) {
+    EXPECT_FALSE(PrepareWorkspaceFrom(Scratch("absent.exe")));
+    ExpectOnlyBox("An error ocurred while reading install information!");
+}
+
+TEST_F(PayloadTest, ZeroLengthMemberShowsCopyMessageAndKeepsTheMembersBefore) {
+    std::string setupPath = MakeSetupFile(Scratch("setup.exe"), {"product", "language", "", "[brimset]"});
+    EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
+    ExpectOnlyBox("Decompress failure!");
+    EXPECT_EQ(WorkspaceFiles(), (std::vector<std::string>{"NORIXSetup.nzip", "Language.nzip"}));
+    EXPECT_EQ(TheCompressor, nullptr);
+}
+
+TEST_F(PayloadTest, OversizedLengthEndsInTheCopyMessage) {
+    std::string payload = "tiny" + LengthField(0x7FFFFFF0u) + "product" + LengthField(7) + "norix";
+    std::string setupPath = Scratch("setup.exe");
+    WriteBytes(setupPath, SmallExe() + payload);
+    EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
+    ExpectOnlyBox("Decompress failure!");
+    EXPECT_EQ(WorkspaceFiles(), (std::vector<std::string>{"NORIXSetup.nzip"}));
+}
+
+TEST_F(PayloadTest, WorkspaceThatCannotBeCreatedShowsFolderThenCopyMessage) {
+    WorkspaceDir = Scratch("missing\\deeper\\");
+    std::string setupPath = MakeSetupFile(Scratch("setup.exe"), {"product", "language", "library", "profile"});
+    EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
+    ASSERT_EQ(ShownBoxes().size(), 2u);
+    EXPECT_EQ(ShownBoxes()[0].text, "Couldn't create temporary folder!");
+    EXPECT_EQ(ShownBoxes()[1].text, "Decompress failure!");
+}
+
+TEST_F(PayloadTest, BuiltInMessagesFollowTheSystemLocale) {
+    std::string setupPath = Scratch("plain.exe");
+    WriteBytes(setupPath, SmallExe());
+    const struct { LCID locale; bool chinese; } cases[] = {
+        {2052, true}, {3076, true}, {1028, true}, {4100, true}, {1033, false}, {2057, false}, {5124, false}};
+    for (const auto& c : cases) {
+        ShownBoxes().clear();
+        SetSystemLocale(c.locale);
+        EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
+        ASSERT_EQ(ShownBoxes().size(), 1u);
+        EXPECT_EQ(ShownBoxes()[0].text,
+                  c.chinese ? builtin_texts::kMarkerMessageChinese : builtin_texts::kMarkerMessageEnglish)
+            << c.locale;
+        EXPECT_EQ(ShownBoxes()[0].caption, c.chinese ? builtin_texts::kErrorCaptionChinese : "Error") << c.locale;
+    }
+}
+
+TEST_F(PayloadTest, ShippedPayloadFillsTheWorkspaceAndLoadsTheLibrary) {
+    std::array<std::string, 4> members = ShippedMembers();
+    std::string setupPath = MakeSetupFile(Scratch("setup.exe"), members);
+
+    ASSERT_TRUE(PrepareWorkspaceFrom(setupPath));
+
+    EXPECT_TRUE(ShownBoxes().empty());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadBytes(WorkspaceDir + kMemberNames[i]), members[i]) << i;
+    for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
+        EXPECT_EQ(ReadBytes(WorkspaceDir + name), ReadBytes(LanguageFolder() + name)) << name;
+    }
+    ASSERT_NE(TheCompressor, nullptr);
+    EXPECT_TRUE(TheCompressor->IsLoaded());
+    EXPECT_EQ(GetMessageText(Messages, 21), "NORIX Installation");
+}
+
+TEST_F(PayloadTest, DamagedLanguageArchiveUnloadsTheLibrary) {
+    std::array<std::string, 4> members = ShippedMembers();
+    members[1] = "NXQ1 but no archive";
+    std::string setupPath = MakeSetupFile(Scratch("setup.exe"), members);
+
+    EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
+
+    ExpectOnlyBox("Decompress failure!");
+    EXPECT_EQ(TheCompressor, nullptr);
+    ClearFolder(WorkspaceDir);
+    EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir)) << "the library's file could not be deleted";
+}
+
+TEST_F(PayloadTest, LeftoverWorkspaceIsUsedAndTheGuardEmptiesIt) {
+    ASSERT_TRUE(::CreateDirectoryA(WorkspaceDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA((WorkspaceDir + "sub").c_str(), nullptr));
+    WriteBytes(WorkspaceDir + "sub\\kept.txt", "kept");
+    WriteBytes(WorkspaceDir + "old.txt", "from an earlier run");
+    WriteBytes(WorkspaceDir + "default.ini", "[brimset]\r\nmain=Stale.exe\r\n");
+    std::array<std::string, 4> members = ShippedMembers();
+    std::string setupPath = MakeSetupFile(Scratch("setup.exe"), members);
+    {
+        TDelTmpFile guard;
+        ASSERT_TRUE(PrepareWorkspaceFrom(setupPath));
+        EXPECT_EQ(ReadBytes(WorkspaceDir + "default.ini"), members[3]);
+        EXPECT_TRUE(framework::FileExists(WorkspaceDir + "old.txt"));
+    }
+    EXPECT_EQ(TheCompressor, nullptr);
+    EXPECT_FALSE(framework::FileExists(WorkspaceDir + "old.txt"));
+    EXPECT_FALSE(framework::FileExists(WorkspaceDir + "norixcpr.dll"));
+    EXPECT_FALSE(framework::FileExists(WorkspaceDir + "0x0809.ini"));
+    EXPECT_TRUE(framework::FileExists(WorkspaceDir + "sub\\kept.txt"));
+    EXPECT_TRUE(framework::DirectoryExists(WorkspaceDir));
+}
+
+}  // namespace
+}  // namespace startup_test

@@ -1,0 +1,127 @@
+#include "startup_fixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "setup/common/message_catalogue.h"
+#include "setup/common/program_state.h"
+#include "setup/framework/handles.h"
+#include "setup/framework/seams.h"
+#include "setup/install/compress.h"
+#include "setup/startup/payload_workspace.h"
+#include "setup/startup/startup_sequence.h"
+
+namespace startup_test {
+namespace {
+
+LCID CurrentLocale = 1033;
+
+int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+    ShownBoxes().push_back({text ? text : "", caption ? caption : "", type});
+    return IDOK;
+}
+
+LCID WINAPI ChosenLocale() { return CurrentLocale; }
+
+std::string ToWindowsPath(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return "Z:" + path;
+}
+
+}  // namespace
+
+std::vector<ShownBox>& ShownBoxes() {
+    static std::vector<ShownBox> boxes;
+    return boxes;
+}
+
+void SetSystemLocale(LCID locale) { CurrentLocale = locale; }
+
+void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA entry;
+    framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
+    if (find) {
+        do {
+            std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string path = folder + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path + "\\");
+            } else {
+                ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileA(path.c_str());
+            }
+        } while (::FindNextFileA(find.Get(), &entry));
+    }
+    find.Reset();
+    ::RemoveDirectoryA(folder.c_str());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ProgramFolder() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+std::string LanguageFolder() { return ToWindowsPath(NORIX_LANGUAGE_DIR) + "\\"; }
+
+std::string LengthField(std::uint32_t length) {
+    std::string field(4, '\0');
+    for (int i = 0; i < 4; ++i) field[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    return field;
+}
+
+std::string PayloadOf(const std::array<std::string, 4>& members) {
+    std::string payload;
+    for (int index = 3; index >= 0; --index) {
+        payload += members[index];
+        payload += LengthField(static_cast<std::uint32_t>(members[index].size()));
+    }
+    return payload + "norix";
+}
+
+void StartupTest::SetUp() {
+    ShownBoxes().clear();
+    CurrentLocale = 1033;
+    framework::ShowMessageBox = &RecordBox;
+    framework::SystemDefaultLocale = &ChosenLocale;
+    delete TheCompressor;
+    TheCompressor = nullptr;
+    ForgetMessageCatalogue();
+    WorkspaceDir = kWorkspaceFolder;
+    BrandName.clear();
+    MainExeName.clear();
+    for (auto& length : PayloadMemberLengths) length = 0;
+    RemoveTree(WorkspaceDir);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    scratch_ = std::string("C:\\startup-tests\\") + test->name() + "\\";
+    RemoveTree(scratch_);
+    ::CreateDirectoryA("C:\\startup-tests", nullptr);
+    ASSERT_TRUE(::CreateDirectoryA(scratch_.c_str(), nullptr)) << scratch_;
+}
+
+void StartupTest::TearDown() {
+    delete TheCompressor;
+    TheCompressor = nullptr;
+    ForgetMessageCatalogue();
+    RemoveTree(kWorkspaceFolder);
+    RemoveTree(scratch_);
+    framework::ShowMessageBox = &::MessageBoxA;
+    framework::SystemDefaultLocale = &::GetSystemDefaultLCID;
+}
+
+}  // namespace startup_test

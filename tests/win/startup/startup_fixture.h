@@ -1,0 +1,56 @@
+// What the start-up tests share: message boxes recorded instead of shown, a
+// chosen system locale, the fixed workspace folder emptied before and after
+// each test, and files built from bytes.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace startup_test {
+
+struct ShownBox {
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+// Every box shown since the fixture began, in order.
+std::vector<ShownBox>& ShownBoxes();
+void SetSystemLocale(LCID locale);
+
+void RemoveTree(const std::string& folder);  // folder ends with a backslash
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+
+// The folder of the running test program (ends with a backslash): the
+// library, the small host program and the test program lie there.
+std::string ProgramFolder();
+// <build>/lang/ as a Windows path: the shipped language files.
+std::string LanguageFolder();
+
+// Member 3, L3, member 2, L2, member 1, L1, member 0, L0, "norix".
+std::string PayloadOf(const std::array<std::string, 4>& members);
+// A length field: four bytes, little-endian.
+std::string LengthField(std::uint32_t length);
+
+// Resets the setup's program-wide state and the workspace folder around each
+// test, swaps the message box and locale seams (English locale 1033 unless a
+// test sets another), and offers a scratch folder for setup files.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A scratch folder outside the workspace, removed after the test.
+    std::string Scratch(const std::string& name) const { return scratch_ + name; }
+
+private:
+    std::string scratch_;
+};
+
+}  // namespace startup_test

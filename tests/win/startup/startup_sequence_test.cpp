@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "setup/common/program_state.h"
+#include "setup/framework/file_utils.h"
+#include "setup/startup/startup_sequence.h"
+#include "startup_fixture.h"
+
+namespace startup_test {
+namespace {
+
+using StartupSequenceTest = StartupTest;
+
+// The test program carries no payload, so the setup stops at the marker
+// check; the guard must still leave no workspace behind.
+TEST_F(StartupSequenceTest, SetupWithoutPayloadEndsWithZeroAndNoWorkspace) {
+    EXPECT_EQ(RunSetup(), 0);
+    EXPECT_EQ(WorkspaceDir, "C:\\~PhoneSetupTemp\\");
+    ASSERT_EQ(ShownBoxes().size(), 1u);
+    EXPECT_EQ(ShownBoxes()[0].text, "Illegal setup program!");
+    EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir));
+}
+
+}  // namespace
+}  // namespace startup_test
