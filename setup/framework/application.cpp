@@ -72,7 +72,9 @@ void Application::Dispatch(MSG& message) {
         if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
             char className[16] = {};
             ::GetClassNameA(message.hwnd, className, sizeof className);
-            if (lstrcmpiA(className, "Button") == 0) {
+            LONG_PTR kind = ::GetWindowLongPtrA(message.hwnd, GWL_STYLE) & BS_TYPEMASK;
+            bool pushButton = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
+            if (lstrcmpiA(className, "Button") == 0 && pushButton) {
                 ::SendMessageA(message.hwnd, BM_CLICK, 0, 0);
                 return;
             }

@@ -1,0 +1,219 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "framework_fixture.h"
+#include "setup/common/builtin_texts.h"
+#include "setup/framework/application.h"
+#include "setup/framework/controls.h"
+#include "setup/framework/form.h"
+#include "setup/framework/panel.h"
+
+namespace framework_test {
+namespace {
+
+using namespace framework;
+
+const FontSpec kDialogFont{builtin_texts::kDialogFontName, -12, ANSI_CHARSET};
+
+// The install path dialog's layout, as a form that a dialog class would build.
+class PathForm : public Form {
+public:
+    PathForm()
+        : Form(FormDesign{"TfrmTest", "frmTest", 386, 210, BorderStyle::Dialog, false, COLOR_BTNFACE,
+                          kDialogFont, "Caption"}),
+          panel1(Add<Panel>(*this, PanelDesign{{"Panel1", {0, 0, 386, 210}, nullptr, Align::Client},
+                                               Bevel::Lowered, Bevel::Raised})),
+          label1(Add<Label>(panel1, ControlDesign{"Label1", {16, 40, 185, 13}}, "Please select")),
+          edtPath(Add<Edit>(panel1, ControlDesign{"edtPath", {16, 80, 321, 20}}, builtin_texts::kInitialInstallFolder)),
+          panel2(Add<Panel>(panel1, PanelDesign{{"Panel2", {2, 167, 382, 41}, nullptr, Align::Bottom},
+                                                Bevel::Raised, Bevel::Lowered})),
+          bitBtn1(Add<BitBtn>(panel2, ControlDesign{"BitBtn1", {78, 9, 75, 25}}, "OK")),
+          bitBtn2(Add<BitBtn>(panel2, ControlDesign{"BitBtn2", {230, 9, 75, 25}}, "Cancel", mrCancel)) {}
+
+    Panel& panel1;
+    Label& label1;
+    Edit& edtPath;
+    Panel& panel2;
+    BitBtn& bitBtn1;
+    BitBtn& bitBtn2;
+};
+
+class FormsTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        if (!HaveDisplay()) GTEST_SKIP() << "windows need a display (run under xvfb-run)";
+    }
+};
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string DesignNameOf(HWND window) {
+    auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(::GetPropA(window, "NorixName")));
+    char name[64] = {};
+    if (atom) ::GlobalGetAtomNameA(atom, name, sizeof name);
+    return name;
+}
+
+void PostClick(const Control& button) { ::PostMessageA(button.Handle(), BM_CLICK, 0, 0); }
+
+TEST_F(FormsTest, FormIsBuiltFromItsDesign) {
+    PathForm form;
+    RECT client{};
+    ::GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(client.right, 386);
+    EXPECT_EQ(client.bottom, 210);
+    EXPECT_EQ(ClassOf(form.Handle()), "TfrmTest");
+    EXPECT_EQ(form.Caption(), "Caption");
+
+    // Aligned panels sit inside their parent's bevels, as the design table has them.
+    Bounds panel2 = form.panel2.GetBounds();
+    EXPECT_EQ(panel2.left, 2);
+    EXPECT_EQ(panel2.top, 167);
+    EXPECT_EQ(panel2.width, 382);
+    EXPECT_EQ(panel2.height, 41);
+
+    const struct { const Control& control; const char *windowClass, *name, *text; } cases[] = {
+        {form.label1, "Static", "Label1", "Please select"},
+        {form.edtPath, "Edit", "edtPath", builtin_texts::kInitialInstallFolder},
+        {form.bitBtn1, "Button", "BitBtn1", "OK"},
+        {form.panel2, "TPanel", "Panel2", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClassOf(c.control.Handle()), c.windowClass) << c.name;
+        EXPECT_EQ(DesignNameOf(c.control.Handle()), c.name);
+        EXPECT_EQ(c.control.Text(), c.text) << c.name;
+    }
+
+    LOGFONTA font{};
+    auto handle = reinterpret_cast<HFONT>(::SendMessageA(form.edtPath.Handle(), WM_GETFONT, 0, 0));
+    ASSERT_TRUE(::GetObjectA(handle, sizeof font, &font));
+    EXPECT_STREQ(font.lfFaceName, builtin_texts::kDialogFontName);
+    EXPECT_EQ(font.lfHeight, -12);
+    EXPECT_EQ(font.lfCharSet, ANSI_CHARSET);
+}
+
+TEST_F(FormsTest, ShowModalEndsWithTheResultThatClosedIt) {
+    PathForm form;
+    form.bitBtn1.OnClick = [&form](BitBtn&) { form.SetModalResult(mrOk); };
+
+    PostClick(form.bitBtn1);
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(form.edtPath.Text(), builtin_texts::kInitialInstallFolder);  // still readable
+
+    PostClick(form.bitBtn2);
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+
+    ::PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+}
+
+TEST_F(FormsTest, CloseEventCanKeepAModalFormOpen) {
+    PathForm form;
+    int closes = 0;
+    form.OnClose = [&closes](Form&, CloseAction& action) {
+        if (++closes == 1) action = caNone;
+    };
+    ::PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    ::PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(closes, 2);
+}
+
+TEST_F(FormsTest, HandlerExceptionIsShownAndTheLoopGoesOn) {
+    PathForm form;
+    form.bitBtn1.OnClick = [](BitBtn&) { throw Exception("boom"); };
+    PostClick(form.bitBtn1);
+    PostClick(form.bitBtn2);
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    ASSERT_EQ(ShownBoxes().size(), 1u);
+    EXPECT_EQ(ShownBoxes()[0].text, "boom");
+    EXPECT_EQ(ShownBoxes()[0].caption, "framework_test");
+}
+
+FormDesign ProgressDesign() {
+    return FormDesign{"TfrmProgressTest", "frmMain", 442, 228, BorderStyle::ToolWindow, true, COLOR_BTNFACE,
+                      FontSpec{"MS Sans Serif", -11, DEFAULT_CHARSET}, ""};
+}
+
+TEST_F(FormsTest, RunEndsWhenTheMainFormClosesAndPostedWorkArrivesInOrder) {
+    App().Initialize();
+    Form& main = App().CreateForm<Form>(ProgressDesign());
+    Form& second = App().CreateForm<Form>(FormDesign{"TfrmSecondTest", "frmLastChoose", 319, 213});
+    ProgressBar& bar = main.Add<ProgressBar>(main, ControlDesign{"ProgressBar1", {8, 104, 425, 17}});
+    EXPECT_EQ(App().MainForm(), &main);
+
+    int paints = 0;
+    std::vector<int> arrived;
+    std::thread worker;
+    main.OnPaint = [&](Form& sender) {
+        sender.OnPaint = nullptr;  // the first paint only
+        ++paints;
+        worker = std::thread([&main, &arrived, &bar] {
+            main.Post([&bar] { bar.SetMax(200); });
+            for (int i = 0; i < 50; ++i) main.Post([&arrived, &bar, i] { arrived.push_back(i); bar.SetPosition(i); });
+            ::PostMessageA(main.Handle(), WM_CLOSE, 0, 0);
+        });
+        ::InvalidateRect(sender.Handle(), nullptr, TRUE);
+    };
+    bool secondVisibleAtClose = true;
+    int barMax = 0;
+    main.OnClose = [&](Form&, CloseAction&) {
+        secondVisibleAtClose = second.Visible();
+        barMax = bar.Max();
+    };
+
+    App().Run();
+    worker.join();
+
+    EXPECT_EQ(paints, 1);
+    ASSERT_EQ(arrived.size(), 50u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(arrived[i], i);
+    EXPECT_EQ(barMax, 200);
+    EXPECT_FALSE(secondVisibleAtClose);
+    EXPECT_EQ(App().MainForm(), nullptr);
+}
+
+TEST_F(FormsTest, MainFormKeptOpenByItsCloseEvent) {
+    Form& main = App().CreateForm<Form>(ProgressDesign());
+    int closes = 0;
+    main.OnClose = [&closes](Form&, CloseAction& action) {
+        if (++closes == 1) action = caNone;
+    };
+    main.OnPaint = [](Form& sender) {
+        sender.OnPaint = nullptr;
+        ::PostMessageA(sender.Handle(), WM_CLOSE, 0, 0);
+        ::PostMessageA(sender.Handle(), WM_CLOSE, 0, 0);
+    };
+    App().Run();
+    EXPECT_EQ(closes, 2);
+}
+
+TEST_F(FormsTest, CheckBoxAndProgressBar) {
+    Form form(FormDesign{"TfrmSecondTest", "frmLastChoose", 319, 213});
+    CheckBox& cb2 = form.Add<CheckBox>(form, ControlDesign{"CB2", {32, 102, 272, 17}}, "Run", true);
+    ProgressBar& bar = form.Add<ProgressBar>(form, ControlDesign{"ProgressBar1", {8, 104, 200, 17}});
+    EXPECT_TRUE(cb2.Checked());
+    ::SendMessageA(cb2.Handle(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(cb2.Checked());
+    EXPECT_EQ(bar.Min(), 0);
+    EXPECT_EQ(bar.Max(), 100);
+    bar.SetMax(200);
+    bar.SetPosition(185);
+    EXPECT_EQ(bar.Max(), 200);
+    EXPECT_EQ(bar.Position(), 185);
+    form.SetLeft(App().ScreenWidth());
+    EXPECT_EQ(form.Left(), App().ScreenWidth());
+}
+
+}  // namespace
+}  // namespace framework_test
