@@ -1,0 +1,27 @@
+#include "recording_view.h"
+
+namespace worker_test {
+
+std::vector<std::string> RecordingView::Events() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return events_;
+}
+
+std::vector<int> RecordingView::Positions() const {
+    std::vector<int> positions;
+    const std::string prefix = "position:";
+    for (const std::string& event : Events()) {
+        if (event.compare(0, prefix.size(), prefix) == 0) positions.push_back(std::stoi(event.substr(prefix.size())));
+    }
+    return positions;
+}
+
+void RecordingView::Record(const std::string& event) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        events_.push_back(event);
+    }
+    if (afterEvent) afterEvent(event);
+}
+
+}  // namespace worker_test

@@ -1,0 +1,195 @@
+#include "worker_fixture.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "formats/archive_record.h"
+#include "formats/archive_stream.h"
+#include "setup/common/message_catalogue.h"
+#include "setup/common/program_state.h"
+#include "setup/framework/handles.h"
+#include "setup/framework/seams.h"
+#include "setup/install/compress.h"
+#include "setup/install/install_worker.h"
+
+namespace worker_test {
+namespace {
+
+// Within the DOS date range, which the setup's file test insists on.
+constexpr std::uint64_t kCreated = 130000000000000000ull;  // 2012-12-15
+constexpr std::uint64_t kWritten = 131000000000000000ull;  // 2016-02-17
+
+LCID WINAPI English() { return 1033; }
+
+std::string ToWindowsPath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
+}
+
+}  // namespace
+
+const char kProductProfile[] =
+    "[brimset]\r\n"
+    "main=NORIX.exe\r\n"
+    "skin=default\r\n"
+    "[video]\r\n"
+    "size=352\r\n";
+
+const char kSkinProfile[] =
+    "[skin]\r\n"
+    "name=Classic\r\n"
+    "colour=blue\r\n";
+
+std::string DirArchive(const std::vector<Member>& members) {
+    std::vector<unsigned char> plain;
+    for (const Member& member : members) {
+        norix::formats::WriteArchiveRecord(
+            [&plain](const unsigned char* bytes, std::size_t size) { plain.insert(plain.end(), bytes, bytes + size); },
+            {member.name, kCreated, kWritten, static_cast<std::uint32_t>(member.data.size())},
+            reinterpret_cast<const unsigned char*>(member.data.data()));
+    }
+    const std::vector<unsigned char> compressed = norix::formats::CompressArchive(plain);
+    return std::string(compressed.begin(), compressed.end());
+}
+
+std::vector<Member> ShippedProduct() {
+    return {
+        {"Uninstall.exe", "uninstaller"},
+        {"NORIX.exe", "top-level executable"},
+        {"bin.dir", DirArchive({{"NORIX.exe", "main executable"},
+                                {"NORIX.exe.sha", "signature"},
+                                {"First.exe", "first run"},
+                                {"default.inf", kProductProfile}})},
+        {"locale.dir", DirArchive({{"0x0804.lang", "zh"}, {"0x0809.lang", "en"}})},
+        {"skin.dir", DirArchive({{"default.inf", kSkinProfile}, {"face.bmp", "pixels"}})},
+        {"sound.dir", DirArchive({{"ring.wav", "ring"}})},
+        {"update.dir", DirArchive({{"selfhood.exe", "updater"},
+                                   {"locale.dir", DirArchive({{"update.lang", "texts"}})}})},
+    };
+}
+
+void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA entry;
+    framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
+    if (find) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path + "\\");
+            } else {
+                ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileA(path.c_str());
+            }
+        } while (::FindNextFileA(find.Get(), &entry));
+    }
+    find.Reset();
+    ::RemoveDirectoryA(folder.c_str());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    framework::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file) << path;
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    ASSERT_EQ(written, bytes.size());
+}
+
+std::string ReadBytes(const std::string& path) {
+    framework::FileHandle file(
+        ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return "<missing>";
+    std::string data(::GetFileSize(file.Get(), nullptr), '\0');
+    DWORD got = 0;
+    if (!data.empty() && !::ReadFile(file.Get(), &data[0], static_cast<DWORD>(data.size()), &got, nullptr)) {
+        return "<unreadable>";
+    }
+    return data;
+}
+
+bool IsFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFolder(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
+    if (!find) return names;
+    do {
+        const std::string name = entry.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileA(find.Get(), &entry));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ProgramFolder() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string program = path;
+    return program.substr(0, program.find_last_of('\\') + 1);
+}
+
+std::string WindowsUpdaterPath() {
+    char folder[MAX_PATH] = {};
+    ::GetWindowsDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\selfhood.exe";
+}
+
+void WorkerTest::SetUp() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ::CreateDirectoryA("C:\\norix-worker-tests", nullptr);
+    root_ = std::string("C:\\norix-worker-tests\\") + info->test_suite_name() + "." + info->name() + "\\";
+    std::replace(root_.begin(), root_.end(), '/', '_');
+    RemoveTree(root_);
+    ASSERT_TRUE(::CreateDirectoryA(root_.c_str(), nullptr)) << root_;
+    workspace_ = root_ + "ws\\";
+    install_ = root_ + "install\\";
+    ASSERT_TRUE(::CreateDirectoryA(workspace_.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA(install_.c_str(), nullptr));
+    ASSERT_TRUE(::CopyFileA((ToWindowsPath(NORIX_LANGUAGE_DIR) + "\\0x0809.ini").c_str(),
+                            (workspace_ + "0x0809.ini").c_str(), FALSE));
+    ::DeleteFileA(WindowsUpdaterPath().c_str());
+
+    framework::SystemDefaultLocale = &English;
+    ForgetMessageCatalogue();
+    WorkspaceDir = workspace_;
+    InstallDir = install_;
+    BrandName = "NORIX";
+    MainExeName = "NORIX.EXE";
+    InstallRunning = false;
+    InstallSucceeded = false;
+    FailureText.clear();
+    UpdaterPath.clear();
+    TheCompressor = new CCompress(ProgramFolder() + "norixcpr.dll");
+    ASSERT_TRUE(TheCompressor->IsLoaded());
+}
+
+void WorkerTest::TearDown() {
+    StopInstallWorker();
+    delete TheCompressor;
+    TheCompressor = nullptr;
+    ForgetMessageCatalogue();
+    ::DeleteFileA(WindowsUpdaterPath().c_str());
+    RemoveTree(root_);
+}
+
+void WorkerTest::WriteProductArchive(const std::vector<Member>& members) {
+    WriteBytes(workspace_ + "NORIXSetup.nzip", DirArchive(members));
+}
+
+void WorkerTest::RunWorker() {
+    StartInstallWorker(view_);
+    ASSERT_NE(InstallThread, nullptr);
+    ASSERT_EQ(::WaitForSingleObject(InstallThread, 60000), WAIT_OBJECT_0) << "the worker did not end";
+}
+
+}  // namespace worker_test

@@ -1,0 +1,64 @@
+// What the worker and completion tests share: a folder of their own on drive
+// C: with a workspace (holding the English language file and the product
+// archive) and an empty install folder, the library loaded as TheCompressor,
+// archives built from named members, and the worker run to its end.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recording_view.h"
+
+namespace worker_test {
+
+struct Member {
+    std::string name;
+    std::string data;  // a directory archive's data is itself DirArchive(...)
+};
+
+// The compressed archive of the members, as the product archive and every
+// directory archive are stored.
+std::string DirArchive(const std::vector<Member>& members);
+
+// The product archive as shipped: Uninstall.exe, NORIX.exe and the directory
+// archives bin, locale, skin, sound and update (update holding locale.dir).
+std::vector<Member> ShippedProduct();
+// bin.dir's default.inf as shipped.
+extern const char kProductProfile[];
+// skin.dir's default.inf: a skin description without a [brimset] section.
+extern const char kSkinProfile[];
+
+void RemoveTree(const std::string& folder);  // folder ends with a backslash
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);  // "<missing>" when it cannot be read
+bool IsFile(const std::string& path);
+bool IsFolder(const std::string& path);
+// Names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
+
+// The folder of the running test program, ending with a backslash.
+std::string ProgramFolder();
+// The Windows folder's selfhood.exe, where the worker copies the updater.
+std::string WindowsUpdaterPath();
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The product archive in the workspace.
+    void WriteProductArchive(const std::vector<Member>& members);
+    // Starts the worker and waits until its thread has ended.
+    void RunWorker();
+
+    std::string root_;       // the test's own folder
+    std::string workspace_;  // WorkspaceDir
+    std::string install_;    // InstallDir
+    RecordingView view_;
+};
+
+}  // namespace worker_test
