@@ -146,14 +146,17 @@ bool AnswerMessageBox(const MessageBoxInfo& box, const std::string& buttonCaptio
     return true;
 }
 
-bool SaveScreenshot(const std::string& bmpPath) {
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
+namespace {
+
+bool SaveScreenArea(const RECT& area, const std::string& bmpPath) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return false;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
     SelectObject(memory, old);
 
     BITMAPINFOHEADER header{};
@@ -181,6 +184,21 @@ bool SaveScreenshot(const std::string& bmpPath) {
                     std::fwrite(&header, sizeof header, 1, out) == 1 &&
                     std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
     return std::fclose(out) == 0 && ok;
+}
+
+}  // namespace
+
+bool SaveScreenshot(const std::string& bmpPath) {
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return SaveScreenArea(screen, bmpPath);
+}
+
+bool SaveWindowScreenshot(HWND window, const std::string& bmpPath) {
+    RECT area{};
+    if (!GetWindowRect(window, &area)) return false;
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    IntersectRect(&area, &area, &screen);
+    return SaveScreenArea(area, bmpPath);
 }
 
 std::string Unescape(const std::string& text) {

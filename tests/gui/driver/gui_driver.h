@@ -57,6 +57,8 @@ bool AnswerMessageBox(const MessageBoxInfo& box, const std::string& buttonCaptio
 
 // Writes the whole screen to a 24-bit BMP file.
 bool SaveScreenshot(const std::string& bmpPath);
+// Writes the part of the screen that `window` covers, title bar included.
+bool SaveWindowScreenshot(HWND window, const std::string& bmpPath);
 
 // "\xNN" escapes to bytes, so that GBK texts can pass through any locale.
 std::string Unescape(const std::string& text);

@@ -1,0 +1,9 @@
+// Catalogue texts that name the product: the catalogue writes the brand as
+// "NORIX", and the setup shows the brand of its profile instead.
+#pragma once
+
+#include <string>
+
+// Message `number` of the Messages table with every "NORIX" (any letter case)
+// replaced by BrandName.
+std::string BrandedMessage(int number);

@@ -1,0 +1,16 @@
+// The install folder as the path dialog accepts it, and its creation level by level.
+#pragma once
+
+#include <string>
+
+// The typed text without leading and trailing blanks and control characters,
+// with a backslash appended when it does not end in one; empty when nothing
+// but blanks was typed.
+std::string NormaliseInstallPath(const std::string& typed);
+
+// Creates the missing folders of `path` (ending in a backslash) from the
+// outermost inwards. The first component (the drive) is never created, and a
+// doubled separator creates no empty level. Stops at the first level that
+// cannot be created; the levels made before it remain. True when `path`
+// names an existing folder afterwards.
+bool CreateFolderChain(const std::string& path);

@@ -1,0 +1,44 @@
+// The progress window: the application's main form. It starts the install
+// worker when it first paints, shows what the worker reports, and its close
+// handler finishes the setup.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "setup/framework/controls.h"
+#include "setup/framework/form.h"
+#include "setup/install/progress_view.h"
+
+class TfrmMain : public framework::Form, public ProgressView {
+public:
+    // How the worker is started; the setup passes StartInstallWorker.
+    using WorkerStarter = std::function<void(ProgressView& view)>;
+
+    explicit TfrmMain(WorkerStarter startWorker);
+    ~TfrmMain() override;
+
+    framework::Label* Label1;
+    framework::Label* Label2;
+    framework::ProgressBar* ProgressBar1;
+
+    void FormPaint(framework::Form& sender);
+    void FormClose(framework::Form& sender, framework::CloseAction& action);
+
+    // The worker calls these from its own thread. None of them touches a
+    // window there: each update is handed to this window's thread with Post,
+    // which applies them in the order made, and the close request is posted
+    // behind them, so every update has been applied when it arrives.
+    void SetStepText(const std::string& text) override;
+    void SetFileText(const std::string& text) override;
+    void SetProgressMax(int maximum) override;
+    void SetProgressPosition(int position) override;
+    void SetLeftEdge(int left) override;
+    void RequestClose() override;
+
+private:
+    WorkerStarter startWorker_;
+};
+
+// The progress window while the application runs; null before and after.
+extern TfrmMain* frmMain;

@@ -1,0 +1,93 @@
+#include "setup/ui/untSetPath.h"
+
+#include <windows.h>
+
+#include "setup/common/builtin_texts.h"
+#include "setup/common/message_catalogue.h"
+#include "setup/framework/file_utils.h"
+#include "setup/framework/seams.h"
+#include "setup/framework/text_utils.h"
+#include "setup/ui/branded_text.h"
+#include "setup/ui/design_fonts.h"
+#include "setup/ui/folder_chain.h"
+#include "setup/ui/install_dir_browser.h"
+#include "setup/ui/product_running.h"
+
+namespace {
+
+framework::FormDesign SetPathDesign() {
+    framework::FormDesign design;
+    design.windowClass = "TfrmSetPath";
+    design.name = "frmSetPath";
+    design.clientWidth = 386;
+    design.clientHeight = 210;
+    design.border = framework::BorderStyle::Dialog;
+    design.font = ui::ChineseDialogFont();
+    return design;
+}
+
+void ShowReport(const std::string& text, const std::string& caption) {
+    framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);
+}
+
+}  // namespace
+
+TfrmSetPath::TfrmSetPath() : Form(SetPathDesign()) {
+    const framework::FontSpec* font = &ui::ChineseDialogFont();
+    Panel1 = &Add<framework::Panel>(
+        *this, framework::PanelDesign{{"Panel1", {0, 0, 386, 210}, font, framework::Align::Client},
+                                      framework::Bevel::Lowered, framework::Bevel::Raised});
+    Label1 = &Add<framework::Label>(*Panel1, framework::ControlDesign{"Label1", {16, 40, 185, 13}, font});
+    // Created in the tab order of the design: the browse button, the buttons
+    // panel, then the edit box.
+    BitBtn3 = &Add<framework::BitBtn>(*Panel1, framework::ControlDesign{"BitBtn3", {345, 80, 26, 22}, font}, "...");
+    Panel2 = &Add<framework::Panel>(
+        *Panel1, framework::PanelDesign{{"Panel2", {2, 167, 382, 41}, font, framework::Align::Bottom},
+                                        framework::Bevel::Raised, framework::Bevel::Lowered});
+    BitBtn1 = &Add<framework::BitBtn>(*Panel2, framework::ControlDesign{"BitBtn1", {78, 9, 75, 25}, font});
+    BitBtn2 = &Add<framework::BitBtn>(*Panel2, framework::ControlDesign{"BitBtn2", {230, 9, 75, 25}, font}, "",
+                                      framework::mrCancel);
+    edtPath = &Add<framework::Edit>(*Panel1, framework::ControlDesign{"edtPath", {16, 80, 321, 20}, font},
+                                    builtin_texts::kInitialInstallFolder);
+
+    BitBtn1->OnClick = [this](framework::BitBtn& sender) { BitBtn1Click(sender); };
+    BitBtn3->OnClick = [this](framework::BitBtn& sender) { BitBtn3Click(sender); };
+
+    SetCaption(BrandedMessage(21));
+    Label1->SetText(GetMessageText(Messages, 25));
+    BitBtn1->SetText(GetMessageText(Messages, 18));
+    BitBtn2->SetText(GetMessageText(Messages, 19));
+}
+
+void TfrmSetPath::BitBtn1Click(framework::BitBtn&) {
+    const std::string path = NormaliseInstallPath(edtPath->Text());
+    // The normalised text stays in the box whatever the checks below decide.
+    edtPath->SetText(path);
+    if (path.empty()) return;
+
+    if (!framework::DirectoryExists(path)) {
+        const std::string question =
+            framework::ReplaceAllIgnoreCase(GetMessageText(Messages, 26), "DirName", path);
+        const std::string caption = GetMessageText(Messages, 6);
+        if (framework::ShowMessageBox(nullptr, question.c_str(), caption.c_str(), MB_YESNO) != IDYES) return;
+        if (!CreateFolderChain(path)) {
+            ShowReport(GetMessageText(Messages, 27), GetMessageText(Messages, 2));
+            return;
+        }
+    }
+
+    if (IsProductRunning()) {
+        ShowReport(BrandedMessage(3), GetMessageText(Messages, 2));
+        return;
+    }
+    if (IsUpdaterRunning()) {
+        ShowReport(BrandedMessage(4), GetMessageText(Messages, 2));
+        return;
+    }
+    SetModalResult(framework::mrOk);
+}
+
+void TfrmSetPath::BitBtn3Click(framework::BitBtn&) {
+    std::string folder = framework::Trim(edtPath->Text());
+    if (BrowseForInstallDir(GetMessageText(Messages, 25), "", folder)) edtPath->SetText(folder);
+}

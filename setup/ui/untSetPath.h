@@ -1,0 +1,24 @@
+// The install path dialog: the folder the product goes into. Its OK button
+// closes it only once the folder exists and neither the product nor its
+// updater is running.
+#pragma once
+
+#include "setup/framework/controls.h"
+#include "setup/framework/form.h"
+#include "setup/framework/panel.h"
+
+class TfrmSetPath : public framework::Form {
+public:
+    TfrmSetPath();
+
+    framework::Panel* Panel1;
+    framework::Label* Label1;
+    framework::BitBtn* BitBtn3;
+    framework::Panel* Panel2;
+    framework::BitBtn* BitBtn1;
+    framework::BitBtn* BitBtn2;
+    framework::Edit* edtPath;
+
+    void BitBtn1Click(framework::BitBtn& sender);
+    void BitBtn3Click(framework::BitBtn& sender);
+};

@@ -1,0 +1,72 @@
+// The completion dialog: CB2 starts checked, OK gives mrOk and the close box mrCancel.
+#include <gtest/gtest.h>
+
+#include "setup/ui/untLastChoose.h"
+#include "tests/gui/driver/gui_driver.h"
+#include "tests/gui/ui/ui_test_support.h"
+
+namespace {
+
+using ui_test::RunModalDriven;
+
+TEST(CompletionDialog, StartsWithTheCheckBoxChecked) {
+    TfrmLastChoose dialog;
+    EXPECT_TRUE(dialog.CB2->Checked());
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_EQ(dialog.Caption(), "");
+}
+
+TEST(CompletionDialog, OkGivesOkAndTheCloseBoxGivesCancel) {
+    struct Case {
+        bool useCloseBox;
+        int result;
+    };
+    for (const Case c : {Case{false, framework::mrOk}, Case{true, framework::mrCancel}}) {
+        SCOPED_TRACE(c.useCloseBox ? "close box" : "OK");
+        TfrmLastChoose dialog;
+        dialog.SetCaption("Done");
+        dialog.BitBtn1->SetText("Fine");
+        dialog.CB2->SetText("Run it");
+        bool checkedWhenShown = false;
+        const int result = RunModalDriven(dialog, "TfrmLastChoose", "Done", [&](HWND window) {
+            checkedWhenShown = gui::IsChecked(gui::FindControl(window, "Button", "Run it"));
+            if (c.useCloseBox) {
+                gui::Close(window);
+            } else {
+                gui::Click(gui::FindControl(window, "Button", "Fine"));
+            }
+            gui::WaitUntilGone(window, 10000);
+        });
+        EXPECT_TRUE(checkedWhenShown);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+TEST(CompletionDialog, LaysOutControlsAsDesigned) {
+    TfrmLastChoose dialog;
+    RECT client{};
+    ::GetClientRect(dialog.Handle(), &client);
+    EXPECT_EQ(client.right, 319);
+    EXPECT_EQ(client.bottom, 213);
+    const LONG_PTR style = ::GetWindowLongPtrA(dialog.Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    struct Expected {
+        framework::Control* control;
+        framework::Bounds bounds;
+    };
+    const Expected expected[] = {
+        {dialog.Panel1, {0, 148, 319, 65}}, {dialog.BitBtn1, {122, 21, 75, 25}},
+        {dialog.Panel2, {0, 0, 319, 148}},  {dialog.CB2, {32, 102, 272, 17}},
+        {dialog.Panel3, {1, 1, 317, 72}},   {dialog.Label1, {8, 32, 297, 12}},
+    };
+    for (const Expected& e : expected) {
+        const framework::Bounds b = e.control->GetBounds();
+        EXPECT_EQ(b.left, e.bounds.left) << e.control->Name();
+        EXPECT_EQ(b.top, e.bounds.top) << e.control->Name();
+        EXPECT_EQ(b.width, e.bounds.width) << e.control->Name();
+        EXPECT_EQ(b.height, e.bounds.height) << e.control->Name();
+    }
+}
+
+}  // namespace

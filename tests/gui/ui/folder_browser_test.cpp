@@ -1,0 +1,87 @@
+// The path dialog's "..." button: the shell's folder browser, preselecting
+// the typed folder, with the dialog disabled and critical-error boxes
+// suppressed while it is open.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "setup/ui/untSetPath.h"
+#include "tests/gui/driver/gui_driver.h"
+#include "tests/gui/ui/ui_test_support.h"
+
+namespace {
+
+using ui_test::RunModalDriven;
+using ui_test::ScratchRoot;
+using ui_test::SetupState;
+
+struct BrowserSeen {
+    bool opened = false;
+    bool showsTitle = false;
+    bool dialogDisabled = false;
+    bool criticalErrorsSuppressed = false;
+};
+
+// The browser: a dialog of this process with a folder tree.
+HWND WaitForBrowser(DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    do {
+        HWND dialog = gui::WaitForWindow("#32770", "", 100, ::GetCurrentProcessId());
+        if (dialog && gui::FindControl(dialog, "SysTreeView32", "")) return dialog;
+    } while (::GetTickCount() - start < timeoutMs);
+    return nullptr;
+}
+
+// Types `typed`, opens the browser and leaves it with `button`; the edit box's text afterwards.
+std::string BrowseFrom(const std::string& typed, const std::string& button, BrowserSeen& seen) {
+    TfrmSetPath dialog;
+    RunModalDriven(dialog, "TfrmSetPath", "Foo Installation", [&](HWND window) {
+        gui::SetText(gui::FindControl(window, "Edit", ""), typed);
+        gui::Click(gui::FindControl(window, "Button", "..."));
+        HWND browser = WaitForBrowser(15000);
+        seen.opened = browser != nullptr;
+        if (!browser) return;
+        // Give the browser time to take up the preselection.
+        ::Sleep(1000);
+        seen.showsTitle = gui::FindControl(browser, "Static", "Please select a folder to install") != nullptr;
+        seen.dialogDisabled = !::IsWindowEnabled(window);
+        seen.criticalErrorsSuppressed = (::GetErrorMode() & SEM_FAILCRITICALERRORS) != 0;
+        gui::Click(gui::FindControl(browser, "Button", button));
+        gui::WaitUntilGone(browser, 10000);
+        // The dialog is usable again once the browser has gone.
+        const DWORD start = ::GetTickCount();
+        while (!::IsWindowEnabled(window) && ::GetTickCount() - start < 5000) ::Sleep(50);
+    });
+    return dialog.edtPath->Text();
+}
+
+TEST(FolderBrowser, PutsTheChosenFolderIntoTheEditBox) {
+    SetupState state = SetupState::Fixture();
+    ScratchRoot root;
+    ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
+    const UINT errorModeBefore = ::GetErrorMode();
+    ASSERT_EQ(errorModeBefore & SEM_FAILCRITICALERRORS, 0u);
+    struct Case {
+        std::string typed;
+        std::string button;
+        std::string editAfter;
+    };
+    const Case cases[] = {
+        // Preselected (blanks trimmed), and given back as the shell writes it.
+        {"  " + root.Path() + "\\ ", "OK", root.Path()},
+        {"C:\\", "OK", "C:\\"},
+        {"  " + root.Path() + "\\ ", "Cancel", "  " + root.Path() + "\\ "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " " + c.button);
+        BrowserSeen seen;
+        EXPECT_EQ(BrowseFrom(c.typed, c.button, seen), c.editAfter);
+        EXPECT_TRUE(seen.opened);
+        EXPECT_TRUE(seen.showsTitle);
+        EXPECT_TRUE(seen.dialogDisabled);
+        EXPECT_TRUE(seen.criticalErrorsSuppressed);
+    }
+    EXPECT_EQ(::GetErrorMode(), errorModeBefore);
+}
+
+}  // namespace

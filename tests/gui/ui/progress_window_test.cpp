@@ -1,0 +1,126 @@
+// The progress window: the worker starts at the first paint only, the title
+// is set then, and the worker's updates arrive in order before its close request.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "setup/framework/application.h"
+#include "setup/ui/untMain.h"
+#include "tests/gui/ui/ui_test_support.h"
+
+namespace {
+
+using ui_test::SetupState;
+
+void PumpFor(DWORD ms) {
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < ms) {
+        framework::App().ProcessMessages();
+        ::Sleep(10);
+    }
+}
+
+TEST(ProgressWindow, StartsTheWorkerOnceAlthoughPaintedManyTimes) {
+    SetupState state = SetupState::Shipped(0x0409);
+    int starts = 0;
+    TfrmMain form([&](ProgressView&) { ++starts; });
+    EXPECT_EQ(form.Caption(), "");
+    form.Show();
+    for (int i = 0; i < 20; ++i) {
+        ::InvalidateRect(form.Handle(), nullptr, TRUE);
+        ::UpdateWindow(form.Handle());
+        form.Label1->SetText("step " + std::to_string(i));
+        PumpFor(10);
+    }
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(ProgressWindow, TitleIsTheBrandedInstallationCaption) {
+    struct Case {
+        LCID locale;
+        const char* title;
+    };
+    // Foo安装程序 in GBK
+    const Case cases[] = {{0x0409, "Foo Installation"}, {0x0804, "Foo\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2"}};
+    for (const Case& c : cases) {
+        SetupState state = SetupState::Shipped(c.locale, "Foo");
+        TfrmMain form([](ProgressView&) {});
+        form.Show();
+        PumpFor(100);
+        EXPECT_EQ(form.Caption(), c.title) << c.locale;
+    }
+}
+
+TEST(ProgressWindow, AppliesWorkerUpdatesInOrderBeforeItsCloseRequest) {
+    SetupState state = SetupState::Shipped(0x0409);
+    std::thread worker;
+    TfrmMain form([&](ProgressView& view) {
+        worker = std::thread([&view] {
+            view.SetProgressMax(200);
+            for (int i = 0; i <= 150; ++i) {
+                view.SetFileText("file " + std::to_string(i));
+                view.SetProgressPosition(i);
+            }
+            view.SetStepText("first step");
+            view.SetStepText("last step");
+            view.SetLeftEdge(3000);
+            view.RequestClose();
+        });
+    });
+    struct Seen {
+        bool closed = false;
+        std::string step, file;
+        int max = 0, position = 0, left = 0;
+    } seen;
+    form.OnClose = [&](framework::Form&, framework::CloseAction& action) {
+        seen.closed = true;
+        seen.step = form.Label1->Text();
+        seen.file = form.Label2->Text();
+        seen.max = form.ProgressBar1->Max();
+        seen.position = form.ProgressBar1->Position();
+        seen.left = form.Left();
+        action = framework::caNone;
+    };
+    EXPECT_EQ(form.ProgressBar1->Max(), 100);
+    form.Show();
+    const DWORD start = ::GetTickCount();
+    while (!seen.closed && ::GetTickCount() - start < 20000) {
+        framework::App().ProcessMessages();
+        ::Sleep(5);
+    }
+    if (worker.joinable()) worker.join();
+    EXPECT_TRUE(seen.closed);
+    EXPECT_EQ(seen.step, "last step");
+    EXPECT_EQ(seen.file, "file 150");
+    EXPECT_EQ(seen.max, 200);
+    EXPECT_EQ(seen.position, 150);
+    EXPECT_EQ(seen.left, 3000);
+}
+
+TEST(ProgressWindow, IsAStayOnTopToolWindowOfTheDesignedSize) {
+    SetupState state = SetupState::Fixture();
+    TfrmMain form(nullptr);
+    RECT client{};
+    ::GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(client.right, 442);
+    EXPECT_EQ(client.bottom, 228);
+    const LONG_PTR exStyle = ::GetWindowLongPtrA(form.Handle(), GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    struct Expected {
+        framework::Control* control;
+        framework::Bounds bounds;
+    };
+    const Expected expected[] = {{form.Label1, {8, 40, 145, 13}},
+                                 {form.Label2, {168, 40, 257, 13}},
+                                 {form.ProgressBar1, {8, 104, 425, 17}}};
+    for (const Expected& e : expected) {
+        const framework::Bounds b = e.control->GetBounds();
+        EXPECT_EQ(b.left, e.bounds.left) << e.control->Name();
+        EXPECT_EQ(b.top, e.bounds.top) << e.control->Name();
+        EXPECT_EQ(b.width, e.bounds.width) << e.control->Name();
+        EXPECT_EQ(b.height, e.bounds.height) << e.control->Name();
+    }
+}
+
+}  // namespace

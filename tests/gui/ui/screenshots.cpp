@@ -1,0 +1,88 @@
+// Shows each of the setup's three windows with the texts of the system
+// locale's language file and saves a picture of it, for a person to compare
+// with the design: nxui_screenshots <folder> <tag> writes
+// <folder>\<window>-<tag>.bmp. Exits 1 when a picture could not be taken.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "setup/common/message_catalogue.h"
+#include "setup/common/program_state.h"
+#include "setup/framework/application.h"
+#include "setup/ui/branded_text.h"
+#include "setup/ui/untLastChoose.h"
+#include "setup/ui/untMain.h"
+#include "setup/ui/untSetPath.h"
+#include "tests/gui/driver/gui_driver.h"
+#include "tests/gui/ui/ui_test_support.h"
+
+namespace {
+
+void Settle(DWORD ms) {
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < ms) {
+        framework::App().ProcessMessages();
+        ::Sleep(10);
+    }
+}
+
+bool Shoot(framework::Form& form, const std::string& file) {
+    form.Show();
+    ::SetForegroundWindow(form.Handle());
+    Settle(700);
+    const bool saved = gui::SaveWindowScreenshot(form.Handle(), file);
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", file.c_str());
+    form.Hide();
+    Settle(100);
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: nxui_screenshots <folder> <tag>\n");
+        return 1;
+    }
+    const std::string prefix = std::string(argv[1]) + "\\";
+    const std::string tag = argv[2];
+
+    // The catalogue is read from a workspace of this program's own.
+    const std::string workspace = "C:\\nxui_screenshots_" + tag + "\\";
+    ui_test::RemoveTree(workspace);
+    ::CreateDirectoryA(workspace.c_str(), nullptr);
+    for (const char* file : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
+        ::CopyFileA((ui_test::ProgramFolder() + "..\\lang\\" + file).c_str(), (workspace + file).c_str(), FALSE);
+    }
+    WorkspaceDir = workspace;
+    BrandName = "NORIX";
+    MainExeName = "NORIX.EXE";
+    framework::App().Initialize();
+
+    bool ok = true;
+    {
+        TfrmSetPath dialog;
+        ok &= Shoot(dialog, prefix + "frmSetPath-" + tag + ".bmp");
+    }
+    {
+        TfrmMain progress([](ProgressView& view) {
+            view.SetStepText(GetMessageText(Messages, 8));
+            view.SetFileText("bin\\First.exe");
+            view.SetProgressMax(200);
+            view.SetProgressPosition(120);
+        });
+        ok &= Shoot(progress, prefix + "frmMain-" + tag + ".bmp");
+    }
+    {
+        TfrmLastChoose completion;
+        completion.SetCaption(GetMessageText(Messages, 12));
+        completion.Label1->SetText(BrandedMessage(20));
+        completion.CB2->SetText(BrandedMessage(14));
+        completion.BitBtn1->SetText(GetMessageText(Messages, 15));
+        ok &= Shoot(completion, prefix + "frmLastChoose-" + tag + ".bmp");
+    }
+    ForgetMessageCatalogue();
+    ui_test::RemoveTree(workspace);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,278 @@
+// The install path dialog driven through its window as a user would: text
+// typed into the edit box, OK clicked, the real message boxes read and
+// answered from a second thread.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/common/builtin_texts.h"
+#include "setup/common/program_state.h"
+#include "setup/framework/file_utils.h"
+#include "setup/ui/untSetPath.h"
+#include "tests/gui/driver/gui_driver.h"
+#include "tests/gui/ui/running_program.h"
+#include "tests/gui/ui/ui_test_support.h"
+
+namespace {
+
+using ui_test::RunModalDriven;
+using ui_test::ScratchRoot;
+using ui_test::SetupState;
+
+const char kCaption[] = "Foo Installation";
+
+struct Box {
+    std::string caption;
+    std::string text;
+    bool operator==(const Box& other) const { return caption == other.caption && text == other.text; }
+};
+
+void PrintTo(const Box& box, std::ostream* out) {
+    *out << "[" << gui::Escape(box.caption) << "] " << gui::Escape(box.text);
+}
+
+struct Outcome {
+    bool found = false;
+    int result = -1;
+    std::string editText;
+    std::vector<Box> boxes;
+};
+
+// Waits for the next message box, notes it and answers it.
+bool AnswerNextBox(const std::string& answer, std::vector<Box>& seen, DWORD timeoutMs = 10000) {
+    gui::MessageBoxInfo box;
+    if (!gui::WaitForMessageBox(box, timeoutMs, ::GetCurrentProcessId())) return false;
+    seen.push_back({box.caption, box.text});
+    gui::AnswerMessageBox(box, answer);
+    gui::WaitUntilGone(box.handle, 5000);
+    return true;
+}
+
+void ClickButton(HWND dialog, const std::string& caption) { gui::Click(gui::FindControl(dialog, "Button", caption)); }
+
+// Types `typed`, clicks OK and answers the boxes that follow with `answers`,
+// one each; a box beyond those is noted too.
+Outcome TypeAndConfirm(const std::string& typed, const std::vector<std::string>& answers) {
+    TfrmSetPath dialog;
+    Outcome outcome;
+    outcome.result = RunModalDriven(
+        dialog, "TfrmSetPath", kCaption,
+        [&](HWND window) {
+            gui::SetText(gui::FindControl(window, "Edit", ""), typed);
+            ClickButton(window, "OK");
+            for (const std::string& answer : answers) {
+                if (!AnswerNextBox(answer, outcome.boxes)) return;
+            }
+            AnswerNextBox("OK", outcome.boxes, 700);
+        },
+        &outcome.found);
+    outcome.editText = dialog.edtPath->Text();
+    return outcome;
+}
+
+Box Question(const std::string& path) { return {"Question", "Create " + path + "? (" + path + ")"}; }
+const Box kCreateFailed{"Error", "Create directory failed!"};
+const Box kProductRunning{"Error", "Foo is running; close Foo first"};
+const Box kUpdaterRunning{"Error", "the Foo updater is running"};
+
+TEST(SetPathDialog, ShowsBrandedCaptionsAndInitialFolder) {
+    struct Case {
+        LCID locale;
+        const char* caption;
+        const char* label;
+        const char* ok;
+        const char* cancel;
+    };
+    const Case cases[] = {
+        {0x0409, "Foo Installation", "Please select a folder to install", "OK", "Cancel"},
+        // Foo安装程序, 选择安装目录, 确定, 取消
+        {0x0804, "Foo\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2", "\xd1\xa1\xd4\xf1\xb0\xb2\xd7\xb0\xc4\xbf\xc2\xbc",
+         "\xc8\xb7\xb6\xa8", "\xc8\xa1\xcf\xfb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        SetupState state = SetupState::Shipped(c.locale, "Foo");
+        TfrmSetPath dialog;
+        EXPECT_EQ(dialog.Caption(), c.caption);
+        EXPECT_EQ(dialog.Label1->Text(), c.label);
+        EXPECT_EQ(dialog.BitBtn1->Text(), c.ok);
+        EXPECT_EQ(dialog.BitBtn2->Text(), c.cancel);
+        EXPECT_EQ(dialog.BitBtn3->Text(), "...");
+        EXPECT_EQ(dialog.edtPath->Text(), builtin_texts::kInitialInstallFolder);
+    }
+}
+
+TEST(SetPathDialog, BrandReplacesEveryNorixWhateverItsCase) {
+    SetupState state = SetupState::Fixture("Foo");
+    TfrmSetPath dialog;
+    EXPECT_EQ(dialog.Caption(), "Foo Installation");
+}
+
+TEST(SetPathDialog, LaysOutControlsAsDesigned) {
+    SetupState state = SetupState::Fixture();
+    TfrmSetPath dialog;
+    RECT client{};
+    ::GetClientRect(dialog.Handle(), &client);
+    EXPECT_EQ(client.right, 386);
+    EXPECT_EQ(client.bottom, 210);
+    struct Expected {
+        framework::Control* control;
+        framework::Bounds bounds;
+    };
+    const Expected expected[] = {
+        {dialog.Panel1, {0, 0, 386, 210}},    {dialog.Label1, {16, 40, 185, 13}},
+        {dialog.edtPath, {16, 80, 321, 20}},  {dialog.BitBtn3, {345, 80, 26, 22}},
+        {dialog.Panel2, {2, 167, 382, 41}},   {dialog.BitBtn1, {78, 9, 75, 25}},
+        {dialog.BitBtn2, {230, 9, 75, 25}},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.control->Name());
+        const framework::Bounds b = e.control->GetBounds();
+        EXPECT_EQ(b.left, e.bounds.left);
+        EXPECT_EQ(b.top, e.bounds.top);
+        EXPECT_EQ(b.width, e.bounds.width);
+        EXPECT_EQ(b.height, e.bounds.height);
+    }
+    const LONG_PTR style = ::GetWindowLongPtrA(dialog.Handle(), GWL_STYLE);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    // Tab order: the browse button, OK, Cancel, then the edit box.
+    HWND order[] = {dialog.BitBtn3->Handle(), dialog.BitBtn1->Handle(), dialog.BitBtn2->Handle(),
+                    dialog.edtPath->Handle()};
+    for (size_t i = 0; i + 1 < sizeof order / sizeof order[0]; ++i) {
+        EXPECT_EQ(::GetNextDlgTabItem(dialog.Handle(), order[i], FALSE), order[i + 1]) << i;
+    }
+}
+
+TEST(SetPathDialog, NormalisesTheTypedFolderAndCreatesItOnRequest) {
+    SetupState state = SetupState::Fixture();
+    ScratchRoot root;
+    const std::string r = root.Path();
+    struct Case {
+        const char* name;
+        std::string prepare;  // "dir": the root exists; "file": and holds a file F
+        std::string typed;
+        std::vector<std::string> answers;
+        std::vector<Box> boxes;
+        std::string editText;
+        int result;
+        std::vector<std::string> foldersAfter;
+        std::vector<std::string> missingAfter;
+    };
+    const Case cases[] = {
+        {"blanks around an existing folder", "dir", "  \t" + r + " \t ", {}, {}, r + "\\", framework::mrOk, {r}, {}},
+        {"two missing levels and no backslash", "", r + "\\A\\B", {"Yes"}, {Question(r + "\\A\\B\\")},
+         r + "\\A\\B\\", framework::mrOk, {r, r + "\\A", r + "\\A\\B"}, {}},
+        {"doubled separator", "", r + "\\A\\\\B\\", {"Yes"}, {Question(r + "\\A\\\\B\\")}, r + "\\A\\\\B\\",
+         framework::mrOk, {r + "\\A", r + "\\A\\B"}, {}},
+        {"No to the question", "", r + "\\A", {"No"}, {Question(r + "\\A\\")}, r + "\\A\\", framework::mrCancel,
+         {}, {r}},
+        {"a level that is a file", "file", r + "\\F\\G\\", {"Yes", "OK"},
+         {Question(r + "\\F\\G\\"), kCreateFailed}, r + "\\F\\G\\", framework::mrCancel, {r}, {r + "\\F\\G"}},
+        {"blanks only", "", " \t  ", {}, {}, "", framework::mrCancel, {}, {r}},
+        {"a relative name", "", "nxui_relative_folder", {"Yes", "OK"},
+         {Question("nxui_relative_folder\\"), kCreateFailed}, "nxui_relative_folder\\", framework::mrCancel, {},
+         {"nxui_relative_folder"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_test::RemoveTree(r);
+        if (!c.prepare.empty()) {
+            ASSERT_TRUE(::CreateDirectoryA(r.c_str(), nullptr));
+        }
+        if (c.prepare == "file") {
+            framework::FileHandle file(::CreateFileA((r + "\\F").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(file);
+        }
+        const Outcome outcome = TypeAndConfirm(c.typed, c.answers);
+        ASSERT_TRUE(outcome.found);
+        EXPECT_EQ(outcome.boxes, c.boxes);
+        EXPECT_EQ(outcome.editText, c.editText);
+        EXPECT_EQ(outcome.result, c.result);
+        for (const std::string& folder : c.foldersAfter) EXPECT_TRUE(framework::DirectoryExists(folder)) << folder;
+        for (const std::string& path : c.missingAfter) EXPECT_FALSE(framework::DirectoryExists(path)) << path;
+        ui_test::RemoveTree("nxui_relative_folder");
+    }
+}
+
+TEST(SetPathDialog, RefusesWhileTheProductRuns) {
+    SetupState state = SetupState::Fixture();
+    ScratchRoot root;
+    ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
+    for (const char* exeName : {"NORIX.EXE", "norix.exe"}) {
+        SCOPED_TRACE(exeName);
+        ui_test::RunningStandIn product(root / "bin", exeName);
+        ASSERT_TRUE(product.Started());
+        const Outcome outcome = TypeAndConfirm(root.Path(), {"OK"});
+        EXPECT_EQ(outcome.boxes, std::vector<Box>{kProductRunning});
+        EXPECT_EQ(outcome.result, framework::mrCancel);
+    }
+}
+
+TEST(SetPathDialog, NeverTakesTheSystemProcessForTheProduct) {
+    SetupState state = SetupState::Fixture();
+    ScratchRoot root;
+    ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
+    MainExeName = "SYSTEM";
+    {
+        // Only the exact name "System" is passed over; another spelling is the product.
+        ui_test::RunningStandIn product(root / "lower", "system");
+        ASSERT_TRUE(product.Started());
+        EXPECT_EQ(TypeAndConfirm(root.Path(), {"OK"}).boxes, std::vector<Box>{kProductRunning});
+    }
+    ui_test::RunningStandIn system(root / "upper", "System");
+    ASSERT_TRUE(system.Started());
+    const Outcome outcome = TypeAndConfirm(root.Path(), {});
+    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_EQ(outcome.result, framework::mrOk);
+}
+
+TEST(SetPathDialog, RefusesWhileTheUpdaterHoldsItsMutexAndGoesOnAfterwards) {
+    SetupState state = SetupState::Fixture("Foo");
+    ScratchRoot root;
+    ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
+    ui_test::RunningStandIn updater(root / "win", "selfhood.exe", "FooUpdate20070927CreatedByKestov");
+    ASSERT_TRUE(updater.Started());
+    ASSERT_TRUE(ui_test::WaitForMutex("FooUpdate20070927CreatedByKestov", 10000));
+
+    TfrmSetPath dialog;
+    std::vector<Box> boxes;
+    bool closedAfterUpdaterEnded = false;
+    const int result = RunModalDriven(dialog, "TfrmSetPath", kCaption, [&](HWND window) {
+        gui::SetText(gui::FindControl(window, "Edit", ""), root.Path());
+        ClickButton(window, "OK");
+        if (!AnswerNextBox("OK", boxes)) return;
+        updater.End();
+        ClickButton(window, "OK");
+        closedAfterUpdaterEnded = gui::WaitUntilGone(window, 10000);
+    });
+    EXPECT_EQ(boxes, std::vector<Box>{kUpdaterRunning});
+    EXPECT_TRUE(closedAfterUpdaterEnded);
+    EXPECT_EQ(result, framework::mrOk);
+    // The probe mutex is not kept: once the dialog is done, nobody holds one.
+    framework::KernelHandle probe(::OpenMutexA(SYNCHRONIZE, FALSE, "FooUpdate20070927CreatedByKestov"));
+    EXPECT_FALSE(probe);
+}
+
+TEST(SetPathDialog, CancelAndTheCloseBoxGiveCancel) {
+    SetupState state = SetupState::Fixture();
+    for (bool useCloseBox : {false, true}) {
+        SCOPED_TRACE(useCloseBox ? "close box" : "Cancel");
+        TfrmSetPath dialog;
+        bool gone = false;
+        const int result = RunModalDriven(dialog, "TfrmSetPath", kCaption, [&](HWND window) {
+            if (useCloseBox) {
+                gui::Close(window);
+            } else {
+                ClickButton(window, "Cancel");
+            }
+            gone = gui::WaitUntilGone(window, 10000);
+        });
+        EXPECT_TRUE(gone);
+        EXPECT_EQ(result, framework::mrCancel);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "tests/gui/ui/ui_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "setup/common/message_catalogue.h"
+#include "setup/common/program_state.h"
+#include "setup/framework/file_utils.h"
+#include "setup/framework/handles.h"
+#include "setup/framework/seams.h"
+#include "tests/gui/driver/gui_driver.h"
+
+namespace ui_test {
+namespace {
+
+LCID ChosenLocale = 0x0409;
+LCID WINAPI ChosenLocaleOf() { return ChosenLocale; }
+
+std::string TestName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "ui";
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == ':') c = '_';
+    return name;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+}
+
+// Answers whatever the script left behind until the form has gone.
+void EndLeftovers(HWND form) {
+    const DWORD start = ::GetTickCount();
+    while (::IsWindow(form) && ::IsWindowVisible(form) && ::GetTickCount() - start < 20000) {
+        gui::MessageBoxInfo box;
+        if (gui::WaitForMessageBox(box, 200, ::GetCurrentProcessId())) {
+            if (!gui::AnswerMessageBox(box, "No")) gui::AnswerMessageBox(box, "OK");
+            gui::WaitUntilGone(box.handle, 5000);
+            continue;
+        }
+        gui::Close(form);
+        gui::WaitUntilGone(form, 1000);
+    }
+}
+
+}  // namespace
+
+const char kFixtureMessages[] =
+    "[Messages]\r\n"
+    "2=Error\r\n"
+    "3=norix is running; close NORIX first\r\n"
+    "4=the Norix updater is running\r\n"
+    "6=Question\r\n"
+    "18=OK\r\n"
+    "19=Cancel\r\n"
+    "21=NORIX Installation\r\n"
+    "25=Please select a folder to install\r\n"
+    "26=Create DirName? (dirname)\r\n"
+    "27=Create directory failed!\r\n";
+
+SetupState SetupState::Shipped(LCID locale, const std::string& brand) {
+    SetupState state("C:\\nxui_lang_" + TestName() + "\\", locale, brand);
+    const std::string built = ProgramFolder() + "..\\lang\\";
+    for (const char* file : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
+        EXPECT_TRUE(::CopyFileA((built + file).c_str(), (state.folder_ + file).c_str(), FALSE)) << built + file;
+    }
+    return state;
+}
+
+SetupState SetupState::Fixture(const std::string& brand) {
+    SetupState state("C:\\nxui_lang_" + TestName() + "\\", 0x0409, brand);
+    WriteText(state.folder_ + "0x0809.ini", kFixtureMessages);
+    return state;
+}
+
+SetupState::SetupState(const std::string& folder, LCID locale, const std::string& brand) : folder_(folder) {
+    RemoveTree(folder_);
+    ::CreateDirectoryA(folder_.c_str(), nullptr);
+    ChosenLocale = locale;
+    framework::SystemDefaultLocale = &ChosenLocaleOf;
+    ForgetMessageCatalogue();
+    WorkspaceDir = folder_;
+    BrandName = brand;
+    MainExeName = "NORIX.EXE";
+}
+
+SetupState::SetupState(SetupState&& other) noexcept : folder_(std::move(other.folder_)) { other.folder_.clear(); }
+
+SetupState::~SetupState() {
+    if (folder_.empty()) return;
+    ForgetMessageCatalogue();
+    framework::SystemDefaultLocale = &::GetSystemDefaultLCID;
+    WorkspaceDir.clear();
+    BrandName.clear();
+    MainExeName.clear();
+    RemoveTree(folder_);
+}
+
+std::string ProgramFolder() {
+    std::string path = framework::ModuleFileName();
+    return path.substr(0, path.find_last_of('\\') + 1);
+}
+
+void RemoveTree(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileA(folder.c_str());
+        return;
+    }
+    WIN32_FIND_DATAA entry;
+    framework::FindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &entry));
+    if (find) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name != "." && name != "..") RemoveTree(folder + "\\" + name);
+        } while (::FindNextFileA(find.Get(), &entry));
+    }
+    find.Reset();
+    ::RemoveDirectoryA(folder.c_str());
+}
+
+ScratchRoot::ScratchRoot() : path_("C:\\nxui_" + TestName()) { RemoveTree(path_); }
+
+ScratchRoot::~ScratchRoot() { RemoveTree(path_); }
+
+int RunModalDriven(framework::Form& form, const std::string& className, const std::string& caption,
+                   const std::function<void(HWND window)>& script, bool* found) {
+    const HWND handle = form.Handle();
+    bool seen = false;
+    std::thread driver([&] {
+        const HWND window = gui::WaitForWindow(className, caption, 20000, ::GetCurrentProcessId());
+        seen = window == handle;
+        if (seen) script(window);
+        EndLeftovers(handle);
+    });
+    const int result = form.ShowModal();
+    driver.join();
+    if (found) *found = seen;
+    return result;
+}
+
+}  // namespace ui_test

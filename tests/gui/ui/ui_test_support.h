@@ -1,0 +1,68 @@
+// What the tests of the setup's windows share: the program-wide values and a
+// catalogue in a folder of the test's own, folders under C:\ that vanish with
+// the test, and a modal run driven from a second thread as a user would.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "setup/framework/form.h"
+
+namespace ui_test {
+
+// The Messages table of a small catalogue whose texts tell the messages
+// apart (the shipped English texts of messages 3 and 4 are the same) and
+// write their placeholders in mixed case.
+extern const char kFixtureMessages[];
+
+// Sets WorkspaceDir to a fresh folder holding a language file, BrandName and
+// MainExeName, and the system locale the catalogue is picked by; all of it
+// is put back, and the folder removed, on destruction.
+class SetupState {
+public:
+    // The shipped language files (as built), read for `locale`.
+    static SetupState Shipped(LCID locale, const std::string& brand = "Foo");
+    // kFixtureMessages as the English file.
+    static SetupState Fixture(const std::string& brand = "Foo");
+
+    SetupState(SetupState&& other) noexcept;
+    ~SetupState();
+
+private:
+    SetupState(const std::string& folder, LCID locale, const std::string& brand);
+    std::string folder_;
+};
+
+// The folder of the test programs (…\bin\), ending in a backslash.
+std::string ProgramFolder();
+
+// Removes `path` (a folder or a file) with everything below it.
+void RemoveTree(const std::string& path);
+
+// A folder path under C:\ named after the running test, removed with all it
+// holds when the object ends. Nothing is created up front.
+class ScratchRoot {
+public:
+    ScratchRoot();
+    ~ScratchRoot();
+    ScratchRoot(const ScratchRoot&) = delete;
+    ScratchRoot& operator=(const ScratchRoot&) = delete;
+    const std::string& Path() const { return path_; }  // no trailing backslash
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+};
+
+// Shows `form` modally on this thread while `script` drives it from another
+// thread, given the form's window once it is visible under the class and
+// caption given. When the script is done, any message box still open is
+// answered and a form still open is closed by its close box, so that a
+// failing script cannot hang the test. Returns the modal result; `found`
+// tells whether the window appeared with that caption.
+int RunModalDriven(framework::Form& form, const std::string& className, const std::string& caption,
+                   const std::function<void(HWND window)>& script, bool* found = nullptr);
+
+}  // namespace ui_test
