@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/archive_record.h"
+#include "formats/archive_stream.h"
+#include "setup/framework/handles.h"
+#include "setup/install/compress.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr std::uint64_t kCreated = 130000000000000000ull;  // 2012-12-15
+constexpr std::uint64_t kWritten = 131000000000000000ull;  // 2016-02-17
+
+std::string LibraryPath() {
+    char module[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, module, MAX_PATH);
+    std::string path = module;
+    return path.substr(0, path.rfind('\\') + 1) + "norixcpr.dll";
+}
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadAll(const std::string& path) {
+    framework::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return "<missing>";
+    std::string data(::GetFileSize(file.Get(), nullptr), '\0');
+    DWORD got = 0;
+    if (!data.empty()) ::ReadFile(file.Get(), &data[0], static_cast<DWORD>(data.size()), &got, nullptr);
+    return data;
+}
+
+void WriteAll(const std::string& path, const std::string& data) {
+    framework::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file) << path;
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr));
+}
+
+void FileTimes(const std::string& path, std::uint64_t& created, std::uint64_t& written) {
+    framework::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    FILETIME c{}, a{}, w{};
+    ASSERT_TRUE(file && ::GetFileTime(file.Get(), &c, &a, &w)) << path;
+    created = std::uint64_t{c.dwLowDateTime} | std::uint64_t{c.dwHighDateTime} << 32;
+    written = std::uint64_t{w.dwLowDateTime} | std::uint64_t{w.dwHighDateTime} << 32;
+}
+
+// Wine keeps files on a Unix file system that records no settable creation
+// time, so the creation half of the check runs only where the system keeps it.
+bool CreationTimesPersist(const std::string& folder) {
+    const std::string probe = folder + "creation-probe";
+    bool kept = false;
+    {
+        framework::FileHandle file(::CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const FILETIME creation{static_cast<DWORD>(kCreated), static_cast<DWORD>(kCreated >> 32)};
+        kept = file && ::SetFileTime(file.Get(), &creation, nullptr, nullptr);
+    }
+    std::uint64_t created = 0, written = 0;
+    FileTimes(probe, created, written);
+    ::DeleteFileA(probe.c_str());
+    return kept && created == kCreated;
+}
+
+void ExpectStoredTimes(const std::string& path, bool checkCreation) {
+    std::uint64_t created = 0, written = 0;
+    FileTimes(path, created, written);
+    if (checkCreation) EXPECT_EQ(created, kCreated) << path;
+    EXPECT_EQ(written, kWritten) << path;
+}
+
+void AppendRecord(Bytes& plain, const std::string& name, const std::string& data) {
+    norix::formats::WriteArchiveRecord(
+        [&plain](const unsigned char* bytes, std::size_t size) { plain.insert(plain.end(), bytes, bytes + size); },
+        {name, kCreated, kWritten, static_cast<std::uint32_t>(data.size())},
+        reinterpret_cast<const unsigned char*>(data.data()));
+}
+
+// Each test works in a folder of its own on drive C:, removed afterwards with everything in it.
+class Extractor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        ::CreateDirectoryA("C:\\norix-extractor-tests", nullptr);
+        root_ = std::string("C:\\norix-extractor-tests\\") + info->test_suite_name() + "." + info->name() + "\\";
+        for (char& c : root_)
+            if (c == '/') c = '_';
+        RemoveTree(root_);
+        ASSERT_TRUE(::CreateDirectoryA(root_.c_str(), nullptr)) << root_;
+        destination_ = root_ + "out\\";
+        ASSERT_TRUE(::CreateDirectoryA(destination_.c_str(), nullptr));
+    }
+    void TearDown() override { RemoveTree(root_); }
+
+    static void RemoveTree(const std::string& folder) {
+        WIN32_FIND_DATAA found{};
+        framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &found));
+        if (find) {
+            do {
+                const std::string name = found.cFileName;
+                if (name == "." || name == "..") continue;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    RemoveTree(folder + name + "\\");
+                } else {
+                    ::DeleteFileA((folder + name).c_str());
+                }
+            } while (::FindNextFileA(find.Get(), &found));
+        }
+        find.Reset();
+        ::RemoveDirectoryA(folder.c_str());
+    }
+
+    // Compresses the plain record bytes into root\archive.nzip.
+    std::string WriteArchive(const Bytes& plain) {
+        const Bytes compressed = norix::formats::CompressArchive(plain);
+        const std::string path = root_ + "archive.nzip";
+        WriteAll(path, std::string(compressed.begin(), compressed.end()));
+        return path;
+    }
+
+    std::vector<std::string> OutputNames() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found{};
+        framework::FindHandle find(::FindFirstFileA((destination_ + "*").c_str(), &found));
+        if (!find) return names;
+        do {
+            const std::string name = found.cFileName;
+            if (name != "." && name != "..") names.push_back(name);
+        } while (::FindNextFileA(find.Get(), &found));
+        return names;
+    }
+
+    std::string root_;
+    std::string destination_;
+    CCompress compressor_{LibraryPath()};
+};
+
+TEST_F(Extractor, LoadsTheLibrary) { EXPECT_TRUE(compressor_.IsLoaded()) << LibraryPath(); }
+
+TEST_F(Extractor, WritesEveryRecordWithItsTimesAndLargeDataInPieces) {
+    Bytes plain;
+    std::string large(409600 * 2 + 7, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 409600);
+    AppendRecord(plain, "0x0804.ini", "[Messages]\r\n1=x\r\n");
+    AppendRecord(plain, "large.bin", large);
+    AppendRecord(plain, "empty.txt", "");
+    ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+
+    EXPECT_EQ(ReadAll(destination_ + "0x0804.ini"), "[Messages]\r\n1=x\r\n");
+    EXPECT_EQ(ReadAll(destination_ + "large.bin"), large);
+    EXPECT_EQ(ReadAll(destination_ + "empty.txt"), "");
+    const bool checkCreation = CreationTimesPersist(root_);
+    for (const char* name : {"0x0804.ini", "large.bin", "empty.txt"}) ExpectStoredTimes(destination_ + name, checkCreation);
+    EXPECT_FALSE(Exists(destination_ + ".ntmp"));
+}
+
+TEST_F(Extractor, EmptyArchiveWritesNothing) {
+    ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive({}), destination_));
+    EXPECT_TRUE(OutputNames().empty());
+}
+
+TEST_F(Extractor, OneToThreeStrayBytesAreIgnored) {
+    for (std::size_t stray = 1; stray <= 3; ++stray) {
+        Bytes plain;
+        AppendRecord(plain, "a.txt", "abc");
+        plain.insert(plain.end(), stray, 0x5A);
+        EXPECT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_)) << stray;
+        EXPECT_EQ(ReadAll(destination_ + "a.txt"), "abc");
+        EXPECT_EQ(OutputNames().size(), 1u) << stray;
+    }
+}
+
+TEST_F(Extractor, ExistingFileIsReplacedAndTakesTheStoredTimes) {
+    WriteAll(destination_ + "a.txt", "an older and longer content");
+    Bytes plain;
+    AppendRecord(plain, "a.txt", "new");
+    ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    EXPECT_EQ(ReadAll(destination_ + "a.txt"), "new");
+    ExpectStoredTimes(destination_ + "a.txt", CreationTimesPersist(root_));
+}
+
+TEST_F(Extractor, RecordRunningPastTheEndFailsKeepingEarlierOutputs) {
+    Bytes plain;
+    AppendRecord(plain, "first.txt", "kept");
+    AppendRecord(plain, "second.txt", std::string(100, 's'));
+    plain.resize(plain.size() - 90);
+    EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    EXPECT_EQ(ReadAll(destination_ + "first.txt"), "kept");
+    EXPECT_FALSE(Exists(destination_ + "second.txt"));
+    EXPECT_FALSE(Exists(destination_ + ".ntmp"));
+}
+
+TEST_F(Extractor, DamagedRecordLeavesAnExistingFileOfItsNameAlone) {
+    WriteAll(destination_ + "second.txt", "the user's file");
+    Bytes plain;
+    AppendRecord(plain, "second.txt", std::string(100, 's'));
+    plain.resize(plain.size() - 1);
+    EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    EXPECT_EQ(ReadAll(destination_ + "second.txt"), "the user's file");
+}
+
+TEST_F(Extractor, DestinationOf255CharactersIsRefused) {
+    Bytes plain;
+    AppendRecord(plain, "a.txt", "abc");
+    const std::string archive = WriteArchive(plain);
+    std::string destination = destination_;
+    destination.resize(254, 'd');
+    destination += "\\";
+    ASSERT_EQ(destination.size(), 255u);
+    EXPECT_FALSE(compressor_.ExtractArchive(archive, destination));
+}
+
+TEST_F(Extractor, MissingArchiveFailsWithoutATemporaryFile) {
+    EXPECT_FALSE(compressor_.ExtractArchive(root_ + "missing.nzip", destination_));
+    EXPECT_TRUE(OutputNames().empty());
+}
+
+TEST_F(Extractor, CorruptArchiveFailsWithoutATemporaryFile) {
+    WriteAll(root_ + "corrupt.nzip", "this is no compressed stream at all");
+    EXPECT_FALSE(compressor_.ExtractArchive(root_ + "corrupt.nzip", destination_));
+    EXPECT_TRUE(OutputNames().empty());
+}
+
+TEST_F(Extractor, UnsafeNamesAreRefusedAndNothingLandsOutside) {
+    for (const std::string& name : {std::string(), std::string("\\evil.txt"), std::string("/evil.txt"),
+                                    std::string("C:evil.txt"), std::string("..\\evil.txt"),
+                                    std::string("sub\\..\\..\\evil.txt"), std::string("../evil.txt")}) {
+        Bytes plain;
+        AppendRecord(plain, name, "evil");
+        EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_)) << '"' << name << '"';
+        EXPECT_TRUE(OutputNames().empty()) << '"' << name << '"';
+        EXPECT_FALSE(Exists(root_ + "evil.txt")) << '"' << name << '"';
+        EXPECT_FALSE(Exists("C:\\evil.txt")) << '"' << name << '"';
+    }
+}
+
+TEST(CCompressLoading, LibraryWithoutTheExportsLeavesAnEmptyObject) {
+    CCompress missing("C:\\no\\such\\norixcpr.dll");
+    EXPECT_FALSE(missing.IsLoaded());
+    EXPECT_FALSE(missing.ExtractArchive("C:\\a.nzip", "C:\\"));
+    CCompress wrong("kernel32.dll");
+    EXPECT_FALSE(wrong.IsLoaded());
+    EXPECT_FALSE(wrong.ExtractArchive("C:\\a.nzip", "C:\\"));
+}
+
+}  // namespace
