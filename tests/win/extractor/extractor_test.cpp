@@ -69,7 +69,9 @@ bool CreationTimesPersist(const std::string& folder) {
 void ExpectStoredTimes(const std::string& path, bool checkCreation) {
     std::uint64_t created = 0, written = 0;
     FileTimes(path, created, written);
-    if (checkCreation) EXPECT_EQ(created, kCreated) << path;
+    if (checkCreation) {
+        EXPECT_EQ(created, kCreated) << path;
+    }
     EXPECT_EQ(written, kWritten) << path;
 }
 
@@ -94,7 +96,10 @@ protected:
         destination_ = root_ + "out\\";
         ASSERT_TRUE(::CreateDirectoryA(destination_.c_str(), nullptr));
     }
-    void TearDown() override { RemoveTree(root_); }
+    void TearDown() override {
+        RemoveTree(root_);
+        ::RemoveDirectoryA("C:\\norix-extractor-tests");  // only once the last test's folder is gone
+    }
 
     static void RemoveTree(const std::string& folder) {
         WIN32_FIND_DATAA found{};
