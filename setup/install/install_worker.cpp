@@ -14,6 +14,7 @@
 #include "setup/install/compress.h"
 #include "setup/install/expand_dir_archive.h"
 #include "setup/install/worker_brand.h"
+#include "setup/install/worker_completion_stage.h"
 #include "setup/install/worker_folder_walk.h"
 #include "setup/install/worker_progress.h"
 #include "setup/install/worker_stop.h"
@@ -152,6 +153,7 @@ DWORD WINAPI InstallWorker(LPVOID) {
 void StartInstallWorker(ProgressView& view) {
     StopInstallWorker();  // a test may start a second worker; the setup starts one
     ClearWorkerStop();
+    TheCompletionStage = CompletionStage::Waiting;
     InstallSucceeded = false;
     WorkerWindow = &view;
     WorkerThread.Reset(::CreateThread(nullptr, 0, &InstallWorker, nullptr, 0, nullptr));

@@ -1,0 +1,158 @@
+// The progress window's close handler: the end of the setup.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "setup/common/message_catalogue.h"
+#include "setup/common/program_state.h"
+#include "setup/framework/application.h"
+#include "setup/framework/seams.h"
+#include "setup/install/compress.h"
+#include "setup/install/install_worker.h"
+#include "setup/install/worker_completion_stage.h"
+#include "setup/install/worker_stop.h"
+#include "setup/shell/brand_shortcuts.h"
+#include "setup/shell/file_type.h"
+#include "setup/startup/clear_folder.h"
+#include "setup/ui/branded_text.h"
+#include "setup/ui/untLastChoose.h"
+#include "setup/ui/untMain.h"
+
+namespace {
+
+const int kErrorCaption = 2;
+const int kStopQuestion = 5;
+const int kStopCaption = 6;
+const int kDeletingFiles = 7;
+const int kDialogCaption = 12;
+const int kRunProductText = 14;
+const int kButtonText = 15;
+const int kInstalledText = 20;
+
+const char kFirstRunProgram[] = "bin\\First.exe";
+const char kDocumentExtension[] = ".NXK";
+const DWORD kAfterFirstRunPause = 1000;
+const DWORD kShortcutPollInterval = 100;
+const DWORD kShortcutWaitLimit = 10000;
+
+// What the sequence still shows once the language file has gone with the workspace.
+struct KeptTexts {
+    std::string errorCaption;
+    std::string dialogCaption;
+    std::string dialogText;
+    std::string checkBoxText;
+    std::string buttonText;
+};
+
+KeptTexts FetchTexts() {
+    KeptTexts texts;
+    texts.errorCaption = GetMessageText(Messages, kErrorCaption);
+    texts.dialogCaption = GetMessageText(Messages, kDialogCaption);
+    texts.dialogText = BrandedMessage(kInstalledText);
+    texts.checkBoxText = BrandedMessage(kRunProductText);
+    texts.buttonText = GetMessageText(Messages, kButtonText);
+    return texts;
+}
+
+void Open(const std::string& program) {
+    ::ShellExecuteA(nullptr, "open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// The shell writes the brand's links some time after the product's first
+// run asked for them; they are refreshed once they exist, or after ten seconds.
+void WaitForShortcut() {
+    for (DWORD elapsed = 0; elapsed < kShortcutWaitLimit; elapsed += kShortcutPollInterval) {
+        if (AnyShortcutExists()) return;
+        ::Sleep(kShortcutPollInterval);
+    }
+}
+
+// The library lies in the workspace and must be unloaded before it can go.
+void UnloadLibrary() {
+    delete TheCompressor;
+    TheCompressor = nullptr;
+}
+
+void ClearWorkspace() {
+    try {
+        ClearFolder(WorkspaceDir);
+        ::RemoveDirectoryA(WorkspaceDir.c_str());
+    } catch (...) {
+        // What cannot be removed stays; the setup is ending either way.
+    }
+}
+
+void RunSuccessSteps(const KeptTexts& texts) {
+    Open(InstallDir + kFirstRunProgram);
+    ::Sleep(kAfterFirstRunPause);
+    RegisterFileType(kDocumentExtension, UpdaterPath, true, 0);
+
+    bool startProduct = false;
+    if (frmLastChoose) {
+        frmLastChoose->SetCaption(texts.dialogCaption);
+        frmLastChoose->Label1->SetText(texts.dialogText);
+        frmLastChoose->CB2->SetText(texts.checkBoxText);
+        frmLastChoose->BitBtn1->SetText(texts.buttonText);
+        const int result = frmLastChoose->ShowModal();
+        startProduct = result == framework::mrOk && frmLastChoose->CB2->Checked();
+    }
+    if (startProduct) Open(InstallDir + MainExeName);
+
+    WaitForShortcut();
+    RefreshShortcuts();
+}
+
+}  // namespace
+
+void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
+    // A close request that arrives while the question is open, or while the
+    // sequence runs its own message loops, is turned away: the sequence that
+    // is already under way finishes the setup.
+    if (TheCompletionStage != CompletionStage::Waiting) {
+        action = framework::caNone;
+        return;
+    }
+
+    if (InstallRunning) {
+        TheCompletionStage = CompletionStage::Asking;
+        const std::string question = GetMessageText(Messages, kStopQuestion);
+        const std::string caption = GetMessageText(Messages, kStopCaption);
+        const bool stop = framework::ShowMessageBox(nullptr, question.c_str(), caption.c_str(), MB_YESNO) == IDYES;
+        if (!stop && InstallRunning) {
+            TheCompletionStage = CompletionStage::Waiting;
+            action = framework::caNone;
+            return;
+        }
+        // On No with the worker ended meanwhile, its close request has been
+        // turned away above: the sequence runs now instead.
+        TheCompletionStage = CompletionStage::Completing;
+        if (stop) {
+            // The worker is not killed: a thread ended from outside while it
+            // holds the process heap's lock would hang the setup. It stops at
+            // its next step or file, and a library call under way is waited
+            // for. Once the request is made it posts nothing more, so the
+            // updates already queued are applied first and the deleting text
+            // stays on the window while the worker winds down.
+            RequestWorkerStop();
+            framework::App().ProcessMessages();
+            Label1->SetText(GetMessageText(Messages, kDeletingFiles));
+            framework::App().ProcessMessages();
+            StopInstallWorker();
+        }
+    }
+    TheCompletionStage = CompletionStage::Completing;
+
+    UnloadLibrary();
+    Label1->SetText(GetMessageText(Messages, kDeletingFiles));
+    const KeptTexts texts = FetchTexts();
+    framework::App().ProcessMessages();
+    ClearWorkspace();
+
+    if (!InstallSucceeded) {
+        framework::ShowMessageBox(nullptr, FailureText.c_str(), texts.errorCaption.c_str(), MB_OK);
+    } else {
+        RunSuccessSteps(texts);
+    }
+    TheCompletionStage = CompletionStage::Done;
+}

@@ -1,0 +1,3 @@
+#include "setup/install/worker_completion_stage.h"
+
+CompletionStage TheCompletionStage = CompletionStage::Waiting;
