@@ -59,8 +59,13 @@ TEST(FolderBrowser, PutsTheChosenFolderIntoTheEditBox) {
     SetupState state = SetupState::Fixture();
     ScratchRoot root;
     ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
+    // Wine starts programs with critical-error boxes off; turn them on so
+    // that the browser's own setting shows.
+    struct ErrorModeRestorer {
+        UINT old = ::SetErrorMode(0);
+        ~ErrorModeRestorer() { ::SetErrorMode(old); }
+    } restorer;
     const UINT errorModeBefore = ::GetErrorMode();
-    ASSERT_EQ(errorModeBefore & SEM_FAILCRITICALERRORS, 0u);
     struct Case {
         std::string typed;
         std::string button;
