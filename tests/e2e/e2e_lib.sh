@@ -1,0 +1,205 @@
+# Shared steps of the end-to-end scenarios: sourced by each scenario script.
+# The build tree hands in its pieces through the environment:
+#   NORIX_E2E_BIN        the Windows programs (NORIXInstall.exe, norixcpr.dll, nxdriver.exe, nxinspect.exe)
+#   NORIX_E2E_KIT        the sample product kit (product.nzip, languages.nzip, default.ini, product/)
+#   NORIX_E2E_LANG       the built language files (GBK)
+#   NORIX_E2E_NORIXPACK  norixpack for the host (optional: else norixpack.exe runs under Wine)
+#   NORIX_E2E_ROOT       where the shared Wine prefix and the scenarios' folders live
+#   NORIX_WINE_RUN       cmake/wine-run
+# Every scenario prints one PASS or FAIL line per check and exits non-zero
+# when any check failed.
+set -uo pipefail
+
+e2e_bin=$NORIX_E2E_BIN
+e2e_kit=$NORIX_E2E_KIT
+e2e_lang=$NORIX_E2E_LANG
+e2e_root=$NORIX_E2E_ROOT
+wine_run=$NORIX_WINE_RUN
+e2e_failures=0
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "SKIP: no display (run under xvfb-run, as scripts/test does)"
+  exit 77
+fi
+
+# One prefix for every scenario: the locale is taken per process from LC_ALL,
+# and the setup's workspace C:\~PhoneSetupTemp\ is fixed, so the scenarios run
+# one after another (ctest holds a resource lock).
+export NORIX_WINEPREFIX=${NORIX_E2E_PREFIX:-$e2e_root/prefix}
+drive_c=$NORIX_WINEPREFIX/drive_c
+install_dir_windows='C:\Program Files\NORIX\'
+install_dir=$drive_c/Program\ Files/NORIX
+sample_log=$drive_c/norix-sample.log
+
+e2e_pass() { echo "PASS: $*"; }
+e2e_fail() { echo "FAIL: $*"; e2e_failures=$((e2e_failures + 1)); }
+# check DESCRIPTION COMMAND...: PASS when the command succeeds.
+check() {
+  local description=$1; shift
+  if "$@"; then e2e_pass "$description"; else e2e_fail "$description"; fi
+}
+check_equal() {
+  local description=$1 expected=$2 actual=$3
+  if [ "$expected" == "$actual" ]; then e2e_pass "$description"
+  else e2e_fail "$description: expected '$expected', got '$actual'"; fi
+}
+e2e_finish() {
+  if [ "$e2e_failures" -eq 0 ]; then echo "PASS: scenario $(basename "$0") $*"; exit 0; fi
+  echo "FAIL: scenario $(basename "$0") $*: $e2e_failures check(s) failed"
+  exit 1
+}
+
+# in_wine LOCALE PROGRAM ARGS...: a Windows program in the shared prefix.
+in_wine() {
+  local locale=$1; shift
+  LC_ALL=$locale "$wine_run" "$@"
+}
+
+# The prefix's user folders are links to the host's home folder; the sample
+# product writes shortcuts there, so they become folders of the prefix.
+prepare_prefix() {
+  in_wine C "$e2e_bin/nxinspect.exe" lcid >/dev/null
+  local link
+  for link in "$drive_c"/users/*/*; do
+    if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
+  done
+}
+
+# What an earlier installation left in the prefix goes, so that each scenario
+# sees only its own traces.
+reset_prefix() {
+  local user
+  rm -rf "$install_dir" "$drive_c/~PhoneSetupTemp" "$drive_c/windows/selfhood.exe" "$sample_log"
+  for user in "$drive_c"/users/*; do
+    rm -f "$user"/Desktop/*.lnk "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup/"*.lnk
+    rm -rf "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/"{NORIX,Foo}
+  done
+  in_wine C reg delete 'HKCR\.NXK' /f >/dev/null 2>&1
+  in_wine C reg delete 'HKCR\NXKfile' /f >/dev/null 2>&1
+  return 0
+}
+
+norixpack() {
+  if [ -n "${NORIX_E2E_NORIXPACK:-}" ] && [ -x "$NORIX_E2E_NORIXPACK" ]; then
+    "$NORIX_E2E_NORIXPACK" "$@"
+  else
+    in_wine C "$e2e_bin/norixpack.exe" "$@"
+  fi
+}
+
+# pack_setup OUT.exe [PROFILE [PRODUCT]]: a setup from the kit's pieces.
+pack_setup() {
+  norixpack setup --stub "$e2e_bin/NORIXInstall.exe" --library "$e2e_bin/norixcpr.dll" \
+    --profile "${2:-$e2e_kit/default.ini}" --languages "$e2e_kit/languages.nzip" \
+    --product "${3:-$e2e_kit/product.nzip}" -o "$1" >/dev/null
+}
+
+# start_setup LOCALE SETUP.exe: runs it in the background; wait_setup gives its exit code.
+start_setup() {
+  LC_ALL=$1 "$wine_run" "$2" >"$work/setup.out" 2>&1 &
+  setup_pid=$!
+}
+# wait_setup SECONDS: the setup's exit code, or "running" when it did not end in
+# time; a setup that hangs is ended, so that it cannot block the next scenario.
+wait_setup() {
+  local waited=0
+  while kill -0 "$setup_pid" 2>/dev/null && [ "$waited" -lt "$(($1 * 2))" ]; do
+    sleep 0.5; waited=$((waited + 1))
+  done
+  if kill -0 "$setup_pid" 2>/dev/null; then
+    kill "$setup_pid" 2>/dev/null; wait "$setup_pid" 2>/dev/null
+    echo running
+  else
+    wait "$setup_pid"; echo $?
+  fi
+}
+
+# drive LOCALE STEPS...: nxdriver against the setup's windows; prints what it saw.
+drive() {
+  local locale=$1; shift
+  in_wine "$locale" "$e2e_bin/nxdriver.exe" "$@"
+}
+
+# Text number N of a language file, as the driver wants it: GBK bytes, with
+# every "NORIX" (any case) replaced by BRAND, escaped as \xNN.
+#   catalogue_text FILE N [BRAND] [DIRNAME]
+catalogue_text() {
+  local file=$e2e_lang/$1.ini number=$2 brand=${3:-NORIX} dirname=${4:-}
+  LC_ALL=C grep -a "^$number=" "$file" | head -1 | LC_ALL=C sed "s/^$number=//; s/[ \t\r]*\$//" | tr -d '\n' |
+    BRAND=$brand DIRNAME=$dirname perl -pe 's/norix/$ENV{BRAND}/gi; s/dirname/$ENV{DIRNAME}/gi if length $ENV{DIRNAME}' |
+    escape_bytes
+}
+# load_texts LOCALE BRAND [DIRNAME]: text[N] := catalogue text N as a window of
+# that locale shows it. The setup hands the GBK bytes to the ANSI interfaces as
+# they are; under a code page other than 936 some of them do not survive the
+# window's UTF-16 text, so the expected texts go through the same conversion.
+declare -A text
+load_texts() {
+  local locale=$1 brand=$2 dirname=${3:-} file n line queries=()
+  file=$(language_file_of "$locale")
+  local numbers=(2 3 4 5 6 9 11 12 14 15 18 19 20 21 25 26)
+  for n in "${numbers[@]}"; do queries+=("shown:$(catalogue_text "$file" "$n" "$brand" "$dirname")"); done
+  local i=0
+  while IFS= read -r line; do
+    text[${numbers[$i]}]=${line#shown=}; i=$((i + 1))
+  done < <(inspect "$locale" "${queries[@]}")
+  [ "$i" -eq "${#numbers[@]}" ]
+}
+# The Yes and No buttons of a message box, as Wine labels them in that locale.
+yes_button() {
+  case $1 in zh_CN*) gbk '是(&Y)' ;; zh_TW*) big5 '是(&Y)' ;; *) echo '&Yes' ;; esac
+}
+no_button() {
+  case $1 in zh_CN*) gbk '否(&N)' ;; zh_TW*) big5 '否(&N)' ;; *) echo '&No' ;; esac
+}
+big5() { printf '%s' "$1" | iconv -f UTF-8 -t BIG5 | escape_bytes; }
+# Bytes outside printable ASCII, and the driver's separators "|" and "\", as \xNN.
+escape_bytes() { perl -pe 's/([^\x20-\x5b\x5d-\x7b\x7d-\x7e])/sprintf("\\x%02x", ord $1)/ge'; }
+# Text from UTF-8 into GBK, escaped, for texts written out in a scenario.
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK | escape_bytes; }
+
+# The language file that a locale's setup reads.
+language_file_of() {
+  case $1 in
+    zh_CN*) echo 0x0804 ;;
+    zh_TW*) echo 0x0404 ;;
+    *) echo 0x0809 ;;
+  esac
+}
+
+# inspect LOCALE QUERY...: facts from inside the prefix, one "name=value" per line.
+inspect() {
+  local locale=$1; shift
+  in_wine "$locale" "$e2e_bin/nxinspect.exe" "$@" | tr -d '\r'
+}
+
+# Screenshot BMPs of a scenario become PNGs beside them.
+shots_to_png() {
+  local bmp
+  for bmp in "$work"/*.bmp; do
+    [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" 2>/dev/null && rm -f "$bmp"
+  done
+  return 0
+}
+
+# scenario_folder NAME: a fresh folder for the scenario's setups and screenshots.
+scenario_folder() {
+  work=$e2e_root/$1
+  rm -rf "$work" && mkdir -p "$work"
+  work_windows="Z:$(echo "$work" | tr / '\\')"
+}
+
+mkdir -p "$e2e_root"
+prepare_prefix
+
+# wait_for_log REGEX: the sample product's start log gets a matching line within 10 s.
+wait_for_log() {
+  local waited=0
+  while [ "$waited" -lt 20 ]; do
+    [ -f "$sample_log" ] && LC_ALL=C grep -aiqE "$1" "$sample_log" && return 0
+    sleep 0.5; waited=$((waited + 1))
+  done
+  echo "  start log: $(tr -d '\r' <"$sample_log" 2>/dev/null | tr '\n' ';')"
+  return 1
+}
+not_in_log() { ! LC_ALL=C grep -aiqF "$1" "$sample_log" 2>/dev/null; }
