@@ -24,9 +24,7 @@ void FreeArrays(CodecStream* stream, EncoderState* s) {
 bool TakeInput(EncoderState& s, CodecStream* stream) {
     std::uint32_t take = stream->availIn;
     if (s.mode == EncoderMode::Finishing && take > s.expectedInput) take = s.expectedInput;
-    const unsigned char* in = stream->nextIn;
-    std::uint32_t taken = 0;
-    while (taken < take && s.blockLength < s.fillLimit) AppendInputByte(s, in[taken++]);
+    const std::uint32_t taken = AppendInputBytes(s, stream->nextIn, take);
     stream->nextIn += taken;
     stream->availIn -= taken;
     stream->totalIn += taken;

@@ -1,29 +1,37 @@
 #include "codec/stream/encoder_intake.h"
 
 namespace norix::codec {
+namespace {
 
-void CloseRun(EncoderState& s) {
-    const auto x = static_cast<unsigned char>(s.runByte);
-    const std::uint32_t k = s.runLength;
-    for (std::uint32_t i = 0; i < k; ++i) s.blockCrc = CrcUpdate(s.blockCrc, x);
-    s.used[x] = true;
-    unsigned char* out = s.block + s.blockLength;
-    if (k < static_cast<std::uint32_t>(format::kRunLengthThreshold)) {
-        for (std::uint32_t i = 0; i < k; ++i) out[i] = x;
-        s.blockLength += k;
-        return;
-    }
-    const auto extra = static_cast<unsigned char>(k - format::kRunLengthThreshold);
-    out[0] = out[1] = out[2] = out[3] = x;
-    out[4] = extra;
-    s.used[extra] = true;
-    s.blockLength += 5;
+IntakeCursor CursorOf(const EncoderState& s) {
+    return {s.runByte, s.runLength, s.blockLength, s.blockCrc};
+}
+
+void Store(EncoderState& s, const IntakeCursor& r) {
+    s.runByte = r.runByte;
+    s.runLength = r.runLength;
+    s.blockLength = r.blockLength;
+    s.blockCrc = r.blockCrc;
+}
+
+}  // namespace
+
+std::uint32_t AppendInputBytes(EncoderState& s, const unsigned char* in, std::uint32_t count) {
+    IntakeCursor r = CursorOf(s);
+    const IntakeTarget target{s.block, s.used};
+    const std::uint32_t limit = s.fillLimit;
+    std::uint32_t taken = 0;
+    while (taken < count && r.blockLength < limit) AppendInputByte(r, target, in[taken++]);
+    Store(s, r);
+    return taken;
 }
 
 void FlushRun(EncoderState& s) {
-    if (RunPending(s)) CloseRun(s);
-    s.runByte = kNoRunByte;
-    s.runLength = 0;
+    IntakeCursor r = CursorOf(s);
+    if (r.runByte != kNoRunByte) CloseRun(r, {s.block, s.used});
+    r.runByte = kNoRunByte;
+    r.runLength = 0;
+    Store(s, r);
 }
 
 void PrepareNewBlock(EncoderState& s) {

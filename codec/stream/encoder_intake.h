@@ -8,8 +8,59 @@
 
 namespace norix::codec {
 
-// Closes the pending run of s.runByte into the block.
-void CloseRun(EncoderState& s);
+// The pending run and the block's fill, kept in locals while a stretch of
+// input is taken (stores into the block could otherwise alias the state).
+struct IntakeCursor {
+    std::uint32_t runByte;
+    std::uint32_t runLength;
+    std::uint32_t blockLength;
+    std::uint32_t blockCrc;
+};
+
+struct IntakeTarget {
+    unsigned char* block;
+    bool* used;
+};
+
+inline void CloseRun(IntakeCursor& r, const IntakeTarget& t) {
+    const auto x = static_cast<unsigned char>(r.runByte);
+    const std::uint32_t k = r.runLength;
+    for (std::uint32_t i = 0; i < k; ++i) r.blockCrc = CrcUpdate(r.blockCrc, x);
+    t.used[x] = true;
+    unsigned char* out = t.block + r.blockLength;
+    if (k < static_cast<std::uint32_t>(format::kRunLengthThreshold)) {
+        for (std::uint32_t i = 0; i < k; ++i) out[i] = x;
+        r.blockLength += k;
+        return;
+    }
+    const auto extra = static_cast<unsigned char>(k - format::kRunLengthThreshold);
+    out[0] = out[1] = out[2] = out[3] = x;
+    out[4] = extra;
+    t.used[extra] = true;
+    r.blockLength += 5;
+}
+
+inline void AppendInputByte(IntakeCursor& r, const IntakeTarget& t, std::uint32_t c) {
+    if (c != r.runByte && r.runLength == 1) {
+        // The common case: a lone byte goes straight into the block.
+        const auto x = static_cast<unsigned char>(r.runByte);
+        r.blockCrc = CrcUpdate(r.blockCrc, x);
+        t.used[x] = true;
+        t.block[r.blockLength++] = x;
+        r.runByte = c;
+    } else if (c != r.runByte || r.runLength == format::kMaxRunLength) {
+        if (r.runByte != kNoRunByte) CloseRun(r, t);
+        r.runByte = c;
+        r.runLength = 1;
+    } else {
+        ++r.runLength;
+    }
+}
+
+// Appends input bytes while the block is below its fill limit, at most
+// `count`; returns how many were taken. A block therefore ends at most 4 bytes
+// past the limit (one closed run).
+std::uint32_t AppendInputBytes(EncoderState& s, const unsigned char* in, std::uint32_t count);
 
 // Closes the pending run, if any, before the last block is compressed.
 void FlushRun(EncoderState& s);
@@ -18,22 +69,5 @@ void FlushRun(EncoderState& s);
 void PrepareNewBlock(EncoderState& s);
 
 inline bool RunPending(const EncoderState& s) { return s.runByte != kNoRunByte; }
-
-inline void AppendInputByte(EncoderState& s, std::uint32_t c) {
-    if (c != s.runByte && s.runLength == 1) {
-        // The common case: a lone byte goes straight into the block.
-        const auto x = static_cast<unsigned char>(s.runByte);
-        s.blockCrc = CrcUpdate(s.blockCrc, x);
-        s.used[x] = true;
-        s.block[s.blockLength++] = x;
-        s.runByte = c;
-    } else if (c != s.runByte || s.runLength == format::kMaxRunLength) {
-        if (RunPending(s)) CloseRun(s);
-        s.runByte = c;
-        s.runLength = 1;
-    } else {
-        ++s.runLength;
-    }
-}
 
 }  // namespace norix::codec

@@ -86,12 +86,15 @@ void BuildCodeLengths(unsigned char* lengths, const std::uint32_t* frequency, in
             heap.Insert(nodes);
         }
 
+        // A parent is always created after its children, so one sweep from
+        // the root down gives every node its number of ancestors.
+        int depth[kMaxNodes];
+        depth[nodes] = 0;
+        for (int k = nodes - 1; k >= 1; --k) depth[k] = depth[parent[k]] + 1;
         bool tooLong = false;
         for (int i = 1; i <= alphabetSize; ++i) {
-            int depth = 0;
-            for (int k = i; parent[k] >= 0; k = parent[k]) ++depth;
-            lengths[i - 1] = static_cast<unsigned char>(depth);
-            if (depth > maxLength) tooLong = true;
+            lengths[i - 1] = static_cast<unsigned char>(depth[i]);
+            if (depth[i] > maxLength) tooLong = true;
         }
         if (!tooLong) return;
 

@@ -23,7 +23,8 @@ protected:
     EncoderState& State() { return *static_cast<EncoderState*>(stream_.state); }
 
     Bytes BlockAfter(const Bytes& input) {
-        for (std::uint8_t c : input) AppendInputByte(State(), c);
+        EXPECT_EQ(AppendInputBytes(State(), input.data(), static_cast<std::uint32_t>(input.size())),
+                  input.size());
         FlushRun(State());
         return Bytes(State().block, State().block + State().blockLength);
     }
