@@ -1,0 +1,56 @@
+// The progress window and the completion dialog, real but hidden, around the
+// worker tests' folders: message boxes recorded and answered from a list, the
+// stand-in programs in place of bin\First.exe and the product, and the
+// document type and the brand's links removed before and after each test.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "setup/framework/form.h"
+#include "setup/shell/shell_folders.h"
+#include "setup/ui/untLastChoose.h"
+#include "setup/ui/untMain.h"
+#include "worker_fixture.h"
+
+namespace completion_test {
+
+struct ShownBox {
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+
+class CompletionTest : public worker_test::WorkerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the close handler as a close attempt does; gives the close action.
+    framework::CloseAction CloseProgressWindow();
+
+    // Whether the stand-in at that path has written its log within the time.
+    bool WasStarted(const std::string& program, DWORD waitMs) const;
+    std::string FirstRunProgram() const { return install_ + "bin\\First.exe"; }
+    std::string Product() const { return install_ + "FOO.EXE"; }
+    // The open command of the document type, empty when it is not registered.
+    static std::string RegisteredOpenCommand();
+    std::string DesktopLink() const;
+    std::string GroupLink() const;
+
+    std::deque<int> answers_;  // for the questions, in order; IDOK for reports
+    std::unique_ptr<TfrmMain> form_;
+    std::unique_ptr<TfrmLastChoose> dialog_;
+    ShellFolders folders_;
+
+private:
+    void RemoveShellTraces() const;
+};
+
+std::vector<ShownBox>& ShownBoxes();
+
+}  // namespace completion_test
