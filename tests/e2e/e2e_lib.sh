@@ -89,9 +89,10 @@ norixpack() {
 
 # pack_setup OUT.exe [PROFILE [PRODUCT]]: a setup from the kit's pieces.
 pack_setup() {
+  set -- "$1" "${2:-$e2e_kit/default.ini}" "${3:-$e2e_kit/product.nzip}"
   norixpack setup --stub "$e2e_bin/NORIXInstall.exe" --library "$e2e_bin/norixcpr.dll" \
-    --profile "${2:-$e2e_kit/default.ini}" --languages "$e2e_kit/languages.nzip" \
-    --product "${3:-$e2e_kit/product.nzip}" -o "$1" >/dev/null
+    --profile "$2" --languages "$e2e_kit/languages.nzip" \
+    --product "$3" -o "$1" >/dev/null
 }
 
 # start_setup LOCALE SETUP.exe: runs it in the background; wait_setup gives its exit code.
@@ -99,8 +100,9 @@ start_setup() {
   LC_ALL=$1 "$wine_run" "$2" >"$work/setup.out" 2>&1 &
   setup_pid=$!
 }
-# wait_setup SECONDS: the setup's exit code, or "running" when it did not end in
-# time; a setup that hangs is ended, so that it cannot block the next scenario.
+# wait_setup SECONDS: setup_rc := the setup's exit code, or "running" when it
+# did not end in time; a setup that hangs is ended, so that it cannot block the
+# next scenario. (Not in a command substitution: the setup is this shell's child.)
 wait_setup() {
   local waited=0
   while kill -0 "$setup_pid" 2>/dev/null && [ "$waited" -lt "$(($1 * 2))" ]; do
@@ -108,9 +110,9 @@ wait_setup() {
   done
   if kill -0 "$setup_pid" 2>/dev/null; then
     kill "$setup_pid" 2>/dev/null; wait "$setup_pid" 2>/dev/null
-    echo running
+    setup_rc=running
   else
-    wait "$setup_pid"; echo $?
+    wait "$setup_pid"; setup_rc=$?
   fi
 }
 
@@ -145,6 +147,9 @@ load_texts() {
   done < <(inspect "$locale" "${queries[@]}")
   [ "$i" -eq "${#numbers[@]}" ]
 }
+# Controls of the completion dialog by their place among its buttons.
+completion_ok_button=0
+completion_check_box=1
 # The Yes and No buttons of a message box, as Wine labels them in that locale.
 yes_button() {
   case $1 in zh_CN*) gbk '是(&Y)' ;; zh_TW*) big5 '是(&Y)' ;; *) echo '&Yes' ;; esac

@@ -34,7 +34,8 @@ check "the path dialog, the folder question and the completion dialog show the c
     "expect:Button|$completion_ok_button|${text[15]}" \
     "$run_choice" "shot:$work/2-completion-dialog.bmp" \
     "click:${text[15]}" "gone"
-check_equal "the setup exits with code 0" 0 "$(wait_setup 60)"
+wait_setup 60
+check_equal "the setup exits with code 0" 0 "$setup_rc"
 shots_to_png
 
 installed() { [ -f "$install_dir/$1" ] && cmp -s "$install_dir/$1" "$e2e_kit/product/$2"; }
@@ -67,7 +68,7 @@ check_equal ".NXK and NXKfile are registered for the updater" \
 
 desktop=$(inspect "$locale" folder:16 | sed 's/^folder=//')
 programs=$(inspect "$locale" folder:2 | sed 's/^folder=//')
-link_facts() { printf 'target=%s\nargs=\nworkdir=%s\ndescription=%s' "$1" "${install_dir_windows%\\}" "$2"; }
+link_facts() { printf 'target=%s\nargs=\nworkdir=%s\ndescription=%s' "$1" "$install_dir_windows" "$2"; }
 check_equal "the desktop shortcut points at the installed $main_upper" \
   "$(link_facts "$install_dir_windows$main_upper" "$brand av phone")" "$(inspect "$locale" "link:$desktop\\$brand.lnk")"
 check_equal "the program group's $brand.lnk points at the installed $main_upper" \

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The ways a setup ends without a complete installation, one per run:
+#   ways_out.sh CASE LOCALE
+#   cancel     the path dialog is cancelled
+#   no-marker  the setup file carries no payload (the bare program)
+#   no-brand   the profile has no main executable
+#   damaged    the product archive is damaged: message 9
+#   stop-yes   the progress window is closed during a slow install, answer Yes
+#   stop-no    the same, answer No: the installation completes
+# Each checks the messages shown, exit code 0 and that no workspace is left.
+case_name=$1 locale=$2
+source "$(dirname "$0")/e2e_lib.sh"
+scenario_folder "way-out-$case_name-$locale"
+reset_prefix
+check "the catalogue's texts load" load_texts "$locale" NORIX "$install_dir_windows"
+yes=$(yes_button "$locale")
+choose_folder=("window:TfrmSetPath|${text[21]}|90000" "type:0|C:\\x5cProgram Files\\x5cNORIX"
+               "click:${text[18]}" "box:${text[6]}|${text[26]}|$yes")
+ok_button() { case $1 in zh_CN*) gbk '确定' ;; zh_TW*) big5 '確定' ;; *) echo OK ;; esac; }
+ok=$(ok_button "$locale")
+
+# A product of several hundred folders: each becomes a directory archive that
+# the worker expands one by one, so the installation lasts long enough to be
+# interrupted.
+slow_product() {
+  local folder=$work/slow-product i
+  cp -r "$e2e_kit/product" "$folder"
+  for i in $(seq -w 1 400); do
+    mkdir "$folder/pack$i" && head -c 2000 /dev/urandom >"$folder/pack$i/data.bin"
+  done
+  norixpack archive "$folder" "$work/slow-product.nzip" >/dev/null
+}
+
+case $case_name in
+  cancel)
+    pack_setup "$work/NORIXInstall.exe"
+    start_setup "$locale" "$work/NORIXInstall.exe"
+    check "Cancel closes the path dialog" drive "$locale" "window:TfrmSetPath|${text[21]}|90000" "click:${text[19]}" gone ;;
+  no-marker)
+    # Built-in texts: the language file is not there yet.
+    case $locale in zh_*) caption=$(gbk '错误提示') message=$(gbk '非法的安装程序!') ;;
+                    *) caption=Error message='Illegal setup program!' ;; esac
+    cp "$e2e_bin/NORIXInstall.exe" "$work/NORIXInstall.exe"
+    start_setup "$locale" "$work/NORIXInstall.exe"
+    check "the marker message is shown" drive "$locale" "box:$caption|$message|$ok|90000" ;;
+  no-brand)
+    printf '[brimset]\r\nserver=video.norix.example\r\n' >"$work/default.ini"
+    pack_setup "$work/NORIXInstall.exe" "$work/default.ini"
+    start_setup "$locale" "$work/NORIXInstall.exe"
+    check "the brand error box is shown" drive "$locale" "box:$(catalogue_text "$(language_file_of "$locale")" 2)|$(catalogue_text "$(language_file_of "$locale")" 1)|$ok|90000" ;;
+  damaged)
+    cp "$e2e_kit/product.nzip" "$work/damaged.nzip"
+    size=$(stat -c %s "$work/damaged.nzip")
+    dd if=/dev/zero of="$work/damaged.nzip" bs=1 seek=$((size / 2)) count=64 conv=notrunc status=none
+    pack_setup "$work/NORIXInstall.exe" "" "$work/damaged.nzip"
+    start_setup "$locale" "$work/NORIXInstall.exe"
+    check "the failure box shows message 9" drive "$locale" "${choose_folder[@]}" "box:${text[2]}|${text[9]}|$ok|120000" ;;
+  stop-yes | stop-no)
+    slow_product
+    pack_setup "$work/NORIXInstall.exe" "" "$work/slow-product.nzip"
+    start_setup "$locale" "$work/NORIXInstall.exe"
+    if [ "$case_name" = stop-yes ]; then
+      # Stopped before any failure: the failure box has no text.
+      check "Yes to the stop question stops the installation" drive "$locale" "${choose_folder[@]}" \
+        "window:TfrmMain|${text[21]}|60000" "shot:$work/progress-window.bmp" "close" \
+        "box:${text[6]}|${text[5]}|$yes" "box:${text[2]}||$ok|60000"
+    else
+      check "No to the stop question lets the installation complete" drive "$locale" "${choose_folder[@]}" \
+        "window:TfrmMain|${text[21]}|60000" "close" "box:${text[6]}|${text[5]}|$(no_button "$locale")" \
+        "window:TfrmLastChoose|${text[12]}|120000" "click:${text[15]}" gone
+    fi ;;
+  *) echo "unknown case $case_name"; exit 2 ;;
+esac
+
+wait_setup 120
+check_equal "the setup exits with code 0" 0 "$setup_rc"
+check "no workspace is left" test ! -e "$drive_c/~PhoneSetupTemp"
+case $case_name in
+  stop-no)
+    check "bin\\First.exe was started after the installation completed" wait_for_log 'bin\\First.exe \|'
+    check "the last directory archive was expanded" test -f "$install_dir/pack400/data.bin" ;;
+  stop-yes | damaged)
+    check "no program of the product was started" test ! -e "$sample_log"
+    check "no document type was registered" test "$(inspect "$locale" 'hkcr:.NXK')" = 'value=(missing)' ;;
+  *)
+    check "nothing was installed" test ! -e "$install_dir" -a ! -e "$sample_log" ;;
+esac
+shots_to_png
+e2e_finish "$case_name $locale"
