@@ -185,7 +185,9 @@ TEST_F(InstallWorker, FailedExpansionFailsWithTheSystemErrorCodeAndLeavesTheMemb
         EXPECT_FALSE(InstallSucceeded);
         const std::string code = CodeOf(FailureText);
         EXPECT_TRUE(IsDecimal(code)) << FailureText;
-        if (c.systemKnowsTheCause) EXPECT_NE(code, "0") << FailureText;
+        if (c.systemKnowsTheCause) {
+            EXPECT_NE(code, "0") << FailureText;
+        }
         EXPECT_TRUE(IsFile(install_ + c.memberLeft));
         EXPECT_FALSE(IsFile(WindowsUpdaterPath()));
         ExpectFinished(view_);
