@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "formats/archive_name.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
@@ -62,6 +63,13 @@ bool HandleExpandedEntry(const std::string& folder, const std::string& name, Pro
 
 bool ExpandDirArchive(const std::string& memberPath, ProgressView& view) {
     if (WorkerStopRequested() || memberPath.size() <= kDirExtensionLength) return false;
+    // The folder is named after the member: a member called "...dir" would
+    // expand into "..", outside the folder it was unpacked into.
+    const std::string memberName = memberPath.substr(memberPath.find_last_of('\\') + 1);
+    if (!norix::formats::IsSafeDirArchiveName(memberName)) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
     const std::string folder = memberPath.substr(0, memberPath.size() - kDirExtensionLength) + "\\";
 
     if (!framework::DirectoryExists(folder) && !framework::CreateDir(folder)) return false;

@@ -78,6 +78,20 @@ TEST_F(ExpandDirArchiveTest, FailsWhenTheFolderCannotBeMade) {
     EXPECT_EQ(ReadBytes(install_ + "bin"), "a file");
 }
 
+TEST_F(ExpandDirArchiveTest, RefusesAMemberWhoseFolderWouldLieOutsideItsOwnFolder) {
+    const std::string nested = install_ + "inner\\";
+    ASSERT_TRUE(::CreateDirectoryA(nested.c_str(), nullptr));
+    for (const char* name : {"...dir", ".dir", "..dir"}) {
+        SCOPED_TRACE(name);
+        WriteBytes(nested + name, DirArchive({{"escaped.txt", "x"}}));
+        ::SetLastError(0);
+        EXPECT_FALSE(ExpandDirArchive(nested + name, view_));
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+        EXPECT_FALSE(IsFile(install_ + "escaped.txt"));
+        EXPECT_FALSE(IsFile(nested + "escaped.txt"));
+    }
+}
+
 TEST(SecondPassPosition, IsOneHundredPlusTheWholePartOfTheShareBefore) {
     struct Case {
         std::size_t index, count;
