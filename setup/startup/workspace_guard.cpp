@@ -4,7 +4,7 @@
 
 #include "setup/common/program_state.h"
 #include "setup/install/compress.h"
-#include "setup/startup/clear_folder.h"
+#include "setup/common/clear_folder.h"
 
 TDelTmpFile::~TDelTmpFile() {
     // The library's file lies in the workspace and cannot go while it is loaded.

@@ -14,7 +14,7 @@
 #include "setup/install/worker_stop.h"
 #include "setup/shell/brand_shortcuts.h"
 #include "setup/shell/file_type.h"
-#include "setup/startup/clear_folder.h"
+#include "setup/common/clear_folder.h"
 #include "setup/ui/branded_text.h"
 #include "setup/ui/untLastChoose.h"
 #include "setup/ui/untMain.h"

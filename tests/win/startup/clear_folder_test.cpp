@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/framework/file_utils.h"
-#include "setup/startup/clear_folder.h"
+#include "setup/common/clear_folder.h"
 #include "startup_fixture.h"
 
 namespace startup_test {

@@ -12,7 +12,7 @@
 #include "setup/framework/exception.h"
 #include "setup/framework/file_utils.h"
 #include "setup/install/compress.h"
-#include "setup/startup/clear_folder.h"
+#include "setup/common/clear_folder.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/workspace_guard.h"
 #include "startup_fixture.h"

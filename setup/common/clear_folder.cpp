@@ -1,4 +1,4 @@
-#include "setup/startup/clear_folder.h"
+#include "setup/common/clear_folder.h"
 
 #include <windows.h>
 
