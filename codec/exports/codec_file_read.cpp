@@ -22,16 +22,8 @@ CodecFile* CodecFileReadOpen(int* error, std::FILE* file, const void* leftover, 
         Report(error, nullptr, CodecParamError);
         return nullptr;
     }
-    if (std::ferror(file) != 0) {
-        Report(error, nullptr, CodecIoError);
-        return nullptr;
-    }
-    CodecFile* handle = detail::NewCodecFile();
-    if (handle == nullptr) {
-        Report(error, nullptr, CodecMemError);
-        return nullptr;
-    }
-    handle->file = file;
+    CodecFile* handle = detail::NewCodecFileFor(error, file);
+    if (handle == nullptr) return nullptr;
     if (leftoverCount > 0) std::memcpy(handle->buffer, leftover, static_cast<std::size_t>(leftoverCount));
     handle->bufferedCount = leftoverCount;
     const int init = DecoderInit(&handle->stream);

@@ -32,16 +32,8 @@ CodecFile* CodecFileWriteOpen(int* error, std::FILE* file, int blockSize, int wo
         Report(error, nullptr, CodecParamError);
         return nullptr;
     }
-    if (std::ferror(file) != 0) {
-        Report(error, nullptr, CodecIoError);
-        return nullptr;
-    }
-    CodecFile* handle = detail::NewCodecFile();
-    if (handle == nullptr) {
-        Report(error, nullptr, CodecMemError);
-        return nullptr;
-    }
-    handle->file = file;
+    CodecFile* handle = detail::NewCodecFileFor(error, file);
+    if (handle == nullptr) return nullptr;
     const int init = EncoderInit(&handle->stream, blockSize, workFactor);
     if (init != CodecOk) {
         Report(error, nullptr, init);
