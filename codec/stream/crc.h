@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace norix::codec {
@@ -13,6 +14,9 @@ constexpr std::uint32_t kCrcStart = 0xFFFFFFFFu;
 inline std::uint32_t CrcUpdate(std::uint32_t crc, unsigned char byte) {
     return (crc << 8) ^ kCrcTable[(crc >> 24) ^ byte];
 }
+
+// The CRC after `count` more bytes; several bytes per step, for long stretches.
+std::uint32_t CrcUpdateBytes(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
 
 // Combined stream CRC after one more block.
 inline std::uint32_t CombineCrc(std::uint32_t combined, std::uint32_t blockCrc) {

@@ -1,6 +1,9 @@
 // The first run-length stage: input bytes enter the block here. Runs of 4 to
 // 255 equal bytes are stored as four bytes and a count of the rest; the block
-// CRC covers the input bytes as each run is closed into the block.
+// CRC covers the input bytes as each run is closed into the block. The bytes
+// closed by a stretch of input are that stretch less the run still pending at
+// its end, so AppendInputBytes adds them to the CRC in one sweep afterwards
+// instead of byte by byte inside the run loop.
 #pragma once
 
 #include "codec/stream/crc.h"
@@ -22,10 +25,10 @@ struct IntakeTarget {
     bool* used;
 };
 
+// Appends the pending run to the block; the caller accounts for its CRC.
 inline void CloseRun(IntakeCursor& r, const IntakeTarget& t) {
     const auto x = static_cast<unsigned char>(r.runByte);
     const std::uint32_t k = r.runLength;
-    for (std::uint32_t i = 0; i < k; ++i) r.blockCrc = CrcUpdate(r.blockCrc, x);
     t.used[x] = true;
     unsigned char* out = t.block + r.blockLength;
     if (k < static_cast<std::uint32_t>(format::kRunLengthThreshold)) {
@@ -40,11 +43,11 @@ inline void CloseRun(IntakeCursor& r, const IntakeTarget& t) {
     r.blockLength += 5;
 }
 
+// One input byte through the run-length stage, without the CRC (see above).
 inline void AppendInputByte(IntakeCursor& r, const IntakeTarget& t, std::uint32_t c) {
     if (c != r.runByte && r.runLength == 1) {
         // The common case: a lone byte goes straight into the block.
         const auto x = static_cast<unsigned char>(r.runByte);
-        r.blockCrc = CrcUpdate(r.blockCrc, x);
         t.used[x] = true;
         t.block[r.blockLength++] = x;
         r.runByte = c;

@@ -2,6 +2,7 @@
 // boundary at the fill limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "codec/stream/codec_stream.h"
@@ -74,6 +75,31 @@ TEST_F(Intake, RunsBecomeFourBytesAndACount) {
         EXPECT_EQ(~State().blockCrc, BlockCrcOf(c.input));
         for (std::uint8_t v : c.block) EXPECT_TRUE(State().used[v]) << int{v};
         EXPECT_FALSE(State().used[std::uint8_t{'z'}]);
+    }
+}
+
+// The block CRC is taken over each stretch of input as a whole; however the
+// input is cut into stretches, it covers the bytes closed so far, in order.
+TEST_F(Intake, BlockCrcDoesNotDependOnHowTheInputIsCut) {
+    Bytes input;
+    for (int i = 0; i < 3000; ++i) {
+        const auto byte = static_cast<std::uint8_t>((i * 7919) % 13);
+        const std::size_t run = (i % 17 == 0) ? 300 : (i % 5 == 0) ? 4 : (i % 3 == 0) ? 2 : 1;
+        input.insert(input.end(), run, byte);
+    }
+    const Bytes expected = BlockAfter(input);
+    const std::uint32_t expectedCrc = State().blockCrc;
+    for (std::size_t piece : {1u, 2u, 7u, 64u, 255u, 256u, 1000u}) {
+        SCOPED_TRACE(piece);
+        PrepareNewBlock(State());
+        for (std::size_t at = 0; at < input.size(); at += piece) {
+            const auto count = static_cast<std::uint32_t>(std::min(piece, input.size() - at));
+            ASSERT_EQ(AppendInputBytes(State(), input.data() + at, count), count);
+        }
+        FlushRun(State());
+        EXPECT_EQ(Bytes(State().block, State().block + State().blockLength), expected);
+        EXPECT_EQ(State().blockCrc, expectedCrc);
+        EXPECT_EQ(~State().blockCrc, BlockCrcOf(input));
     }
 }
 
