@@ -8,6 +8,10 @@
 #include "codec/stream/block_sort.h"
 #include "codec/stream/block_sort_constants.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The comparison sits in the innermost loop of the shell sort.
 #if defined(__GNUC__)
 #define NORIX_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -49,6 +53,20 @@ inline bool SameBlock(const void* a, const void* b) {
         diff |= x ^ y;
     }
     return diff == 0;
+}
+
+// Four compare steps agree: 16 bytes and the 16 cache entries beside them.
+inline bool FourStepsAgree(const unsigned char* b1, const unsigned char* b2,
+                           const std::uint16_t* q1, const std::uint16_t* q2) {
+#if defined(__SSE2__)
+    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    const __m128i diff = _mm_or_si128(
+        _mm_xor_si128(load(b1), load(b2)),
+        _mm_or_si128(_mm_xor_si128(load(q1), load(q2)), _mm_xor_si128(load(q1 + 8), load(q2 + 8))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return SameBlock<16>(b1, b2) && SameBlock<32>(q1, q2);
+#endif
 }
 
 }  // namespace detail
@@ -132,7 +150,7 @@ NORIX_ALWAYS_INLINE bool BlockSorter::RotationGreater(std::int32_t i1, std::int3
         // past the block end see the copied start, exactly as the single
         // steps would after wrapping.
         while (k >= 3 * kCompareStep && i1 <= n + 4 && i2 <= n + 4 &&
-               detail::SameBlock<16>(b + i1, b + i2) && detail::SameBlock<32>(q + i1, q + i2)) {
+               detail::FourStepsAgree(b + i1, b + i2, q + i1, q + i2)) {
             i1 += 4 * kCompareStep;
             i2 += 4 * kCompareStep;
             if (i1 >= n) i1 -= n;
