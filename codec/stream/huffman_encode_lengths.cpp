@@ -18,32 +18,36 @@ std::uint32_t MergedWeight(std::uint32_t a, std::uint32_t b) {
     return (FrequencyPart(a) + FrequencyPart(b)) | (1 + (da > db ? da : db));
 }
 
+// Each heap entry carries its node's weight beside the node number, so the
+// sifts compare without looking the weight up; only weights are compared.
 class NodeHeap {
 public:
-    explicit NodeHeap(const std::uint32_t* weight) : weight_(weight) {
-        heap_[0] = 0;  // sentinel: node 0 has weight 0, below every real node
+    NodeHeap() {
+        heap_[0] = 0;  // sentinel: weight 0, below every real node
     }
 
     int Size() const { return size_; }
 
-    void Insert(int node) {
+    void Insert(int node, std::uint32_t weight) {
+        const std::uint64_t entry = Entry(node, weight);
         int z = ++size_;
-        while (weight_[node] < weight_[heap_[z >> 1]]) {
+        while (weight < WeightOf(heap_[z >> 1])) {
             heap_[z] = heap_[z >> 1];
             z >>= 1;
         }
-        heap_[z] = node;
+        heap_[z] = entry;
     }
 
     int TakeTop() {
-        const int top = heap_[1];
-        const int moving = heap_[size_--];
+        const int top = NodeOf(heap_[1]);
+        const std::uint64_t moving = heap_[size_--];
+        const std::uint32_t movingWeight = WeightOf(moving);
         int z = 1;
         for (;;) {
             int y = z << 1;
             if (y > size_) break;
-            if (y < size_ && weight_[heap_[y + 1]] < weight_[heap_[y]]) ++y;
-            if (weight_[moving] < weight_[heap_[y]]) break;
+            if (y < size_ && WeightOf(heap_[y + 1]) < WeightOf(heap_[y])) ++y;
+            if (movingWeight < WeightOf(heap_[y])) break;
             heap_[z] = heap_[y];
             z = y;
         }
@@ -52,8 +56,13 @@ public:
     }
 
 private:
-    const std::uint32_t* weight_;
-    int heap_[format::kMaxAlphabetSize + 2];
+    static std::uint64_t Entry(int node, std::uint32_t weight) {
+        return std::uint64_t{weight} << 32 | static_cast<std::uint32_t>(node);
+    }
+    static std::uint32_t WeightOf(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
+    static int NodeOf(std::uint64_t entry) { return static_cast<int>(entry & 0xFFFFFFFFu); }
+
+    std::uint64_t heap_[format::kMaxAlphabetSize + 2];
     int size_ = 0;
 };
 
@@ -69,12 +78,11 @@ void BuildCodeLengths(unsigned char* lengths, const std::uint32_t* frequency, in
         weight[i + 1] = (frequency[i] == 0 ? 1u : frequency[i]) << 8;
 
     for (;;) {
-        weight[0] = 0;
-        NodeHeap heap(weight);
+        NodeHeap heap;
         int nodes = alphabetSize;
         for (int i = 1; i <= alphabetSize; ++i) {
             parent[i] = -1;
-            heap.Insert(i);
+            heap.Insert(i, weight[i]);
         }
         while (heap.Size() > 1) {
             const int n1 = heap.TakeTop();
@@ -83,7 +91,7 @@ void BuildCodeLengths(unsigned char* lengths, const std::uint32_t* frequency, in
             parent[n1] = parent[n2] = nodes;
             weight[nodes] = MergedWeight(weight[n1], weight[n2]);
             parent[nodes] = -1;
-            heap.Insert(nodes);
+            heap.Insert(nodes, weight[nodes]);
         }
 
         // A parent is always created after its children, so one sweep from
