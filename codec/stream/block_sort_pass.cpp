@@ -83,13 +83,21 @@ void BlockSorter::RefreshCache(std::int32_t s) {
 // The sorted big bucket s orders every bucket (t, s): "t s x..." sorts like
 // "s x...". Buckets of finished big buckets are left as they are.
 void BlockSorter::SpreadToPredecessors(std::int32_t s, const bool* bigDone) {
-    std::int32_t next[256];
-    for (std::int32_t t = 0; t < 256; ++t) next[t] = BucketStart((t << 8) + s);
+    // Predecessors in finished big buckets go to a scratch slot that never
+    // advances, which keeps the loop free of a hard-to-predict branch.
+    std::int32_t* next[256];
+    std::int32_t advance[256];
+    std::int32_t discarded;
+    for (std::int32_t t = 0; t < 256; ++t) {
+        next[t] = bigDone[t] ? &discarded : position_ + BucketStart((t << 8) + s);
+        advance[t] = bigDone[t] ? 0 : 1;
+    }
     const std::int32_t end = BucketStart((s + 1) << 8);
     for (std::int32_t j = BucketStart(s << 8); j < end; ++j) {
         const std::int32_t k = Predecessor(position_[j]);
         const unsigned char t = block_[k];
-        if (!bigDone[t]) position_[next[t]++] = k;
+        *next[t] = k;
+        next[t] += advance[t];
     }
     for (std::int32_t t = 0; t < 256; ++t) buckets_[(t << 8) + s] |= kBucketSortedFlag;
 }
