@@ -1,6 +1,6 @@
 # Shared steps of the end-to-end scenarios: sourced by each scenario script.
 # The build tree hands in its pieces through the environment:
-#   NORIX_E2E_BIN        the Windows programs (NORIXInstall.exe, norixcpr.dll, nxdriver.exe, nxinspect.exe)
+#   NORIX_E2E_BIN        the Windows programs (NORIXInstall.exe, norixcpr.dll, nxdriver.exe, nxprobe.exe)
 #   NORIX_E2E_KIT        the sample product kit (product.nzip, languages.nzip, default.ini, product/)
 #   NORIX_E2E_LANG       the built language files (GBK)
 #   NORIX_E2E_NORIXPACK  norixpack for the host (optional: else norixpack.exe runs under Wine)
@@ -58,7 +58,7 @@ in_wine() {
 # The prefix's user folders are links to the host's home folder; the sample
 # product writes shortcuts there, so they become folders of the prefix.
 prepare_prefix() {
-  in_wine C "$e2e_bin/nxinspect.exe" lcid >/dev/null
+  in_wine C "$e2e_bin/nxprobe.exe" lcid >/dev/null
   local link
   for link in "$drive_c"/users/*/*; do
     if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
@@ -175,7 +175,7 @@ language_file_of() {
 # inspect LOCALE QUERY...: facts from inside the prefix, one "name=value" per line.
 inspect() {
   local locale=$1; shift
-  in_wine "$locale" "$e2e_bin/nxinspect.exe" "$@" | tr -d '\r'
+  in_wine "$locale" "$e2e_bin/nxprobe.exe" "$@" | tr -d '\r'
 }
 
 # Screenshot BMPs of a scenario become PNGs beside them.

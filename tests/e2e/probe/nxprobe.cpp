@@ -1,4 +1,4 @@
-// nxinspect: reports what an installation left in a Wine prefix, as seen from
+// nxprobe: reports what an installation left in a Wine prefix, as seen from
 // inside it, for the end-to-end tests and the demo. Each argument is one query:
 //   lcid              the system default locale identifier, in decimal
 //   folder:CSIDL      the path of a shell folder (CSIDL number)
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     int status = 0;
     for (int i = 1; i < argc && status == 0; ++i) {
         if (!Query(argv[i])) {
-            std::fprintf(stderr, "nxinspect: cannot answer \"%s\"\n", argv[i]);
+            std::fprintf(stderr, "nxprobe: cannot answer \"%s\"\n", argv[i]);
             status = 1;
         }
         std::fflush(stdout);
