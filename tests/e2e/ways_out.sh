@@ -19,13 +19,13 @@ choose_folder=("window:TfrmSetPath|${text[21]}|90000" "type:0|C:\\x5cProgram Fil
 ok_button() { case $1 in zh_CN*) gbk '确定' ;; zh_TW*) big5 '確定' ;; *) echo OK ;; esac; }
 ok=$(ok_button "$locale")
 
-# A product of several hundred folders: each becomes a directory archive that
-# the worker expands one by one, so the installation lasts long enough to be
-# interrupted.
+# A product of a thousand folders: each becomes a directory archive that the
+# worker expands one by one, so the installation lasts long enough to be
+# interrupted even on an idle machine, where a few hundred take a second.
 slow_product() {
   local folder=$work/slow-product i
   cp -r "$e2e_kit/product" "$folder"
-  for i in $(seq -w 1 400); do
+  for i in $(seq -w 1 1000); do
     mkdir "$folder/pack$i" && head -c 2000 /dev/urandom >"$folder/pack$i/data.bin"
   done
   norixpack archive "$folder" "$work/slow-product.nzip" >/dev/null
@@ -60,13 +60,15 @@ case $case_name in
     pack_setup "$work/NORIXInstall.exe" "" "$work/slow-product.nzip"
     start_setup "$locale" "$work/NORIXInstall.exe"
     if [ "$case_name" = stop-yes ]; then
-      # Stopped before any failure: the failure box has no text.
+      # Stopped before any failure: the failure box has no text. The close
+      # comes at once: the stop must reach the worker before it is done.
       check "Yes to the stop question stops the installation" drive "$locale" "${choose_folder[@]}" \
-        "window:TfrmMain|${text[21]}|60000" "shot:$work/progress-window.bmp" "close" \
+        "window:TfrmMain|${text[21]}|60000" "close" \
         "box:${text[6]}|${text[5]}|$yes" "box:${text[2]}||$ok|60000"
     else
       check "No to the stop question lets the installation complete" drive "$locale" "${choose_folder[@]}" \
-        "window:TfrmMain|${text[21]}|60000" "close" "box:${text[6]}|${text[5]}|$(no_button "$locale")" \
+        "window:TfrmMain|${text[21]}|60000" "shot:$work/progress-window.bmp" "close" \
+        "box:${text[6]}|${text[5]}|$(no_button "$locale")" \
         "window:TfrmLastChoose|${text[12]}|120000" "click:${text[15]}" gone
     fi ;;
   *) echo "unknown case $case_name"; exit 2 ;;
@@ -78,7 +80,7 @@ check "no workspace is left" test ! -e "$drive_c/~PhoneSetupTemp"
 case $case_name in
   stop-no)
     check "bin\\First.exe was started after the installation completed" wait_for_log 'bin\\First.exe \|'
-    check "the last directory archive was expanded" test -f "$install_dir/pack400/data.bin" ;;
+    check "the last directory archive was expanded" test -f "$install_dir/pack1000/data.bin" ;;
   stop-yes | damaged)
     check "no program of the product was started" test ! -e "$sample_log"
     check "no document type was registered" test "$(inspect "$locale" 'hkcr:.NXK')" = 'value=(missing)' ;;
