@@ -32,16 +32,6 @@ void RemoveEntry(const std::string& path) {
 
 }  // namespace
 
-bool IsFile(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFolder(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void ShortcutTest::SetUp() {
     char currentDir[MAX_PATH] = {};
     ::GetCurrentDirectoryA(MAX_PATH, currentDir);

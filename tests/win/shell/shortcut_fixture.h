@@ -7,15 +7,18 @@
 
 #include <string>
 
+#include "test_files.h"
+
 #include "setup/shell/shell_folders.h"
 
 namespace shell_test {
+using test_files::IsFile;
+using test_files::IsFolder;
+
 
 extern const char kBrand[];
 extern const char kOldTarget[];
 
-bool IsFile(const std::string& path);
-bool IsFolder(const std::string& path);
 
 class ShortcutTest : public ::testing::Test {
 protected:

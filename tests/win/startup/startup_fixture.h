@@ -9,9 +9,15 @@
 
 #include <array>
 #include <string>
+
+#include "test_files.h"
 #include <vector>
 
 namespace startup_test {
+using test_files::RemoveTree;
+using test_files::WriteBytes;
+using test_files::ReadBytes;
+
 
 struct ShownBox {
     std::string text;
@@ -23,9 +29,6 @@ struct ShownBox {
 std::vector<ShownBox>& ShownBoxes();
 void SetSystemLocale(LCID locale);
 
-void RemoveTree(const std::string& folder);  // folder ends with a backslash
-void WriteBytes(const std::string& path, const std::string& bytes);
-std::string ReadBytes(const std::string& path);
 
 // The folder of the running test program (ends with a backslash): the
 // library, the small host program and the test program lie there.

@@ -9,11 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "test_files.h"
 #include <vector>
 
 #include "recording_view.h"
 
 namespace worker_test {
+using test_files::RemoveTree;
+using test_files::WriteBytes;
+using test_files::ReadBytes;
+using test_files::IsFile;
+using test_files::IsFolder;
+
 
 struct Member {
     std::string name;
@@ -32,11 +40,6 @@ extern const char kProductProfile[];
 // skin.dir's default.inf: a skin description without a [brimset] section.
 extern const char kSkinProfile[];
 
-void RemoveTree(const std::string& folder);  // folder ends with a backslash
-void WriteBytes(const std::string& path, const std::string& bytes);
-std::string ReadBytes(const std::string& path);  // "<missing>" when it cannot be read
-bool IsFile(const std::string& path);
-bool IsFolder(const std::string& path);
 // Names in a folder, "." and ".." left out, sorted.
 std::vector<std::string> NamesIn(const std::string& folder);
 
