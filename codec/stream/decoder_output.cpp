@@ -45,7 +45,10 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
             }
             break;
         }
-        if (out == end) break;
+        // A count byte after four equal bytes may be 0 and write nothing, so
+        // it is taken even when the output is full: a block that ends there
+        // then finishes at exactly its size.
+        if (out == end && runCount != format::kRunLengthThreshold) break;
 
         const std::uint32_t entry = positions[link];
         link = entry >> 8;

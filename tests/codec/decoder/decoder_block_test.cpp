@@ -50,6 +50,46 @@ TEST(DecoderBlock, DecodesHandBuiltBlocks) {
     }
 }
 
+// One DecoderStep with exactly `capacity` bytes of output space.
+int StepWithOutputSpace(const Bytes& stream, std::size_t capacity, Bytes* out) {
+    CodecStream s;
+    EXPECT_EQ(DecoderInit(&s), CodecOk);
+    out->assign(capacity, 0xEE);
+    s.nextIn = stream.data();
+    s.availIn = static_cast<std::uint32_t>(stream.size());
+    s.nextOut = out->data();
+    s.availOut = static_cast<std::uint32_t>(capacity);
+    const int result = DecoderStep(&s);
+    out->resize(s.totalOut);
+    DecoderEnd(&s);
+    return result;
+}
+
+// Data ending in a run of exactly four (or 259 = 255 + 4) equal bytes end
+// in a count byte of 0, which writes nothing: output space of exactly the
+// data's size must still take the block, and the stream, to their end.
+TEST(DecoderBlock, FinishesWithOutputSpaceOfExactlyTheDataSize) {
+    for (const std::size_t run : {4u, 5u, 259u, 260u, 514u}) {
+        for (const bool randomised : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "run " << run << (randomised ? ", randomised" : ""));
+            Bytes data = VariedBytes(3600, 11);
+            data.insert(data.end(), run, 0);
+            Bytes twice = data;
+            twice.insert(twice.end(), data.begin(), data.end());
+            Bytes out;
+            EXPECT_EQ(StepWithOutputSpace(BuildStream({BlockOf(data, randomised)}), data.size(), &out),
+                      CodecStreamEnd);
+            EXPECT_EQ(out, data);
+            // The first block ends exactly where the space does; the next one waits.
+            const Bytes two = BuildStream({BlockOf(data, randomised), BlockOf(data, randomised)});
+            EXPECT_EQ(StepWithOutputSpace(two, data.size(), &out), CodecOk);
+            EXPECT_EQ(out, data);
+            EXPECT_EQ(StepWithOutputSpace(two, twice.size(), &out), CodecStreamEnd);
+            EXPECT_EQ(out, twice);
+        }
+    }
+}
+
 TEST(DecoderBlock, AlteredBlockCrcDeliversTheBlockThenFails) {
     const Bytes first = VariedBytes(500, 1);
     BlockSpec bad = BlockOf(first);
