@@ -20,6 +20,7 @@ public:
         out_ = out;
         capacity_ = capacity;
         length_ = 0;
+        overflowed_ = false;
     }
 
     // Appends the low `count` bits of `value` (count 1 to 24; higher bits of
@@ -52,12 +53,19 @@ public:
 
     std::uint32_t Length() const { return length_; }
 
+    // True when a byte of this block found the area full. The area is sized
+    // well above the largest block the entropy coder can produce, so this
+    // means a miscount somewhere: the block is lost and the caller must fail
+    // the stream rather than hand out a damaged one.
+    bool Overflowed() const { return overflowed_; }
+
 private:
-    // The block's output area is sized well above the largest block the
-    // entropy coder can produce; the bound keeps a miscount from ever
-    // writing past it.
     void Emit(unsigned char byte) {
-        if (length_ < capacity_) out_[length_++] = byte;
+        if (length_ < capacity_) {
+            out_[length_++] = byte;
+        } else {
+            overflowed_ = true;
+        }
     }
 
     std::uint32_t buffer_ = 0;
@@ -65,6 +73,7 @@ private:
     unsigned char* out_ = nullptr;
     std::uint32_t capacity_ = 0;
     std::uint32_t length_ = 0;
+    bool overflowed_ = false;
 };
 
 }  // namespace norix::codec

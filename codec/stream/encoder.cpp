@@ -32,6 +32,15 @@ bool TakeInput(EncoderState& s, CodecStream* stream) {
     return taken > 0;
 }
 
+// A compressed block that did not fit its area is lost: nothing of it is
+// handed out, and the stream reports the failure from now on.
+bool FailStream(EncoderState& s) {
+    s.failure = CodecFailure;
+    s.compressedLength = 0;
+    s.copyPosition = 0;
+    return false;
+}
+
 bool CopyOutput(EncoderState& s, CodecStream* stream) {
     std::uint32_t count = s.compressedLength - s.copyPosition;
     if (count > stream->availOut) count = stream->availOut;
@@ -46,7 +55,8 @@ bool CopyOutput(EncoderState& s, CodecStream* stream) {
 }
 
 // Runs the input/output state machine as far as input and output space allow,
-// through as many blocks as they reach. True if any byte moved.
+// through as many blocks as they reach. True if any byte moved. A block that
+// overflows its area sets s.failure and stops everything.
 bool Process(EncoderState& s, CodecStream* stream) {
     bool progress = false;
     for (;;) {
@@ -62,10 +72,10 @@ bool Process(EncoderState& s, CodecStream* stream) {
         progress |= TakeInput(s, stream);
         if (s.mode == EncoderMode::Finishing && s.expectedInput == 0) {
             FlushRun(s);
-            CompressBlock(s, true);
+            if (!CompressBlock(s, true)) return FailStream(s);
             s.outputState = true;
         } else if (s.blockLength >= s.fillLimit) {
-            CompressBlock(s, false);
+            if (!CompressBlock(s, false)) return FailStream(s);
             s.outputState = true;
         } else if (stream->availIn == 0) {
             break;
@@ -109,6 +119,8 @@ int EncoderInit(CodecStream* stream, int blockSize, int workFactor) {
     s->blockSize = blockSize;
     s->capacity = static_cast<std::uint32_t>(capacity);
     s->fillLimit = s->capacity - format::kFillMargin;
+    s->compressedCapacity = CompressedCapacityFor(s->capacity);
+    s->failure = CodecOk;
     s->workFactor = workFactor;
     s->runByte = kNoRunByte;
     s->runLength = 0;
@@ -125,12 +137,17 @@ int EncoderInit(CodecStream* stream, int blockSize, int workFactor) {
 int EncoderStep(CodecStream* stream, int action) {
     if (CheckStreamState(stream, StreamDirection::Encode) != CodecOk) return CodecParamError;
     EncoderState& s = *StateOf(stream);
+    if (s.failure != CodecOk) return s.failure;
 
     switch (s.mode) {
     case EncoderMode::Idle:
         return CodecSequenceError;
     case EncoderMode::Running:
-        if (action == CodecRun) return Process(s, stream) ? CodecRunOk : CodecParamError;
+        if (action == CodecRun) {
+            const bool progress = Process(s, stream);
+            if (s.failure != CodecOk) return s.failure;
+            return progress ? CodecRunOk : CodecParamError;
+        }
         if (action != CodecFinish) return CodecParamError;
         s.expectedInput = stream->availIn;
         s.mode = EncoderMode::Finishing;
@@ -141,7 +158,9 @@ int EncoderStep(CodecStream* stream, int action) {
 
     // Finishing: the caller must keep presenting exactly the announced input.
     if (action != CodecFinish || stream->availIn != s.expectedInput) return CodecSequenceError;
-    if (!Process(s, stream)) return CodecSequenceError;
+    const bool progress = Process(s, stream);
+    if (s.failure != CodecOk) return s.failure;
+    if (!progress) return CodecSequenceError;
     if (s.expectedInput > 0 || RunPending(s) || s.copyPosition < s.compressedLength)
         return CodecFinishOk;
     s.mode = EncoderMode::Idle;

@@ -19,7 +19,7 @@ void SortCurrentBlock(EncoderState& s) {
 
 }  // namespace
 
-void CompressBlock(EncoderState& s, bool last) {
+bool CompressBlock(EncoderState& s, bool last) {
     const bool hasData = s.blockLength > 0;
     if (hasData) {
         s.blockCrc = ~s.blockCrc;
@@ -29,7 +29,7 @@ void CompressBlock(EncoderState& s, bool last) {
 
     // The sort no longer needs its cache: the secondary array now takes the
     // compressed bytes.
-    s.bits.BeginBlock(CompressedBytes(s), CompressedCapacity(s));
+    s.bits.BeginBlock(CompressedBytes(s), s.compressedCapacity);
     if (s.blockNumber == 1) {
         s.bits.Reset();
         WriteBytes(s.bits, format::kStreamSignature, 3);
@@ -51,6 +51,7 @@ void CompressBlock(EncoderState& s, bool last) {
     }
     s.compressedLength = s.bits.Length();
     s.copyPosition = 0;
+    return !s.bits.Overflowed();
 }
 
 }  // namespace norix::codec

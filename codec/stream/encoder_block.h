@@ -7,7 +7,8 @@ namespace norix::codec {
 
 // Sorts, codes and writes the current block (if not empty) to the start of
 // the secondary array; `last` adds the end-of-stream marker and flushes.
-void CompressBlock(EncoderState& s, bool last);
+// False when the compressed block did not fit its area (never expected).
+bool CompressBlock(EncoderState& s, bool last);
 
 // The block's byte maps, tables, selectors and symbols, after the sort.
 void WriteBlockBody(EncoderState& s);

@@ -43,6 +43,8 @@ struct EncoderState {
 
     std::uint32_t compressedLength;
     std::uint32_t copyPosition;
+    std::uint32_t compressedCapacity;  // bytes of the secondary array a block may fill
+    int failure;                       // CodecOk, or the code every later step repeats
 
     bool used[256];
 
@@ -59,8 +61,8 @@ struct EncoderState {
 };
 
 // Bytes of the secondary array, where each compressed block is assembled.
-inline std::uint32_t CompressedCapacity(const EncoderState& s) {
-    return 2 * (s.capacity + format::kOvershoot);
+inline std::uint32_t CompressedCapacityFor(std::uint32_t capacity) {
+    return 2 * (capacity + format::kOvershoot);
 }
 
 inline unsigned char* CompressedBytes(EncoderState& s) {

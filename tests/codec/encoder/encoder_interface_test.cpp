@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codec/stream/codec_stream.h"
+#include "codec/stream/encoder_state.h"
 #include "tests/codec/encoder/encoder_test_helpers.h"
 
 using namespace norix::codec;
@@ -201,4 +202,48 @@ TEST_F(EncoderSequence, ForeignOrMissingStateIsParamError) {
     EXPECT_EQ(EncoderEnd(&stream_), CodecOk);
     EXPECT_EQ(EncoderStep(&stream_, CodecRun), CodecParamError);
     EXPECT_EQ(EncoderEnd(&stream_), CodecParamError);
+}
+
+// The compressed block area is sized so that no block can fill it; should a
+// miscount ever fill it anyway, the stream fails loudly instead of handing
+// out a block with bytes missing. The area is shrunk here to get there.
+TEST_F(EncoderSequence, BlockThatOverflowsItsAreaFailsTheStream) {
+    auto* state = static_cast<EncoderState*>(stream_.state);
+    state->compressedCapacity = 40;  // the header and part of one block
+    const Bytes input = norix::testing::SampleText(3000, 6);
+    stream_.nextIn = input.data();
+    stream_.availIn = static_cast<std::uint32_t>(input.size());
+    EXPECT_EQ(EncoderStep(&stream_, CodecFinish), CodecFailure);
+    EXPECT_EQ(stream_.totalOut, 0u);
+    EXPECT_EQ(EncoderStep(&stream_, CodecFinish), CodecFailure);
+
+    // The run action reports it in the same way, at the first full block.
+    CodecStream other;
+    ASSERT_EQ(EncoderInit(&other, 1, 0), CodecOk);
+    static_cast<EncoderState*>(other.state)->compressedCapacity = 40;
+    const Bytes big = norix::testing::SampleText(150000, 7);
+    other.nextIn = big.data();
+    other.availIn = static_cast<std::uint32_t>(big.size());
+    other.nextOut = out_;
+    other.availOut = sizeof out_;
+    EXPECT_EQ(EncoderStep(&other, CodecRun), CodecFailure);
+    EXPECT_EQ(other.totalOut, 0u);
+    EXPECT_EQ(EncoderEnd(&other), CodecOk);
+}
+
+TEST(BitWriterArea, ReportsAByteThatFoundTheAreaFull) {
+    unsigned char area[8] = {};
+    BitWriter bits;
+    bits.Reset();
+    bits.BeginBlock(area, 4);
+    for (int i = 0; i < 4; ++i) bits.Write8(0xA0u + i);
+    bits.Flush();
+    EXPECT_FALSE(bits.Overflowed());
+    EXPECT_EQ(bits.Length(), 4u);
+    bits.BeginBlock(area, 4);
+    for (int i = 0; i < 5; ++i) bits.Write8(0xB0u + i);
+    bits.Flush();
+    EXPECT_TRUE(bits.Overflowed());
+    EXPECT_EQ(bits.Length(), 4u);
+    EXPECT_EQ(area[4], 0);  // nothing written past the area
 }
