@@ -2,6 +2,7 @@
 // expands the first run-length stage and keeps the block CRC, all in locals
 // so that the loop stays tight.
 #include <algorithm>
+#include <cstring>
 
 #include "codec/stream/crc.h"
 #include "codec/stream/decoder_steps.h"
@@ -9,6 +10,26 @@
 namespace norix::codec {
 
 namespace {
+
+// Writes `count` copies of `value` in word-sized stores; a byte loop would
+// become a memset call for every run.
+inline void FillRun(unsigned char* out, std::uint32_t count, std::uint8_t value) {
+    const std::uint64_t word = 0x0101010101010101ull * value;
+    while (count >= 8) {
+        std::memcpy(out, &word, 8);
+        out += 8;
+        count -= 8;
+    }
+    if (count >= 4) {
+        std::memcpy(out, &word, 4);
+        out += 4;
+        count -= 4;
+    }
+    while (count > 0) {
+        *out++ = value;
+        --count;
+    }
+}
 
 template <bool kRandomised>
 EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
@@ -31,7 +52,8 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
         if (pending != 0) {
             const std::uint32_t copies = std::min<std::uint32_t>(pending, static_cast<std::uint32_t>(end - out));
             for (std::uint32_t i = 0; i < copies; ++i) crc = CrcUpdate(crc, runByte);
-            out = std::fill_n(out, copies, runByte);
+            FillRun(out, copies, runByte);
+            out += copies;
             pending -= copies;
             if (pending != 0) break;
         }

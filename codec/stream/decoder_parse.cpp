@@ -28,11 +28,17 @@ void UndoSelectorMoveToFront(DecoderState& state) {
     std::uint8_t list[format::kMaxTables];
     for (int i = 0; i < state.tableCount; ++i) list[i] = static_cast<std::uint8_t>(i);
     for (int i = 0; i < state.selectorCount; ++i) {
-        int position = state.selectorMtf[i];
-        const std::uint8_t table = list[position];
-        for (; position > 0; --position) list[position] = list[position - 1];
-        list[0] = table;
-        state.selectors[i] = table;
+        // Carried forward entry by entry: a plain shift loop would become a
+        // memmove call per selector.
+        const int position = state.selectorMtf[i];
+        std::uint8_t carried = list[0];
+        for (int k = 1; k <= position; ++k) {
+            const std::uint8_t here = list[k];
+            list[k] = carried;
+            carried = here;
+        }
+        list[0] = carried;
+        state.selectors[i] = carried;
     }
 }
 

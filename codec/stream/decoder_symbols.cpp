@@ -93,6 +93,32 @@ private:
     bool waiting_ = false;
 };
 
+// Moves list entries 0 .. position - 1 one place back. Done in word-sized
+// pieces from the back: a byte loop here is turned by the compiler into a call
+// to the C runtime's memmove, which costs more than the move itself for the
+// short distances that dominate (and far more under some runtimes).
+inline void ShiftListBack(std::uint8_t* list, int position) {
+    while (position >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, list + position - 8, 8);
+        std::memcpy(list + position - 7, &word, 8);
+        position -= 8;
+    }
+    if (position >= 4) {
+        std::uint32_t word;
+        std::memcpy(&word, list + position - 4, 4);
+        std::memcpy(list + position - 3, &word, 4);
+        position -= 4;
+    }
+    if (position >= 2) {
+        std::uint16_t word;
+        std::memcpy(&word, list + position - 2, 2);
+        std::memcpy(list + position - 1, &word, 2);
+        position -= 2;
+    }
+    if (position == 1) list[1] = list[0];
+}
+
 }  // namespace
 
 ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
@@ -167,9 +193,9 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
             outcome = ParseOutcome::Failed;
             break;
         }
-        int position = symbol - 1;
+        const int position = symbol - 1;
         const std::uint8_t value = mtf[position];
-        for (; position > 0; --position) mtf[position] = mtf[position - 1];
+        ShiftListBack(mtf, position);
         mtf[0] = value;
         positions[progress.length++] = value;
         ++counts[value];
