@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <set>
+#include <map>
 
 #include "cli.h"
+#include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
 #include "support_filetime.h"
@@ -36,9 +37,34 @@ void AppendRecord(std::vector<unsigned char>& records, ArchiveRecordHeader heade
         header, data.data());
 }
 
+// Checked for a whole folder before any of it is read, so the first bad name
+// ends the run at once, named with the reason.
+void RefuseNamesTheSetupCannotInstall(const std::string& folder, const std::vector<HostEntry>& entries) {
+    std::map<std::string, const HostEntry*> installed;
+    for (const HostEntry& entry : entries) {
+        const std::string path = JoinHostPath(folder, entry.hostName);
+        const std::string problem = norix::formats::InstalledNameProblem(entry.ansiName, entry.isFolder);
+        if (!problem.empty()) throw CliError("'" + path + "': " + problem);
+        // A folder lands under its own name once its member is expanded.
+        const auto [earlier, added] = installed.emplace(norix::formats::NameCaseKey(entry.ansiName), &entry);
+        if (!added)
+            throw CliError("'" + path + "' and '" + earlier->second->hostName +
+                           "' differ only in letter case; Windows would install one over the other");
+    }
+}
+
+// The whole tree is checked before anything is read or compressed.
+void CheckTreeNames(const std::string& folder) {
+    const std::vector<HostEntry> entries = ListHostFolder(folder);
+    RefuseNamesTheSetupCannotInstall(folder, entries);
+    for (const HostEntry& entry : entries)
+        if (entry.isFolder) CheckTreeNames(JoinHostPath(folder, entry.hostName));
+}
+
+std::vector<unsigned char> CompressFolder(const std::string& folder);
+
 std::vector<unsigned char> BuildRecords(const std::string& folder) {
     std::vector<unsigned char> records;
-    std::set<std::string> names;
     std::vector<HostEntry> entries = ListHostFolder(folder);
     // Folders take their ".dir" name before sorting, so the order is that of the names stored.
     for (HostEntry& entry : entries)
@@ -47,19 +73,13 @@ std::vector<unsigned char> BuildRecords(const std::string& folder) {
               [](const HostEntry& a, const HostEntry& b) { return a.ansiName < b.ansiName; });
     for (const HostEntry& entry : entries) {
         const std::string path = JoinHostPath(folder, entry.hostName);
-        if (!names.insert(entry.ansiName).second)
-            throw CliError("'" + path + "' would be stored as '" + entry.ansiName + "', a name already taken in '" +
-                           folder + "'");
         ArchiveRecordHeader header{entry.ansiName, entry.creationTime, entry.lastWriteTime, 0};
-        AppendRecord(records, header, entry.isFolder ? BuildFolderArchive(path) : ReadHostFile(path), path);
+        AppendRecord(records, header, entry.isFolder ? CompressFolder(path) : ReadHostFile(path), path);
     }
     return records;
 }
 
-}  // namespace
-
-std::vector<unsigned char> BuildFolderArchive(const std::string& folder) {
-    if (!IsHostFolder(folder)) throw CliError("'" + folder + "' is not a folder");
+std::vector<unsigned char> CompressFolder(const std::string& folder) {
     try {
         return norix::formats::CompressArchive(BuildRecords(folder));
     } catch (const CliError&) {
@@ -67,6 +87,14 @@ std::vector<unsigned char> BuildFolderArchive(const std::string& folder) {
     } catch (const std::runtime_error& e) {
         throw CliError("cannot compress '" + folder + "': " + e.what());
     }
+}
+
+}  // namespace
+
+std::vector<unsigned char> BuildFolderArchive(const std::string& folder) {
+    if (!IsHostFolder(folder)) throw CliError("'" + folder + "' is not a folder");
+    CheckTreeNames(folder);
+    return CompressFolder(folder);
 }
 
 }  // namespace norixpack

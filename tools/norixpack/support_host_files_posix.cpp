@@ -78,8 +78,6 @@ std::vector<HostEntry> ListHostFolder(const std::string& folder) {
             throw CliError("'" + path + "' is a symbolic link to a folder; archive the folder itself");
         if (!Convert("GBK", "UTF-8", name, entry.ansiName))
             throw CliError("the name of '" + path + "' cannot be written in the GBK code page");
-        if (entry.ansiName.find('\\') != std::string::npos)
-            throw CliError("the name of '" + path + "' holds a backslash, which the setup takes for a folder separator");
         HostTimes(path, entry.creationTime, entry.lastWriteTime);
         entries.push_back(std::move(entry));
         errno = 0;

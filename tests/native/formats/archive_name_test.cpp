@@ -43,3 +43,33 @@ TEST(DirArchiveNameRule, ExpandsOnlyIntoASubFolder) {
 
 }  // namespace
 }  // namespace norix::formats
+
+namespace norix::formats {
+namespace {
+
+struct CaseKeyPair {
+    const char* a;
+    const char* b;
+    bool same;
+};
+
+class NameCaseKeyTable : public ::testing::TestWithParam<CaseKeyPair> {};
+
+// Windows compares names by their characters, so only the letters of GBK
+// fold; a trail byte that happens to be an ASCII letter is part of a character.
+TEST_P(NameCaseKeyTable, FoldsLettersOfGbkNotTrailBytes) {
+    const CaseKeyPair& pair = GetParam();
+    EXPECT_EQ(NameCaseKey(pair.a) == NameCaseKey(pair.b), pair.same) << pair.a << " / " << pair.b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, NameCaseKeyTable,
+    ::testing::Values(CaseKeyPair{"Readme.TXT", "README.txt", true}, CaseKeyPair{"a", "b", false},
+                      CaseKeyPair{"\xA3\xE1.txt", "\xA3\xC1.txt", true},   // full-width a / A
+                      CaseKeyPair{"\xA6\xC1", "\xA6\xA1", true},           // Greek alpha
+                      CaseKeyPair{"\xA7\xD7", "\xA7\xA7", true},           // Cyrillic yo
+                      CaseKeyPair{"\xA2\xA1", "\xA2\xF1", true},           // Roman numeral one
+                      CaseKeyPair{"\x81\x61", "\x81\x41", false}));        // two distinct characters, trails 'a' and 'A'
+
+}  // namespace
+}  // namespace norix::formats
