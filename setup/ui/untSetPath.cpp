@@ -6,11 +6,11 @@
 #include "setup/common/message_catalogue.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/seams.h"
+#include "setup/framework/select_directory.h"
 #include "setup/framework/text_utils.h"
 #include "setup/ui/branded_text.h"
 #include "setup/ui/design_fonts.h"
 #include "setup/ui/folder_chain.h"
-#include "setup/ui/install_dir_browser.h"
 #include "setup/ui/product_running.h"
 
 namespace {
@@ -89,5 +89,5 @@ void TfrmSetPath::BitBtn1Click(framework::BitBtn&) {
 
 void TfrmSetPath::BitBtn3Click(framework::BitBtn&) {
     std::string folder = framework::Trim(edtPath->Text());
-    if (BrowseForInstallDir(GetMessageText(Messages, 25), "", folder)) edtPath->SetText(folder);
+    if (framework::SelectDirectory(GetMessageText(Messages, 25), "", folder)) edtPath->SetText(folder);
 }

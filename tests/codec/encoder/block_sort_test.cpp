@@ -11,6 +11,8 @@
 #include "tests/codec/encoder/encoder_test_helpers.h"
 
 using namespace norix::codec;
+using norix::testing::RandomBytes;
+using norix::testing::TextLike;
 using norix::testing::Bytes;
 
 namespace {
@@ -68,15 +70,6 @@ void ExpectSortedRotations(const SortRun& run) {
     ASSERT_EQ(run.position.at(run.result.origin), 0u);
 }
 
-Bytes Random(std::size_t size, std::uint32_t seed, int alphabet) {
-    Bytes data(size);
-    for (auto& b : data) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>((seed >> 16) % alphabet);
-    }
-    return data;
-}
-
 }  // namespace
 
 TEST(BlockSort, OrdersEveryRotation) {
@@ -88,9 +81,9 @@ TEST(BlockSort, OrdersEveryRotation) {
     const Case cases[] = {
         {"one byte", {'q'}, false},
         {"shorter than the copied start", {'b', 'a', 'b'}, false},
-        {"random bytes", Random(9000, 1, 256), false},
-        {"few distinct bytes", Random(30000, 2, 3), false},
-        {"text", norix::testing::SampleText(40000, 3), false},
+        {"random bytes", RandomBytes(9000, 1, 256), false},
+        {"few distinct bytes", RandomBytes(30000, 2, 3), false},
+        {"text", TextLike(40000, 3), false},
         {"one value throughout", Bytes(6000, 0xFB), false},
         {"short pattern, shell sort only", norix::testing::Repeat("ab", 4000), true},
         {"short pattern, bucket sort", norix::testing::Repeat("abc", 20000), true},
@@ -106,12 +99,12 @@ TEST(BlockSort, OrdersEveryRotation) {
 // Up to 4000 bytes the shell sort works alone and the bucket table stays
 // unused; from 4001 bytes on the bucket sort fills it.
 TEST(BlockSort, BucketSortStartsAbove4000Bytes) {
-    const SortRun shellOnly = Sort(Random(4000, 4, 256));
+    const SortRun shellOnly = Sort(RandomBytes(4000, 4, 256));
     ExpectSortedRotations(shellOnly);
     EXPECT_TRUE(std::all_of(shellOnly.buckets.begin(), shellOnly.buckets.end(),
                             [](std::uint32_t e) { return e == kUntouched; }));
 
-    const SortRun bucketed = Sort(Random(4001, 4, 256));
+    const SortRun bucketed = Sort(RandomBytes(4001, 4, 256));
     ExpectSortedRotations(bucketed);
     EXPECT_EQ(bucketed.buckets[65536], 4001u);
 }
@@ -119,7 +112,7 @@ TEST(BlockSort, BucketSortStartsAbove4000Bytes) {
 // With too small a stack the quicksort sorts the ranges it cannot push at
 // once: the order must still be right.
 TEST(BlockSort, StackFallbackKeepsTheOrder) {
-    const Bytes block = Random(50000, 5, 4);
+    const Bytes block = RandomBytes(50000, 5, 4);
     const SortRun small = Sort(block, 3);
     ExpectSortedRotations(small);
     EXPECT_EQ(small.position, Sort(block).position);
@@ -129,6 +122,6 @@ TEST(BlockSort, WorkFactorBoundsTheFirstAttempt) {
     const Bytes block = norix::testing::Repeat("abcdefgh", 30000);
     EXPECT_TRUE(Sort(block, blocksort::kQuicksortStackCapacity, 1).result.randomised);
     EXPECT_TRUE(Sort(block, blocksort::kQuicksortStackCapacity, 250).result.randomised);
-    const Bytes text = norix::testing::SampleText(30000, 6);
+    const Bytes text = TextLike(30000, 6);
     EXPECT_FALSE(Sort(text, blocksort::kQuicksortStackCapacity, 1).result.randomised);
 }

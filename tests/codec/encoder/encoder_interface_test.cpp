@@ -30,8 +30,8 @@ TEST(EncoderStream, RoundTripsThroughOurDecoder) {
     };
     const Case cases[] = {
         {"one byte", {'x'}, 1},
-        {"text over three blocks", norix::testing::SampleText(250000, 1), 1},
-        {"binary", norix::testing::SampleBinary(150000, 2), 2},
+        {"text over three blocks", norix::testing::TextLike(250000, 1), 1},
+        {"binary", norix::testing::BinaryLike(150000, 2), 2},
         {"every byte value", norix::testing::EveryByteValue(120000), 1},
         {"long runs", norix::testing::Repeat("\xFB", 300000), 1},
     };
@@ -51,18 +51,18 @@ TEST(EncoderStream, RepetitiveBlockIsRandomisedAndDecodes) {
     EXPECT_EQ(Decompress(stream, &rc), input);
     EXPECT_EQ(rc, CodecStreamEnd);
 
-    EXPECT_FALSE(norix::testing::FirstBlockRandomised(Compress(norix::testing::SampleText(100000, 3))));
+    EXPECT_FALSE(norix::testing::FirstBlockRandomised(Compress(norix::testing::TextLike(100000, 3))));
 }
 
 TEST(EncoderStream, SameInputGivesSameStream) {
-    Bytes input = norix::testing::SampleText(120000, 4);
+    Bytes input = norix::testing::TextLike(120000, 4);
     const Bytes repetitive = norix::testing::Repeat("abc", 90000);
     input.insert(input.end(), repetitive.begin(), repetitive.end());
     EXPECT_EQ(Compress(input), Compress(input));
 }
 
 TEST(EncoderStream, OutputIndependentOfCallGranularity) {
-    const Bytes input = norix::testing::SampleText(230000, 5);
+    const Bytes input = norix::testing::TextLike(230000, 5);
     const Bytes whole = Compress(input);
     EXPECT_EQ(Compress(input, 1, 0, 0, 1), whole);        // one output byte per call
     EXPECT_EQ(Compress(input, 1, 0, 7, 0), whole);        // input in 7-byte runs
@@ -175,7 +175,7 @@ TEST_F(EncoderSequence, FinishingAcceptsOnlyFinishWithTheAnnouncedInput) {
 }
 
 TEST_F(EncoderSequence, FinishReturnsFinishOkUntilAllOutputIsOut) {
-    const Bytes input = norix::testing::SampleText(3000, 6);
+    const Bytes input = norix::testing::TextLike(3000, 6);
     stream_.nextIn = input.data();
     stream_.availIn = static_cast<std::uint32_t>(input.size());
     stream_.availOut = 10;

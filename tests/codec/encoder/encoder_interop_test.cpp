@@ -20,8 +20,8 @@ struct Sample {
 TEST(EncoderInterop, Bzip2DecodesOurStreams) {
     ASSERT_TRUE(norix::testing::Bzip2Available());
     const Sample samples[] = {
-        {"text, three blocks", norix::testing::SampleText(260000, 11)},
-        {"binary", norix::testing::SampleBinary(180000, 12)},
+        {"text, three blocks", norix::testing::TextLike(260000, 11)},
+        {"binary", norix::testing::BinaryLike(180000, 12)},
         {"every byte value", norix::testing::EveryByteValue(100000)},
         {"randomised blocks", norix::testing::Repeat("ab", 230000)},
     };
@@ -40,12 +40,12 @@ TEST(EncoderInterop, Bzip2DecodesOurStreams) {
 // write the same bits.
 TEST(EncoderInterop, EqualsBzip2BlockSize1Output) {
     ASSERT_TRUE(norix::testing::Bzip2Available());
-    Bytes mixed = norix::testing::SampleText(90000, 13);
-    const Bytes binary = norix::testing::SampleBinary(90000, 14);
+    Bytes mixed = norix::testing::TextLike(90000, 13);
+    const Bytes binary = norix::testing::BinaryLike(90000, 14);
     mixed.insert(mixed.end(), binary.begin(), binary.end());
     const Sample samples[] = {
-        {"text, three blocks", norix::testing::SampleText(250000, 15)},
-        {"binary, two blocks", norix::testing::SampleBinary(190000, 16)},
+        {"text, three blocks", norix::testing::TextLike(250000, 15)},
+        {"binary, two blocks", norix::testing::BinaryLike(190000, 16)},
         {"text then binary", mixed},
     };
     for (const Sample& s : samples) {

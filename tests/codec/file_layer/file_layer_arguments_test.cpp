@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "codec/exports/codec_file.h"
-#include "temp_files.h"
+#include "tests/support/codec_roundtrip.h"
+#include "tests/support/temp_folder.h"
 
 namespace norix::testing {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(FileLayerArguments, OperationsRefuseNullArgumentsAndTheWrongDirection) {
 }
 
 TEST_F(FileLayerArguments, LeftoverNeedsBothOutParameters) {
-    WriteFileBytes(folder / "stream", Compressed(TextLike(100)));
+    WriteFileBytes(folder / "stream", Compress(TextLike(100)));
     std::FILE* source = std::fopen((folder / "stream").c_str(), "rb");
     ASSERT_NE(source, nullptr);
     int error = 99;

@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "codec/exports/codec_file.h"
-#include "temp_files.h"
+#include "tests/support/codec_roundtrip.h"
+#include "tests/support/temp_folder.h"
 
 namespace norix::testing {
 namespace {
+
+// A FILE whose error indicator is set: reading from a stream opened for writing only.
+std::FILE* OpenWithErrorIndicator(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return nullptr;
+    std::fgetc(file);
+    EXPECT_NE(std::ferror(file), 0) << "reading a write-only FILE should set its error indicator";
+    return file;
+}
 
 using namespace norix::codec;
 
@@ -60,7 +70,7 @@ TEST(FileLayerErrors, AFullDiskFailsBothDirections) {
     TempFolder folder;
     const Bytes data = TextLike(30000);
     WriteFileBytes(folder / "in", data);
-    WriteFileBytes(folder / "in.nzip", Compressed(data));
+    WriteFileBytes(folder / "in.nzip", Compress(data));
 
     std::FILE* source = std::fopen((folder / "in").c_str(), "rb");
     std::FILE* full = std::fopen("/dev/full", "wb");
@@ -81,7 +91,7 @@ TEST(FileLayerErrors, AFullDiskFailsBothDirections) {
 TEST(FileLayerErrors, DecompressFileStreamReportsWhyTheInputIsBad) {
     TempFolder folder;
     const Bytes data = TextLike(40000);
-    const Bytes stream = Compressed(data);
+    const Bytes stream = Compress(data);
     Bytes corrupt = stream;
     corrupt[10] ^= 0xFF;  // the block CRC
     struct Case {

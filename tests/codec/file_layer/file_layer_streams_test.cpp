@@ -1,30 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "codec/exports/codec_file.h"
-#include "temp_files.h"
+#include "tests/support/codec_roundtrip.h"
+#include "tests/support/temp_folder.h"
 
 namespace norix::testing {
 namespace {
 
 using namespace norix::codec;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-Bytes Incompressible(std::size_t size) {
-    Bytes out(size);
-    std::uint64_t state = 88172645463325252ull;
-    for (auto& b : out) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        b = static_cast<unsigned char>(state >> 32);
-    }
-    return out;
-}
 
 // Reads one stream through a reader in small pieces; returns its bytes and
 // leaves the handle at the stream's end.
@@ -45,8 +28,8 @@ TEST(FileLayerStreams, EachReaderHandsTheBytesBeyondItsStreamToTheNext) {
     // The first stream is longer than one 5000-byte read, so the boundary falls inside a read.
     const Bytes first = Incompressible(12345);
     const Bytes second = TextLike(3000);
-    const Bytes firstStream = Compressed(first);
-    const Bytes secondStream = Compressed(second);
+    const Bytes firstStream = Compress(first);
+    const Bytes secondStream = Compress(second);
     const Bytes tail = {'t', 'a', 'i', 'l'};
     const Bytes file = Concat({firstStream, secondStream, tail});
     WriteFileBytes(folder / "streams", file);
@@ -90,7 +73,7 @@ TEST(FileLayerStreams, WriterProducesTheEncodersStreamAndItsTotals) {
     CodecFileWriteClose(&error, writer, false, &totalIn, &totalOut);
     ASSERT_EQ(error, CodecOk);
     std::fclose(destination);
-    const Bytes expected = Compressed(data);
+    const Bytes expected = Compress(data);
     EXPECT_EQ(ReadFileBytes(folder / "out"), expected);
     EXPECT_EQ(totalIn, data.size());
     EXPECT_EQ(totalOut, expected.size());
@@ -106,7 +89,7 @@ TEST(FileLayerStreams, CompressFileStreamThenDecompressFileStreamRoundTrip) {
     EXPECT_EQ(CompressFileStream(source, destination), CodecOk);
     EXPECT_EQ(source, nullptr);
     EXPECT_EQ(destination, nullptr);
-    EXPECT_EQ(ReadFileBytes(folder / "in.nzip"), Compressed(data));
+    EXPECT_EQ(ReadFileBytes(folder / "in.nzip"), Compress(data));
 
     source = std::fopen((folder / "in.nzip").c_str(), "rb");
     destination = std::fopen((folder / "back").c_str(), "wb");
@@ -124,7 +107,7 @@ TEST(FileLayerStreams, CompressFileStreamThenDecompressFileStreamRoundTrip) {
 TEST(FileLayerStreams, TrailingBytesAfterTheLastStreamFinishNormally) {
     TempFolder folder;
     const Bytes data = TextLike(2000);  // well inside one stdio buffer
-    WriteFileBytes(folder / "in.nzip", Concat({Compressed(data), Compressed(data), Bytes(64, 0)}));
+    WriteFileBytes(folder / "in.nzip", Concat({Compress(data), Compress(data), Bytes(64, 0)}));
     std::FILE* source = std::fopen((folder / "in.nzip").c_str(), "rb");
     std::FILE* destination = std::fopen((folder / "out").c_str(), "wb");
     int error = 99;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace norixpack_test {
 
 struct RunResult {
@@ -18,16 +20,16 @@ RunResult RunNorixpack(const std::vector<std::string>& args);
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& data);
 
-// A fresh folder for one test, removed with everything in it afterwards.
+// A fresh folder for one test, removed with everything in it afterwards,
+// seen as a filesystem path.
 class ScratchFolder {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
     const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
-    std::filesystem::path path_;
+    norix::testing::TempFolder folder_;
+    std::filesystem::path path_{folder_.Path()};
 };
 
 }  // namespace norixpack_test

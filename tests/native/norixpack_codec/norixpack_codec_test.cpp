@@ -10,33 +10,13 @@
 #include <string>
 
 #include "tests/support/bzip2_peer.h"
+#include "tests/support/sample_data.h"
+#include "tests/support/temp_folder.h"
 
 namespace norix::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteFileBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes TextLike(std::size_t size) {
-    static const char* const words[] = {"norixpack ", "stream ", "archive ", "the ", "setup\n"};
-    Bytes out;
-    std::uint32_t state = 99;
-    while (out.size() < size) {
-        state = state * 1103515245u + 12345u;
-        for (const char* c = words[(state >> 16) % 5]; *c; ++c) out.push_back(static_cast<std::uint8_t>(*c));
-    }
-    out.resize(size);
-    return out;
-}
 
 struct CliRun {
     int exitCode;
@@ -45,15 +25,6 @@ struct CliRun {
 
 class NorixpackCodec : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("norixpack-codec-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     CliRun Norixpack(const std::string& command, const fs::path& in, const fs::path& out) {
         const fs::path errors = folder / "stderr.txt";
         const std::string line = std::string("'") + NORIXPACK_PATH + "' " + command + " '" + in.string() + "' '" +
@@ -71,7 +42,8 @@ protected:
         return names;
     }
 
-    fs::path folder;
+    TempFolder scratch;
+    const fs::path folder{scratch.Path()};
 };
 
 TEST_F(NorixpackCodec, CompressesAsBzip2WouldWithOurSignaturesAndRoundTrips) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "norixcpr_library.h"
-#include "sample_data.h"
+#include "tests/support/sample_data.h"
 
 namespace norix::testing {
 namespace {

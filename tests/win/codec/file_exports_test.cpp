@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "norixcpr_library.h"
-#include "sample_data.h"
-#include "test_folder.h"
+#include "tests/support/sample_data.h"
+#include "tests/support/temp_folder.h"
 
 namespace norix::testing {
 namespace {
@@ -29,7 +29,7 @@ protected:
     }
 
     NorixcprLibrary dll;
-    TestFolder folder;
+    TempFolder folder;
 };
 
 TEST_F(FileExports, CompressingAnEmptyFileWritesTheEmptyStream) {

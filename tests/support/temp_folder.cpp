@@ -1,0 +1,55 @@
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace norix::testing {
+
+TempFolder::TempFolder() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    // A test may hold several folders at once.
+    static int sequence = 0;
+    name += "." + std::to_string(++sequence);
+#ifdef _WIN32
+    path_ = "C:\\norix-tests\\" + name + "\\";
+#else
+    // Natively the test programs of several build trees may run at once.
+    path_ = (std::filesystem::temp_directory_path() / ("norix-" + std::to_string(getpid()) + "-" + name)).string() + "/";
+#endif
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);  // left over from an interrupted run
+    std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+Bytes ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace norix::testing
