@@ -210,7 +210,7 @@ TEST_F(EncoderSequence, ForeignOrMissingStateIsParamError) {
 TEST_F(EncoderSequence, BlockThatOverflowsItsAreaFailsTheStream) {
     auto* state = static_cast<EncoderState*>(stream_.state);
     state->compressedCapacity = 40;  // the header and part of one block
-    const Bytes input = norix::testing::SampleText(3000, 6);
+    const Bytes input = norix::testing::TextLike(3000, 6);
     stream_.nextIn = input.data();
     stream_.availIn = static_cast<std::uint32_t>(input.size());
     EXPECT_EQ(EncoderStep(&stream_, CodecFinish), CodecFailure);
@@ -221,7 +221,7 @@ TEST_F(EncoderSequence, BlockThatOverflowsItsAreaFailsTheStream) {
     CodecStream other;
     ASSERT_EQ(EncoderInit(&other, 1, 0), CodecOk);
     static_cast<EncoderState*>(other.state)->compressedCapacity = 40;
-    const Bytes big = norix::testing::SampleText(150000, 7);
+    const Bytes big = norix::testing::TextLike(150000, 7);
     other.nextIn = big.data();
     other.availIn = static_cast<std::uint32_t>(big.size());
     other.nextOut = out_;
