@@ -8,6 +8,12 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
 
+if(NOT WIN32)
+  # 64-bit file offsets and sizes in 32-bit builds too (native32): files over
+  # 2 GiB must be seen, measured and refused, not reported missing.
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
+endif()
+
 if(NORIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)

@@ -1,7 +1,8 @@
 # GoogleTest for every preset: the host's packaged build natively, and the
 # sources of Debian's googletest package compiled with the cross compiler for
-# the Windows presets (Debian ships no MinGW build of it).
-if(WIN32)
+# the Windows presets (Debian ships no MinGW build of it) and for native32
+# (the packaged libraries are 64-bit).
+if(WIN32 OR NORIX_GTEST_FROM_SOURCE)
   set(NORIX_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -24,8 +25,8 @@ function(norix_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBS})
-  if(WIN32)
-    # Listing the tests at build time would start Wine for every build; the
+  if(WIN32 OR CMAKE_CROSSCOMPILING_EMULATOR)
+    # Listing the tests at build time would start Wine (or qemu) for every build; the
     # discovery runs when ctest starts instead.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES ${ARG_PROPERTIES})

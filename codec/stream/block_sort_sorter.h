@@ -7,10 +7,7 @@
 
 #include "codec/stream/block_sort.h"
 #include "codec/stream/block_sort_constants.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "codec/stream/simd_dispatch.h"
 
 // The comparison sits in the innermost loop of the shell sort.
 #if defined(__GNUC__)
@@ -56,18 +53,13 @@ inline bool SameBlock(const void* a, const void* b) {
 }
 
 // Four compare steps agree: 16 bytes and the 16 cache entries beside them.
-inline bool FourStepsAgree(const unsigned char* b1, const unsigned char* b2,
-                           const std::uint16_t* q1, const std::uint16_t* q2) {
-#if defined(__SSE2__)
-    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
-    const __m128i diff = _mm_or_si128(
-        _mm_xor_si128(load(b1), load(b2)),
-        _mm_or_si128(_mm_xor_si128(load(q1), load(q2)), _mm_xor_si128(load(q1 + 8), load(q2 + 8))));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
-#else
-    return SameBlock<16>(b1, b2) && SameBlock<32>(q1, q2);
-#endif
-}
+// The plain form; block_sort_shell_sse2.cpp has the SSE2 twin.
+struct PlainSteps {
+    static bool FourStepsAgree(const unsigned char* b1, const unsigned char* b2, const std::uint16_t* q1,
+                               const std::uint16_t* q2) {
+        return SameBlock<16>(b1, b2) && SameBlock<32>(q1, q2);
+    }
+};
 
 }  // namespace detail
 
@@ -77,7 +69,7 @@ public:
         : block_(arrays.block), cache_(arrays.cache),
           position_(reinterpret_cast<std::int32_t*>(arrays.position)),
           buckets_(arrays.buckets), stack_(arrays.stack),
-          stackCapacity_(arrays.stackCapacity), length_(length) {}
+          stackCapacity_(arrays.stackCapacity), length_(length), useSse2_(UseSse2()) {}
 
     void SetBudget(std::int64_t workLimit, bool firstAttempt) {
         workLimit_ = workLimit;
@@ -98,9 +90,22 @@ private:
     void RefreshCache(std::int32_t s);
     void SpreadToPredecessors(std::int32_t s, const bool* bigDone);
     void Quicksort(std::int32_t lo, std::int32_t hi, std::int32_t depth);
-    void ShellSort(std::int32_t lo, std::int32_t hi, std::int32_t depth);
+    // Runs the SSE2 twin of the shell sort where the processor has it.
+    void ShellSort(std::int32_t lo, std::int32_t hi, std::int32_t depth) {
+        if (useSse2_) {
+            ShellSortSse2(lo, hi, depth);
+        } else {
+            ShellSortPlain(lo, hi, depth);
+        }
+    }
+    void ShellSortPlain(std::int32_t lo, std::int32_t hi, std::int32_t depth);
+    void ShellSortSse2(std::int32_t lo, std::int32_t hi, std::int32_t depth);
+    // The shell sort over the compare steps of `Steps` (block_sort_shell.h).
+    template <class Steps>
+    NORIX_ALWAYS_INLINE void ShellSortWith(std::int32_t lo, std::int32_t hi, std::int32_t depth);
     // The rotation compare; `prefix2` is PlainPrefix(i2), which a caller
     // comparing one rotation with many computes once.
+    template <class Steps>
     NORIX_ALWAYS_INLINE bool RotationGreater(std::int32_t i1, std::int32_t i2, std::uint64_t prefix2);
     std::uint64_t PlainPrefix(std::int32_t i) const {
         static_assert(kComparePlainPrefix == 6, "the prefix is compared as the top 6 of 8 bytes");
@@ -125,6 +130,7 @@ private:
     std::int64_t workDone_ = 0;
     std::int64_t workLimit_ = 0;
     bool firstAttempt_ = true;
+    bool useSse2_;
 };
 
 
@@ -133,6 +139,7 @@ private:
 // Whole words are compared where they agree; the first difference is always
 // found byte by byte, in the order bytes and ranks interleave, so the result
 // and the work counted are those of the plain comparison.
+template <class Steps>
 NORIX_ALWAYS_INLINE bool BlockSorter::RotationGreater(std::int32_t i1, std::int32_t i2,
                                                       std::uint64_t prefix2) {
     const unsigned char* b = block_;
@@ -150,7 +157,7 @@ NORIX_ALWAYS_INLINE bool BlockSorter::RotationGreater(std::int32_t i1, std::int3
         // past the block end see the copied start, exactly as the single
         // steps would after wrapping.
         while (k >= 3 * kCompareStep && i1 <= n + 4 && i2 <= n + 4 &&
-               detail::FourStepsAgree(b + i1, b + i2, q + i1, q + i2)) {
+               Steps::FourStepsAgree(b + i1, b + i2, q + i1, q + i2)) {
             i1 += 4 * kCompareStep;
             i2 += 4 * kCompareStep;
             if (i1 >= n) i1 -= n;

@@ -7,6 +7,7 @@
 
 #include "codec/stream/codec_stream.h"
 #include "codec/stream/encoder_state.h"
+#include "codec/stream/simd_dispatch.h"
 #include "tests/codec/encoder/encoder_test_helpers.h"
 
 using namespace norix::codec;
@@ -246,4 +247,21 @@ TEST(BitWriterArea, ReportsAByteThatFoundTheAreaFull) {
     EXPECT_TRUE(bits.Overflowed());
     EXPECT_EQ(bits.Length(), 4u);
     EXPECT_EQ(area[4], 0);  // nothing written past the area
+}
+
+// The fast paths and their plain twins make the same choices: the same bits,
+// with and without the randomising second sort pass.
+TEST(EncoderStream, PlainPathsWriteTheSameStream) {
+    const Bytes inputs[] = {norix::testing::SampleText(250000, 21), norix::testing::SampleBinary(120000, 22),
+                            norix::testing::Repeat("ab", 60000), norix::testing::EveryByteValue(5000)};
+    for (const Bytes& input : inputs) {
+        ForcePlainPaths(false);
+        const Bytes usual = Compress(input);
+        ForcePlainPaths(true);
+        const Bytes plain = Compress(input);
+        ForcePlainPaths(false);
+        EXPECT_EQ(plain, usual);
+        int rc = 0;
+        EXPECT_EQ(Decompress(plain, &rc), input);
+    }
 }

@@ -21,7 +21,7 @@ std::string Quote(const std::string& text) {
 
 RunResult RunNorixpack(const std::vector<std::string>& args) {
     ScratchFolder streams;
-    std::string command = Quote(NORIXPACK_PATH);
+    std::string command = std::string(NORIXPACK_LAUNCHER) + " " + Quote(NORIXPACK_PATH);
     for (const std::string& arg : args) command += " " + Quote(arg);
     command += " >" + Quote((streams / "out").string()) + " 2>" + Quote((streams / "err").string());
     const int status = std::system(command.c_str());

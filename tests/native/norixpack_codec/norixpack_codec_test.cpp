@@ -27,7 +27,7 @@ class NorixpackCodec : public ::testing::Test {
 protected:
     CliRun Norixpack(const std::string& command, const fs::path& in, const fs::path& out) {
         const fs::path errors = folder / "stderr.txt";
-        const std::string line = std::string("'") + NORIXPACK_PATH + "' " + command + " '" + in.string() + "' '" +
+        const std::string line = std::string(NORIXPACK_LAUNCHER) + " '" + NORIXPACK_PATH + "' " + command + " '" + in.string() + "' '" +
                                  out.string() + "' 2>'" + errors.string() + "'";
         const int status = std::system(line.c_str());
         const Bytes text = ReadFileBytes(errors);

@@ -1,9 +1,14 @@
-// Shell sort of a range of rotations that agree on their first `depth` bytes.
+// Shell sort of a range of rotations that agree on their first `depth` bytes,
+// written once over the compare steps it uses: block_sort_shell_plain.cpp and
+// its SSE2 twin instantiate it. Internal to the block sort.
+#pragma once
+
 #include "codec/stream/block_sort_sorter.h"
 
 namespace norix::codec::blocksort {
 
-void BlockSorter::ShellSort(std::int32_t lo, std::int32_t hi, std::int32_t depth) {
+template <class Steps>
+NORIX_ALWAYS_INLINE void BlockSorter::ShellSortWith(std::int32_t lo, std::int32_t hi, std::int32_t depth) {
     const std::int32_t count = hi - lo + 1;
     if (count < 2) return;
     std::int32_t* const pos = position_;
@@ -21,7 +26,7 @@ void BlockSorter::ShellSort(std::int32_t lo, std::int32_t hi, std::int32_t depth
                 const std::int32_t v = pos[i];
                 const std::uint64_t vPrefix = PlainPrefix(v + depth);
                 std::int32_t j = i;
-                while (RotationGreater(pos[j - h] + depth, v + depth, vPrefix)) {
+                while (RotationGreater<Steps>(pos[j - h] + depth, v + depth, vPrefix)) {
                     pos[j] = pos[j - h];
                     j -= h;
                     if (j <= stop) break;

@@ -1,0 +1,93 @@
+// The move-to-front coding loop, written once over the list it moves entries
+// in: the plain list and its SSE2 twin each instantiate it in their own file.
+// Internal to the move-to-front stage.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "codec/stream/format_constants.h"
+#include "codec/stream/move_to_front_encode.h"
+
+#if defined(__GNUC__)
+#define NORIX_MTF_INLINE inline __attribute__((always_inline))
+#else
+#define NORIX_MTF_INLINE inline
+#endif
+
+namespace norix::codec::mtf {
+
+class SymbolSink {
+public:
+    SymbolSink(unsigned char* symbols, std::uint32_t* frequency)
+        : symbols_(symbols), frequency_(frequency) {}
+
+    void Emit(std::uint16_t symbol) {
+        std::memcpy(symbols_ + 2 * static_cast<std::size_t>(count_), &symbol, sizeof symbol);
+        ++count_;
+        ++frequency_[symbol];
+    }
+
+    // A run of z front bytes: the digits of z in bijective base 2, least
+    // significant first (RUNA = 1, RUNB = 2).
+    void EmitZeroRun(std::uint32_t z) {
+        std::uint32_t r = z - 1;
+        for (;;) {
+            Emit((r & 1) ? format::kRunB : format::kRunA);
+            if (r < 2) break;
+            r = (r - 2) / 2;
+        }
+    }
+
+    std::uint32_t Count() const { return count_; }
+
+private:
+    unsigned char* symbols_;
+    std::uint32_t* frequency_;
+    std::uint32_t count_ = 0;
+};
+
+// `List` holds the symbols 0 .. usedCount - 1, in order, when constructed
+// with usedCount; Front() is its first entry and MoveToFront(x) moves x there
+// and returns x's former index.
+template <class List>
+NORIX_MTF_INLINE MoveToFrontOutput EncodeWith(const unsigned char* block, const std::uint32_t* position,
+                                              std::uint32_t length, const bool* used,
+                                              unsigned char* symbols, std::uint32_t* frequency) {
+    unsigned char byteToSymbol[256];
+    int usedCount = 0;
+    for (int v = 0; v < 256; ++v)
+        if (used[v]) byteToSymbol[v] = static_cast<unsigned char>(usedCount++);
+    const int endOfBlock = usedCount + 1;
+    for (int s = 0; s <= endOfBlock; ++s) frequency[s] = 0;
+
+    List list(usedCount);
+    SymbolSink sink(symbols, frequency);
+    std::uint32_t zeros = 0;
+    for (std::uint32_t i = 0; i < length; ++i) {
+        const std::uint32_t p = position[i];
+        const unsigned char x = byteToSymbol[block[p == 0 ? length - 1 : p - 1]];
+        if (list.Front() == x) {
+            ++zeros;
+            continue;
+        }
+        if (zeros > 0) {
+            sink.EmitZeroRun(zeros);
+            zeros = 0;
+        }
+        sink.Emit(static_cast<std::uint16_t>(list.MoveToFront(x) + 1));
+    }
+    if (zeros > 0) sink.EmitZeroRun(zeros);
+    sink.Emit(static_cast<std::uint16_t>(endOfBlock));
+    return {usedCount + 2, sink.Count()};
+}
+
+// The two twins, one file each.
+MoveToFrontOutput EncodePlain(const unsigned char* block, const std::uint32_t* position,
+                              std::uint32_t length, const bool* used, unsigned char* symbols,
+                              std::uint32_t* frequency);
+MoveToFrontOutput EncodeSse2(const unsigned char* block, const std::uint32_t* position,
+                             std::uint32_t length, const bool* used, unsigned char* symbols,
+                             std::uint32_t* frequency);
+
+}  // namespace norix::codec::mtf

@@ -1,0 +1,30 @@
+// The one switch between the plain code paths and their SSE2 twins. Each
+// fast path lives in its own *_sse2.cpp file beside its plain twin; the
+// callers ask here which one to run. The choice follows the processor the
+// code runs on, not the compiler's assumptions, so the 32-bit build gets the
+// fast paths on every processor that has SSE2 and still runs on those
+// without it.
+#pragma once
+
+namespace norix::codec {
+
+// True when the SSE2 twins may run: the processor has SSE2 and the plain
+// paths are not forced.
+bool UseSse2();
+
+// Forces the plain paths (true) or goes back to the processor's choice. For
+// tests; the environment variable NORIX_CODEC_PLAIN=1 forces them too, for a
+// whole run of a program.
+void ForcePlainPaths(bool force);
+
+}  // namespace norix::codec
+
+// Marks a function compiled for processors with SSE2, whatever the target of
+// the build. Only the SSE2 twins use it.
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#define NORIX_HAVE_SSE2_TWINS 1
+#define NORIX_TARGET_SSE2 __attribute__((target("sse2")))
+#else
+#define NORIX_HAVE_SSE2_TWINS 0
+#define NORIX_TARGET_SSE2
+#endif
