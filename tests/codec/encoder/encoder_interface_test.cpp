@@ -252,7 +252,7 @@ TEST(BitWriterArea, ReportsAByteThatFoundTheAreaFull) {
 // The fast paths and their plain twins make the same choices: the same bits,
 // with and without the randomising second sort pass.
 TEST(EncoderStream, PlainPathsWriteTheSameStream) {
-    const Bytes inputs[] = {norix::testing::SampleText(250000, 21), norix::testing::SampleBinary(120000, 22),
+    const Bytes inputs[] = {norix::testing::TextLike(250000, 21), norix::testing::BinaryLike(120000, 22),
                             norix::testing::Repeat("ab", 60000), norix::testing::EveryByteValue(5000)};
     for (const Bytes& input : inputs) {
         ForcePlainPaths(false);
