@@ -8,6 +8,7 @@ namespace norix::formats {
 namespace {
 
 bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsGbkTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -40,7 +41,10 @@ std::string HexByte(unsigned char c) {
 std::string CharacterProblem(std::string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (IsGbkLeadByte(c) && i + 1 < name.size()) {
+        if (IsGbkLeadByte(c)) {
+            // Windows would turn a broken character into another one.
+            if (i + 1 >= name.size() || !IsGbkTrailByte(static_cast<unsigned char>(name[i + 1])))
+                return "it is not GBK text: the byte " + HexByte(c) + " starts a character that does not follow";
             const unsigned char trail = static_cast<unsigned char>(name[++i]);
             if (trail == '\\')
                 return "the GBK form of one of its characters (" + HexByte(c) + " " + HexByte(trail) +
@@ -107,7 +111,7 @@ std::string NameCaseKey(std::string_view name) {
     std::string key(name);
     for (std::size_t i = 0; i < key.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(key[i]);
-        if (!IsGbkLeadByte(c) || i + 1 >= key.size()) {
+        if (!IsGbkLeadByte(c) || i + 1 >= key.size() || !IsGbkTrailByte(static_cast<unsigned char>(key[i + 1]))) {
             key[i] = AsciiUpper(key[i]);
             continue;
         }

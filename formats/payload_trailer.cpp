@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "formats/pe_image.h"
+
 namespace norix::formats {
 
 const char* PayloadMemberFileName(int index) {
@@ -15,10 +17,26 @@ const char* PayloadMemberFileName(int index) {
     }
 }
 
-bool HasPayloadEndMarker(std::uint64_t fileSize, const PayloadByteReader& read) {
-    if (fileSize < kPayloadEndMarkerSize) return false;
+std::uint64_t PayloadEnd(std::uint64_t fileSize, const PayloadByteReader& read) {
+    PeImage image;
+    if (!ReadPeImage(fileSize, read, image) || !HasCertificateTableAtEnd(image, fileSize)) return fileSize;
+    const std::uint64_t tableStart = image.certificateOffset;
+    if (HasPayloadEndMarker(tableStart, read)) return tableStart;
+    unsigned char padding[kMaxSignaturePadding] = {};
+    const std::uint64_t available = tableStart < kMaxSignaturePadding ? tableStart : kMaxSignaturePadding;
+    if (!read(tableStart - available, padding, available)) return tableStart;
+    std::uint64_t end = tableStart;
+    for (std::uint64_t i = available; i > 0 && padding[i - 1] == 0; --i) {
+        --end;
+        if (HasPayloadEndMarker(end, read)) return end;
+    }
+    return tableStart;
+}
+
+bool HasPayloadEndMarker(std::uint64_t payloadEnd, const PayloadByteReader& read) {
+    if (payloadEnd < kPayloadEndMarkerSize) return false;
     unsigned char marker[kPayloadEndMarkerSize] = {};
-    if (!read(fileSize - kPayloadEndMarkerSize, marker, sizeof marker)) return false;
+    if (!read(payloadEnd - kPayloadEndMarkerSize, marker, sizeof marker)) return false;
     return std::memcmp(marker, kPayloadEndMarker, kPayloadEndMarkerSize) == 0;
 }
 
@@ -28,32 +46,33 @@ std::uint64_t PayloadDistanceFromEnd(int index, const std::uint32_t* lengthsNear
     return distance;
 }
 
-PayloadStatus LocatePayloadMember(std::uint64_t fileSize, int index, const std::uint32_t* lengthsNearerEnd,
+PayloadStatus LocatePayloadMember(std::uint64_t payloadEnd, int index, const std::uint32_t* lengthsNearerEnd,
                                   const PayloadByteReader& read, PayloadMemberLocation& location) {
     if (index < 0 || index >= kPayloadMemberCount) return PayloadStatus::BadIndex;
     // 64-bit sums: four 32-bit lengths cannot overflow them, so every comparison below is exact.
     const std::uint64_t fieldEnd = PayloadDistanceFromEnd(index, lengthsNearerEnd);
     const std::uint64_t fieldStart = fieldEnd + kPayloadLengthFieldSize;
-    if (fieldStart > fileSize) return PayloadStatus::LengthUnreadable;
+    if (fieldStart > payloadEnd) return PayloadStatus::LengthUnreadable;
     unsigned char field[kPayloadLengthFieldSize] = {};
-    if (!read(fileSize - fieldStart, field, sizeof field)) return PayloadStatus::LengthUnreadable;
+    if (!read(payloadEnd - fieldStart, field, sizeof field)) return PayloadStatus::LengthUnreadable;
     const std::uint32_t length = std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 |
                                  std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24;
     if (length == 0) return PayloadStatus::ZeroLength;
     const std::uint64_t memberStart = fieldStart + length;
-    if (memberStart > fileSize) return PayloadStatus::MemberBeforeStart;
+    if (memberStart > payloadEnd) return PayloadStatus::MemberBeforeStart;
     if (memberStart > kMaxPayloadSize) return PayloadStatus::PayloadTooLarge;
-    location.offset = fileSize - memberStart;
+    location.offset = payloadEnd - memberStart;
     location.length = length;
     return PayloadStatus::Ok;
 }
 
 PayloadStatus LocatePayload(std::uint64_t fileSize, const PayloadByteReader& read,
                             PayloadMemberLocation (&members)[kPayloadMemberCount]) {
-    if (!HasPayloadEndMarker(fileSize, read)) return PayloadStatus::NoEndMarker;
+    const std::uint64_t end = PayloadEnd(fileSize, read);
+    if (!HasPayloadEndMarker(end, read)) return PayloadStatus::NoEndMarker;
     std::uint32_t lengths[kPayloadMemberCount] = {};
     for (int i = 0; i < kPayloadMemberCount; ++i) {
-        const PayloadStatus status = LocatePayloadMember(fileSize, i, lengths, read, members[i]);
+        const PayloadStatus status = LocatePayloadMember(end, i, lengths, read, members[i]);
         if (status != PayloadStatus::Ok) return status;
         lengths[i] = members[i].length;
     }

@@ -50,8 +50,21 @@ struct PayloadMemberLocation {
     std::uint32_t length = 0;
 };
 
-// True when the last five bytes of a file of `fileSize` bytes are "norix".
-bool HasPayloadEndMarker(std::uint64_t fileSize, const PayloadByteReader& read);
+// Where the payload ends, the point from which everything below counts back:
+// the end of the file, or, when the setup carries an Authenticode signature
+// (a certificate table that ends at the end of the file, see
+// HasCertificateTableAtEnd), the start of that table. Signing tools align the
+// table to 8 bytes with up to 7 zero bytes; those are passed over when the end
+// marker stands right before them. A file that is no PE image, or whose table
+// lies elsewhere or out of bounds, ends where the file ends.
+std::uint64_t PayloadEnd(std::uint64_t fileSize, const PayloadByteReader& read);
+
+// Zero bytes a signing tool may put between the end marker and the certificate table.
+inline constexpr std::uint32_t kMaxSignaturePadding = 7;
+
+// True when the five bytes before `payloadEnd` are "norix". The functions
+// below take the payload's end (PayloadEnd).
+bool HasPayloadEndMarker(std::uint64_t payloadEnd, const PayloadByteReader& read);
 
 // Distance from the end of the file to the length field's end for member `index`,
 // given the lengths of members 0..index-1: T(index) = 5 + sum(4 + Lj).
@@ -59,10 +72,10 @@ std::uint64_t PayloadDistanceFromEnd(int index, const std::uint32_t* lengthsNear
 
 // Locates member `index` once members 0..index-1 are known. Reads only the
 // member's length field; every offset it yields lies inside the file.
-PayloadStatus LocatePayloadMember(std::uint64_t fileSize, int index, const std::uint32_t* lengthsNearerEnd,
+PayloadStatus LocatePayloadMember(std::uint64_t payloadEnd, int index, const std::uint32_t* lengthsNearerEnd,
                                   const PayloadByteReader& read, PayloadMemberLocation& location);
 
-// Checks the end marker and locates all four members in index order.
+// Finds the payload's end, checks the end marker and locates all four members in index order.
 PayloadStatus LocatePayload(std::uint64_t fileSize, const PayloadByteReader& read,
                             PayloadMemberLocation (&members)[kPayloadMemberCount]);
 

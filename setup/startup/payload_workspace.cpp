@@ -72,7 +72,8 @@ void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std
     // The locator checks each distance in 64 bits against the file's start and
     // the 2 GiB limit, so lengths near 4 GiB cannot wrap around.
     PayloadMemberLocation member;
-    if (LocatePayloadMember(SizeOf(source), index, PayloadMemberLengths, read, member) != PayloadStatus::Ok) {
+    if (LocatePayloadMember(PayloadEnd(SizeOf(source), read), index, PayloadMemberLengths, read, member) !=
+        PayloadStatus::Ok) {
         FailCopy(setupFile);
     }
     PayloadMemberLengths[index] = member.length;
@@ -115,7 +116,8 @@ bool PrepareWorkspaceFrom(const std::string& setupPath) {
         PayloadByteReader read = [source](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
             return ReadExactly(source, offset, buffer, size);
         };
-        if (!HasPayloadEndMarker(SizeOf(source), read)) {
+        // A signed setup carries its certificate table behind the payload.
+        if (!HasPayloadEndMarker(PayloadEnd(SizeOf(source), read), read)) {
             ShowStartupMessage(StartupMessage::Marker);
             return false;
         }

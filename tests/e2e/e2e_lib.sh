@@ -95,6 +95,29 @@ pack_setup() {
     --product "$3" -o "$1" >/dev/null
 }
 
+# assemble_setup OUT.exe PROFILE PRODUCT: the payload laid out byte by byte
+# behind the program, for the setups that norixpack refuses to write (a profile
+# without a brand, a damaged product archive).
+assemble_setup() {
+  perl -e 'binmode STDOUT; my $first = 1;
+    for my $f (@ARGV) { open my $h, "<:raw", $f or die "$f: $!"; local $/; my $d = <$h>;
+      print $d; print pack("V", length $d) unless $first; $first = 0; }
+    print "norix";' \
+    "$e2e_bin/NORIXInstall.exe" "${2:-$e2e_kit/default.ini}" "$e2e_bin/norixcpr.dll" \
+    "$e2e_kit/languages.nzip" "${3:-$e2e_kit/product.nzip}" >"$1"
+}
+
+# sign_setup IN.exe OUT.exe: Authenticode signature with a certificate made for the test.
+sign_setup() {
+  local keys=$work/signing
+  mkdir -p "$keys"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=NORIX e2e test publisher" \
+    -keyout "$keys/key.pem" -out "$keys/cert.pem" >/dev/null 2>&1 &&
+    osslsigncode sign -certs "$keys/cert.pem" -key "$keys/key.pem" -n "NORIX setup" \
+      -in "$1" -out "$2" >/dev/null &&
+    osslsigncode verify -CAfile "$keys/cert.pem" -in "$2" >/dev/null
+}
+
 # start_setup LOCALE SETUP.exe: runs it in the background; wait_setup gives its exit code.
 start_setup() {
   LC_ALL=$1 "$wine_run" "$2" >"$work/setup.out" 2>&1 &

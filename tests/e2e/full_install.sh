@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
 # A whole installation as a user meets it, in one system locale:
-#   full_install.sh LOCALE MAIN RUN_PRODUCT
+#   full_install.sh LOCALE MAIN RUN_PRODUCT [signed]
 # LOCALE the Unix locale Wine takes the system locale from; MAIN the profile's
 # main executable (NORIX.exe as shipped, Foo.exe for another brand); RUN_PRODUCT
-# 1 to leave "run now" checked in the completion dialog, 0 to clear it.
+# 1 to leave "run now" checked in the completion dialog, 0 to clear it;
+# "signed" signs the setup with osslsigncode first (a certificate made here),
+# and the signed setup must install exactly like the unsigned one.
 # Checks the windows' texts, the installed tree, the updater in the Windows
 # folder, the .NXK registration, the shortcuts and program group, the programs
 # started, the workspace gone and the exit code.
-locale=$1 main=$2 run_product=$3
+locale=$1 main=$2 run_product=$3 signed=${4:-}
 source "$(dirname "$0")/e2e_lib.sh"
 brand=${main%????}
 main_upper=$(echo "$main" | tr a-z A-Z)
 lang=$(language_file_of "$locale")
-scenario_folder "install-$locale-$brand"
+scenario_folder "install-$locale-$brand${signed:+-signed}"
 
 printf '[brimset]\r\nmain=%s\r\n' "$main" >"$work/default.ini"
 reset_prefix
 check "norixpack packs the setup" pack_setup "$work/NORIXInstall.exe" "$work/default.ini"
+if [ -n "$signed" ]; then
+  check "osslsigncode signs the setup and verifies the signature" sign_setup "$work/NORIXInstall.exe" "$work/signed.exe"
+  mv "$work/signed.exe" "$work/NORIXInstall.exe"
+  verified_with_signature() { norixpack verify "$1" | grep '^signature: certificate table of' >/dev/null; }
+  check "norixpack verify finds the signature at the end and passes the setup" \
+    verified_with_signature "$work/NORIXInstall.exe"
+fi
 check "the catalogue's texts load" load_texts "$locale" "$brand" "$install_dir_windows"
 start_setup "$locale" "$work/NORIXInstall.exe"
 

@@ -45,14 +45,14 @@ case $case_name in
     check "the marker message is shown" drive "$locale" "box:$caption|$message|$ok|90000" ;;
   no-brand)
     printf '[brimset]\r\nserver=video.norix.example\r\n' >"$work/default.ini"
-    pack_setup "$work/NORIXInstall.exe" "$work/default.ini"
+    assemble_setup "$work/NORIXInstall.exe" "$work/default.ini"
     start_setup "$locale" "$work/NORIXInstall.exe"
     check "the brand error box is shown" drive "$locale" "box:$(catalogue_text "$(language_file_of "$locale")" 2)|$(catalogue_text "$(language_file_of "$locale")" 1)|$ok|90000" ;;
   damaged)
     cp "$e2e_kit/product.nzip" "$work/damaged.nzip"
     size=$(stat -c %s "$work/damaged.nzip")
     dd if=/dev/zero of="$work/damaged.nzip" bs=1 seek=$((size / 2)) count=64 conv=notrunc status=none
-    pack_setup "$work/NORIXInstall.exe" "" "$work/damaged.nzip"
+    assemble_setup "$work/NORIXInstall.exe" "" "$work/damaged.nzip"
     start_setup "$locale" "$work/NORIXInstall.exe"
     check "the failure box shows message 9" drive "$locale" "${choose_folder[@]}" "box:${text[2]}|${text[9]}|$ok|120000" ;;
   stop-yes | stop-no)

@@ -1,5 +1,7 @@
 // norixpack setup: the setup program followed by its payload of four members.
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -9,9 +11,12 @@
 
 #include "cli.h"
 #include "formats/payload_trailer.h"
+#include "formats/pe_image.h"
 #include "support_archive_builder.h"
 #include "support_host_files.h"
 #include "support_output_file.h"
+#include "support_progress.h"
+#include "support_setup_checks.h"
 
 namespace norixpack {
 namespace {
@@ -62,22 +67,112 @@ void RefuseOutputThatIsAnInput(const SetupArguments& parsed) {
             throw CliError("the output '" + parsed.output + "' is also an input; it would destroy '" + input + "'");
 }
 
-// A folder given for an archive member is archived first; a file is taken as it is.
-std::vector<unsigned char> LoadMember(const std::string& path, int index) {
-    std::vector<unsigned char> data;
-    if (IsHostFolder(path) && (index == norix::formats::ProductArchiveMember ||
-                               index == norix::formats::LanguageArchiveMember))
-        data = BuildFolderArchive(path);
-    else if (IsHostFile(path)) {
-        // Refused before reading, so that an oversized file is never loaded.
-        if (HostFileSize(path) > norix::formats::kMaxPayloadSize)
-            throw CliError("'" + path + "' is larger than the 2 GiB a setup's payload can hold");
-        data = ReadHostFile(path);
-    }
-    else
-        throw CliError("'" + path + "' is missing or not a file");
+using Bytes = std::vector<unsigned char>;
+namespace fmt = norix::formats;
+
+bool IsArchiveMember(int index) { return index == fmt::ProductArchiveMember || index == fmt::LanguageArchiveMember; }
+
+// A file is taken as it is; a folder given for an archive member is archived later.
+Bytes LoadFile(const std::string& path) {
+    if (!IsHostFile(path)) throw CliError("'" + path + "' is missing or not a file");
+    // Refused before reading, so that an oversized file is never loaded.
+    if (HostFileSize(path) > fmt::kMaxPayloadSize)
+        throw CliError("'" + path + "' is larger than the 2 GiB a setup's payload can hold");
+    Bytes data = ReadHostFile(path);
     if (data.empty()) throw CliError("'" + path + "' is empty; every payload member needs at least one byte");
     return data;
+}
+
+struct Inputs {
+    Bytes stub;
+    fmt::PeImage stubImage;
+    Bytes members[kPayloadMemberCount];
+    bool isFolder[kPayloadMemberCount] = {};
+    FolderTotals product;  // of a product folder
+};
+
+fmt::ImageByteReader ReaderOver(const Bytes& data) {
+    return [&data](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
+        if (offset > data.size() || size > data.size() - offset) return false;
+        if (size > 0) std::memcpy(buffer, data.data() + offset, size);
+        return true;
+    };
+}
+
+void Collect(Problems& all, const Problems& found, const std::string& option, const std::string& path) {
+    for (const std::string& problem : found) all.push_back(option + " '" + path + "': " + problem);
+}
+
+// Everything the setup would trip over, found before anything is written.
+Inputs LoadAndCheckInputs(const SetupArguments& parsed) {
+    Inputs inputs;
+    Problems problems;
+    inputs.stub = ReadHostFile(parsed.stub);
+    if (inputs.stub.empty()) throw CliError("the stub '" + parsed.stub + "' is empty");
+    if (!fmt::ReadPeImage(inputs.stub.size(), ReaderOver(inputs.stub), inputs.stubImage))
+        problems.push_back("--stub '" + parsed.stub + "': not a Windows PE program");
+    else if (inputs.stubImage.isDll)
+        problems.push_back("--stub '" + parsed.stub + "': a DLL, not the setup program");
+    else if (inputs.stubImage.securityDirectoryOffset == 0)
+        problems.push_back("--stub '" + parsed.stub + "': its header has no certificate table entry, so it cannot be signed");
+
+    std::uint64_t totalFiles = 0, totalBytes = 0;
+    for (int i = 0; i < kPayloadMemberCount; ++i) {
+        const std::string& path = parsed.members[i];
+        inputs.isFolder[i] = IsArchiveMember(i) && IsHostFolder(path);
+        if (!inputs.isFolder[i]) {
+            inputs.members[i] = LoadFile(path);
+            continue;
+        }
+        const FolderTotals totals = ScanFolder(path);
+        if (i == fmt::ProductArchiveMember) inputs.product = totals;
+        totalFiles += totals.files;
+        totalBytes += totals.bytes;
+    }
+    if (problems.empty())
+        Collect(problems, CheckLibrary(inputs.members[fmt::LibraryMember], inputs.stubImage.machine), "--library",
+                parsed.members[fmt::LibraryMember]);
+    ProfileFacts profile;
+    Collect(problems, CheckProfile(inputs.members[fmt::ProfileMember], profile), "--profile",
+            parsed.members[fmt::ProfileMember]);
+    // A file given for the language set or the product is decoded and read through here.
+    if (!inputs.isFolder[fmt::LanguageArchiveMember])
+        Collect(problems, CheckLanguageArchive(inputs.members[fmt::LanguageArchiveMember]), "--languages",
+                parsed.members[fmt::LanguageArchiveMember]);
+    if (!inputs.isFolder[fmt::ProductArchiveMember])
+        Collect(problems, CheckProductRecords(inputs.members[fmt::ProductArchiveMember], inputs.product), "--product",
+                parsed.members[fmt::ProductArchiveMember]);
+    if (problems.empty()) {
+        PackProgress progress(totalFiles, totalBytes);
+        for (int i = 0; i < kPayloadMemberCount; ++i)
+            if (inputs.isFolder[i]) inputs.members[i] = BuildFolderArchive(parsed.members[i], &progress);
+    }
+    if (problems.empty() && inputs.isFolder[fmt::LanguageArchiveMember])
+        Collect(problems, CheckLanguageArchive(inputs.members[fmt::LanguageArchiveMember]), "--languages",
+                parsed.members[fmt::LanguageArchiveMember]);
+    if (!problems.empty()) {
+        for (const std::string& problem : problems) std::fprintf(stderr, "norixpack: %s\n", problem.c_str());
+        std::fflush(stderr);
+        std::exit(1);
+    }
+    return inputs;
+}
+
+void Put32(Bytes& data, std::uint64_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The signing tools append a certificate table, 8-byte aligned, and point the
+// header's security directory at it. The stub arrives with that entry empty (a
+// signature of the bare stub would not cover the payload anyway), and zero bytes
+// in front of the payload, where the setup never looks, make the whole file a
+// multiple of 8 long, so that the table lands right behind the end marker.
+void PrepareStubForSigning(Inputs& inputs, std::uint64_t payloadSize) {
+    const fmt::PeImage& image = inputs.stubImage;
+    if (fmt::HasCertificateTableAtEnd(image, inputs.stub.size())) inputs.stub.resize(image.certificateOffset);
+    Put32(inputs.stub, image.securityDirectoryOffset, 0);
+    Put32(inputs.stub, image.securityDirectoryOffset + 4, 0);
+    inputs.stub.resize(inputs.stub.size() + (8 - (inputs.stub.size() + payloadSize) % 8) % 8, 0);
 }
 
 void WriteAllTo(std::FILE* file, const unsigned char* data, std::size_t size, const std::string& path) {
@@ -85,33 +180,47 @@ void WriteAllTo(std::FILE* file, const unsigned char* data, std::size_t size, co
         throw CliError("cannot write '" + path + "': " + std::strerror(errno));
 }
 
+void PrintSummary(const Inputs& inputs, std::uint64_t setupSize, std::chrono::steady_clock::duration taken) {
+    const double seconds = std::chrono::duration<double>(taken).count();
+    const std::uint64_t productBytes = inputs.product.bytes;
+    const std::uint64_t archiveBytes = inputs.members[fmt::ProductArchiveMember].size();
+    std::printf("norixpack: %llu files in %llu folders, product %llu bytes, compressed to %llu bytes",
+                static_cast<unsigned long long>(inputs.product.files),
+                static_cast<unsigned long long>(inputs.product.folders),
+                static_cast<unsigned long long>(productBytes), static_cast<unsigned long long>(archiveBytes));
+    if (productBytes > 0) std::printf(" (%.1f%%)", 100.0 * static_cast<double>(archiveBytes) / productBytes);
+    std::printf("; setup %llu bytes; %.1f s\n", static_cast<unsigned long long>(setupSize), seconds);
+}
+
 void RunSetup(const Arguments& args) {
+    const auto started = std::chrono::steady_clock::now();
     const SetupArguments parsed = ParseSetupArguments(args);
     RefuseOutputThatIsAnInput(parsed);
+    Inputs inputs = LoadAndCheckInputs(parsed);
 
-    const std::vector<unsigned char> stub = ReadHostFile(parsed.stub);
-    if (stub.empty()) throw CliError("the stub '" + parsed.stub + "' is empty");
-    std::vector<unsigned char> members[kPayloadMemberCount];
     std::uint64_t lengths[kPayloadMemberCount];
-    for (int i = 0; i < kPayloadMemberCount; ++i) {
-        members[i] = LoadMember(parsed.members[i], i);
-        lengths[i] = members[i].size();
-    }
-    if (const char* problem = norix::formats::PayloadLengthProblem(lengths))
+    for (int i = 0; i < kPayloadMemberCount; ++i) lengths[i] = inputs.members[i].size();
+    if (const char* problem = fmt::PayloadLengthProblem(lengths))
         throw CliError(std::string(problem) + "; the setup finds its members by signed 32-bit distances from its end");
+    PrepareStubForSigning(inputs, fmt::PayloadSize(lengths));
+
+    const auto writePayload = [&](const fmt::PayloadByteSink& sink) {
+        fmt::WritePayload(lengths, [&](int i) { sink(inputs.members[i].data(), inputs.members[i].size()); }, sink);
+    };
+    fmt::PeChecksum checksum(inputs.stubImage.checksumFieldOffset);
+    checksum.Add(inputs.stub.data(), inputs.stub.size());
+    writePayload([&](const unsigned char* data, std::size_t size) { checksum.Add(data, size); });
+    Put32(inputs.stub, inputs.stubImage.checksumFieldOffset, checksum.Finish());
 
     WriteOutputAtomically(parsed.output, [&](const std::string& temporaryPath) {
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporaryPath.c_str(), "wb"), std::fclose);
         if (!file) throw CliError("cannot create '" + temporaryPath + "': " + std::strerror(errno));
-        WriteAllTo(file.get(), stub.data(), stub.size(), temporaryPath);
-        const norix::formats::PayloadByteSink sink = [&](const unsigned char* data, std::size_t size) {
-            WriteAllTo(file.get(), data, size, temporaryPath);
-        };
-        norix::formats::WritePayload(
-            lengths, [&](int index) { sink(members[index].data(), members[index].size()); }, sink);
+        WriteAllTo(file.get(), inputs.stub.data(), inputs.stub.size(), temporaryPath);
+        writePayload([&](const unsigned char* data, std::size_t size) { WriteAllTo(file.get(), data, size, temporaryPath); });
         if (std::fclose(file.release()) != 0)
             throw CliError("cannot write '" + temporaryPath + "': " + std::strerror(errno));
     });
+    PrintSummary(inputs, inputs.stub.size() + fmt::PayloadSize(lengths), std::chrono::steady_clock::now() - started);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "formats/archive_stream.h"
 #include "support_filetime.h"
 #include "support_host_files.h"
+#include "support_progress.h"
 
 namespace norixpack {
 namespace {
@@ -53,17 +54,24 @@ void RefuseNamesTheSetupCannotInstall(const std::string& folder, const std::vect
     }
 }
 
-// The whole tree is checked before anything is read or compressed.
-void CheckTreeNames(const std::string& folder) {
+void ScanInto(const std::string& folder, FolderTotals& totals) {
     const std::vector<HostEntry> entries = ListHostFolder(folder);
     RefuseNamesTheSetupCannotInstall(folder, entries);
-    for (const HostEntry& entry : entries)
-        if (entry.isFolder) CheckTreeNames(JoinHostPath(folder, entry.hostName));
+    for (const HostEntry& entry : entries) {
+        const std::string path = JoinHostPath(folder, entry.hostName);
+        if (entry.isFolder) {
+            ++totals.folders;
+            ScanInto(path, totals);
+        } else {
+            ++totals.files;
+            totals.bytes += HostFileSize(path);
+        }
+    }
 }
 
-std::vector<unsigned char> CompressFolder(const std::string& folder);
+std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgress* progress);
 
-std::vector<unsigned char> BuildRecords(const std::string& folder) {
+std::vector<unsigned char> BuildRecords(const std::string& folder, PackProgress* progress) {
     std::vector<unsigned char> records;
     std::vector<HostEntry> entries = ListHostFolder(folder);
     // Folders take their ".dir" name before sorting, so the order is that of the names stored.
@@ -74,14 +82,20 @@ std::vector<unsigned char> BuildRecords(const std::string& folder) {
     for (const HostEntry& entry : entries) {
         const std::string path = JoinHostPath(folder, entry.hostName);
         ArchiveRecordHeader header{entry.ansiName, entry.creationTime, entry.lastWriteTime, 0};
-        AppendRecord(records, header, entry.isFolder ? CompressFolder(path) : ReadHostFile(path), path);
+        if (entry.isFolder) {
+            AppendRecord(records, header, CompressFolder(path, progress), path);
+            continue;
+        }
+        const std::vector<unsigned char> data = ReadHostFile(path);
+        AppendRecord(records, header, data, path);
+        if (progress != nullptr) progress->FileDone(data.size());
     }
     return records;
 }
 
-std::vector<unsigned char> CompressFolder(const std::string& folder) {
+std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgress* progress) {
     try {
-        return norix::formats::CompressArchive(BuildRecords(folder));
+        return norix::formats::CompressArchive(BuildRecords(folder, progress));
     } catch (const CliError&) {
         throw;
     } catch (const std::runtime_error& e) {
@@ -91,10 +105,16 @@ std::vector<unsigned char> CompressFolder(const std::string& folder) {
 
 }  // namespace
 
-std::vector<unsigned char> BuildFolderArchive(const std::string& folder) {
+FolderTotals ScanFolder(const std::string& folder) {
     if (!IsHostFolder(folder)) throw CliError("'" + folder + "' is not a folder");
-    CheckTreeNames(folder);
-    return CompressFolder(folder);
+    FolderTotals totals;
+    ScanInto(folder, totals);
+    return totals;
+}
+
+std::vector<unsigned char> BuildFolderArchive(const std::string& folder, PackProgress* progress) {
+    ScanFolder(folder);
+    return CompressFolder(folder, progress);
 }
 
 }  // namespace norixpack

@@ -1,15 +1,29 @@
 // Builds the compressed archive of a folder the way the setup unpacks it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace norixpack {
 
+class PackProgress;
+
+struct FolderTotals {
+    std::uint64_t files = 0;
+    std::uint64_t folders = 0;  // below the folder, itself not counted
+    std::uint64_t bytes = 0;
+};
+
+// Checks every name below the folder against what the setup can install
+// (CliError naming the first bad one with the reason) and counts what it holds.
+FolderTotals ScanFolder(const std::string& folder);
+
 // One record per file with its creation and last-write times; each sub-folder
 // becomes a member NAME.dir holding the archive of that folder, to any depth.
 // Records are sorted bytewise by name, so the same folder always gives the
 // same bytes. Times outside the setup's range are clamped with a warning on stderr.
-std::vector<unsigned char> BuildFolderArchive(const std::string& folder);
+// The names are checked first (ScanFolder), before anything is read.
+std::vector<unsigned char> BuildFolderArchive(const std::string& folder, PackProgress* progress = nullptr);
 
 }  // namespace norixpack

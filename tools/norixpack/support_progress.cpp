@@ -52,3 +52,40 @@ void Progress::Update(long long doneBytes) {
 }
 
 }  // namespace norixpack
+
+namespace norixpack {
+
+PackProgress::PackProgress(std::uint64_t totalFiles, std::uint64_t totalBytes)
+    : totalFiles_(totalFiles),
+      totalBytes_(totalBytes),
+      enabled_(NORIXPACK_ISATTY(NORIXPACK_FILENO(stderr)) != 0),
+      start_(std::chrono::steady_clock::now()),
+      lastShown_(start_) {}
+
+PackProgress::~PackProgress() {
+    if (shown_) std::fprintf(stderr, "\n");
+}
+
+void PackProgress::FileDone(std::uint64_t bytes) {
+    ++files_;
+    bytes_ += bytes;
+    if (!enabled_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < kQuietPeriod || (now - lastShown_ < kRedrawInterval && files_ < totalFiles_)) return;
+    lastShown_ = now;
+    shown_ = true;
+    constexpr int kWidth = 30;
+    const double fraction = totalBytes_ > 0 ? static_cast<double>(bytes_) / static_cast<double>(totalBytes_)
+                                            : (totalFiles_ > 0 ? static_cast<double>(files_) / totalFiles_ : 1.0);
+    char bar[kWidth + 1];
+    for (int i = 0; i < kWidth; ++i) bar[i] = i < static_cast<int>(fraction * kWidth) ? '#' : '.';
+    bar[kWidth] = '\0';
+    const double mb = 1024.0 * 1024.0;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    std::fprintf(stderr, "\r[%s] %llu/%llu files  %.1f/%.1f MB  %.1f MB/s ", bar,
+                 static_cast<unsigned long long>(files_), static_cast<unsigned long long>(totalFiles_), bytes_ / mb,
+                 totalBytes_ / mb, seconds > 0 ? bytes_ / mb / seconds : 0.0);
+    std::fflush(stderr);
+}
+
+}  // namespace norixpack

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "codec/exports/codec_file.h"
@@ -30,6 +31,29 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastShown_;
     norix::codec::FileProgress hook_;
+};
+
+// A bar on one line of stderr while norixpack setup reads and compresses a
+// product: files and bytes done of the total, and the rate. Shown only on a
+// terminal and once the work has taken more than a second.
+class PackProgress {
+public:
+    PackProgress(std::uint64_t totalFiles, std::uint64_t totalBytes);
+    ~PackProgress();
+    PackProgress(const PackProgress&) = delete;
+    PackProgress& operator=(const PackProgress&) = delete;
+
+    void FileDone(std::uint64_t bytes);
+
+private:
+    std::uint64_t totalFiles_;
+    std::uint64_t totalBytes_;
+    std::uint64_t files_ = 0;
+    std::uint64_t bytes_ = 0;
+    bool enabled_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastShown_;
 };
 
 }  // namespace norixpack

@@ -73,3 +73,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace norix::formats
+
+namespace norix::formats {
+namespace {
+
+struct InstalledCase {
+    const char* name;
+    bool isFolder;
+    bool installs;
+};
+
+class InstalledNameTable : public ::testing::TestWithParam<InstalledCase> {};
+
+// GBK is read character by character: a trail byte that looks like '|' is part
+// of its character, one that is '\' splits the name, and a broken character is refused.
+TEST_P(InstalledNameTable, GbkCharactersAreReadWhole) {
+    EXPECT_EQ(InstalledNameProblem(GetParam().name, GetParam().isFolder).empty(), GetParam().installs)
+        << GetParam().name << ": " << InstalledNameProblem(GetParam().name, GetParam().isFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstalledNameTable,
+    ::testing::Values(InstalledCase{"\x81\x7C.txt", false, true},       // a character whose trail byte is '|'
+                      InstalledCase{"\xBB\x5C.txt", false, false},      // its trail byte is '\'
+                      InstalledCase{"\x81/x", false, false},            // '/' is no trail byte
+                      InstalledCase{"x\x81", true, false},              // a lead byte at the end
+                      InstalledCase{"bin", true, true}, InstalledCase{"bin.dir", false, false},
+                      InstalledCase{"bin.dir", true, true}, InstalledCase{"..", true, false}));
+
+}  // namespace
+}  // namespace norix::formats

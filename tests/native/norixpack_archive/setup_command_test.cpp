@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,7 +7,10 @@
 #include <vector>
 
 #include "formats/payload_trailer.h"
+#include "formats/pe_image.h"
 #include "norixpack_runner.h"
+#include "setup_fixture.h"
+#include "tests/support/pe_builder.h"
 
 namespace norixpack_test {
 namespace {
@@ -16,56 +18,60 @@ namespace {
 namespace fs = std::filesystem;
 using norix::formats::kPayloadMemberCount;
 
-// The inputs of one setup: stub, library, profile, a languages folder and a product archive.
-struct SetupInputs {
-    explicit SetupInputs(const ScratchFolder& scratch) : root(scratch.Path()) {
-        WriteFile(root / "NORIXInstall.exe", "MZ stub image");
-        WriteFile(root / "norixcpr.dll", "MZ library image");
-        WriteFile(root / "default.ini", "[brimset]\r\nmain=NORIX.exe\r\n");
-        fs::create_directories(root / "lang");
-        WriteFile(root / "lang" / "0x0809.ini", "[Messages]\r\n1=hello\r\n");
-        WriteFile(root / "product.nzip", "pretend this is a product archive");
-    }
-
-    std::vector<std::string> Arguments(const fs::path& output) const {
-        return {"setup",       (root / "NORIXInstall.exe").string(), "--library", (root / "norixcpr.dll").string(),
-                "--profile",   (root / "default.ini").string(),      "--languages", (root / "lang").string(),
-                "--product",   (root / "product.nzip").string(),     "-o",        output.string()};
-    }
-
-    fs::path root;
-};
-
-std::vector<std::string> WithStubOption(std::vector<std::string> args) {
-    args.insert(args.begin() + 1, "--stub");
-    return args;
-}
-
-TEST(NorixpackSetup, WritesStubThenMembersThreeToZeroAndTheMarker) {
-    ScratchFolder scratch;
-    SetupInputs inputs(scratch);
-    const RunResult result = RunNorixpack(WithStubOption(inputs.Arguments(scratch / "setup.exe")));
-    ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
-    ASSERT_EQ(RunNorixpack({"archive", (scratch / "lang").string(), (scratch / "lang.nzip").string()}).exitCode, 0);
-
-    const std::string file = ReadFile(scratch / "setup.exe");
-    const norix::formats::PayloadByteReader read = [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
+norix::formats::PayloadByteReader ReaderOver(const std::string& file) {
+    return [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
         if (offset > file.size() || size > file.size() - offset) return false;
         std::memcpy(buffer, file.data() + offset, size);
         return true;
     };
+}
+
+TEST(NorixpackSetup, WritesTheStubReadyForSigningThenMembersThreeToZeroAndTheMarker) {
+    ScratchFolder scratch;
+    SetupInputs inputs(scratch);
+    // A stub that was signed on its own: its table goes, since it would not cover the payload.
+    Bytes signedStub = AsBytes(ReadFile(scratch / "NORIXInstall.exe"));
+    const std::uint32_t tableAt = static_cast<std::uint32_t>(signedStub.size());
+    signedStub.insert(signedStub.end(), 24, 0xCE);
+    norix::testing::SetCertificateTable(signedStub, tableAt, 24);
+    WriteFile(scratch / "signed-stub.exe", AsString(signedStub));
+    std::vector<std::string> args = inputs.Arguments("setup.exe");
+    SetupInputs::Replace(args, "--stub", (scratch / "signed-stub.exe").string());
+
+    const RunResult result = RunNorixpack(args);
+    ASSERT_EQ(result.exitCode, 0) << result.errorOutput;
+    EXPECT_NE(result.output.find("3 files in 2 folders"), std::string::npos) << result.output;
+    ASSERT_EQ(RunNorixpack({"archive", (scratch / "lang").string(), (scratch / "lang.nzip").string()}).exitCode, 0);
+    ASSERT_EQ(RunNorixpack({"archive", (scratch / "product").string(), (scratch / "product.nzip").string()}).exitCode, 0);
+
+    const std::string file = ReadFile(scratch / "setup.exe");
     norix::formats::PayloadMemberLocation members[kPayloadMemberCount];
-    ASSERT_EQ(norix::formats::LocatePayload(file.size(), read, members), norix::formats::PayloadStatus::Ok);
+    ASSERT_EQ(norix::formats::LocatePayload(file.size(), ReaderOver(file), members), norix::formats::PayloadStatus::Ok);
     const std::string expected[kPayloadMemberCount] = {ReadFile(scratch / "product.nzip"), ReadFile(scratch / "lang.nzip"),
                                                        ReadFile(scratch / "norixcpr.dll"), ReadFile(scratch / "default.ini")};
     for (int i = 0; i < kPayloadMemberCount; ++i)
         EXPECT_EQ(file.substr(members[i].offset, members[i].length), expected[i]) << "member " << i;
-    EXPECT_EQ(file.substr(0, members[3].offset), "MZ stub image");
+
+    // A signing tool appends its 8-byte aligned table right behind the marker.
+    EXPECT_EQ(file.size() % 8, 0u);
+    norix::formats::PeImage image;
+    ASSERT_TRUE(norix::formats::ReadPeImage(file.size(), ReaderOver(file), image));
+    EXPECT_EQ(image.certificateOffset, 0u);
+    EXPECT_EQ(image.certificateSize, 0u);
+    norix::formats::PeChecksum checksum(image.checksumFieldOffset);
+    checksum.Add(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    EXPECT_EQ(norix::testing::PeHeaderChecksum(AsBytes(file)), checksum.Finish());
+    // The stub's own bytes, less the table, its entry and checksum, then zeros up to member 3.
+    const std::string stub = file.substr(0, members[3].offset);
+    ASSERT_GE(stub.size(), tableAt);
+    EXPECT_EQ(stub.substr(0, 0x40), AsString(signedStub).substr(0, 0x40));
+    EXPECT_EQ(stub.substr(0x200, tableAt - 0x200), AsString(signedStub).substr(0x200, tableAt - 0x200));
+    EXPECT_EQ(stub.substr(tableAt), std::string(stub.size() - tableAt, '\0'));
 }
 
 struct Refusal {
     const char* what;
-    const char* option;      // the argument after which the value is replaced
+    const char* option;      // the option whose value is replaced
     const char* value;       // relative to the scratch folder
     const char* errorPart;   // expected in the message
 };
@@ -77,29 +83,57 @@ TEST_P(NorixpackSetupRefusal, ExplainsAndLeavesNoOutput) {
     ScratchFolder scratch;
     SetupInputs inputs(scratch);
     WriteFile(scratch / "empty.ini", "");
+    WriteFile(scratch / "no-main.ini", "[brimset]\r\nname=NORIX.exe\r\n");
+    WriteFile(scratch / "short-main.ini", "[brimset]\r\nmain=.exe\r\n");
     // A sparse file: larger than a payload may be, without using the disk.
     { std::FILE* f = std::fopen((scratch / "huge.nzip").c_str(), "wb"); std::fclose(f); }
     fs::resize_file(scratch / "huge.nzip", (3ull << 30));
+    using norix::testing::BuildPeImage;
+    WriteFile(scratch / "x86.dll", AsString(BuildPeImage(norix::formats::kMachineI386, true, norix::testing::LibraryExports())));
+    WriteFile(scratch / "no-export.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, true, {"CompressFile"})));
+    WriteFile(scratch / "program.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, false, norix::testing::LibraryExports())));
+    WriteFile(scratch / "text.exe", "MZ but no PE header");
+    fs::create_directories(scratch / "lang-two");
+    WriteFile(scratch / "lang-two" / "0x0809.ini", LanguageFile("hello"));
+    WriteFile(scratch / "lang-two" / "0x0404.ini", LanguageFile("hello"));
+    fs::create_directories(scratch / "lang-utf8");
+    fs::copy(scratch / "lang", scratch / "lang-utf8", fs::copy_options::recursive);
+    WriteFile(scratch / "lang-utf8" / "0x0804.ini", LanguageFile("\xE4\xBD\xA0\xE5\xA5\xBD\xFF"));
+    fs::create_directories(scratch / "lang-short");
+    fs::copy(scratch / "lang", scratch / "lang-short", fs::copy_options::recursive);
+    std::string cut = LanguageFile("hello");
+    WriteFile(scratch / "lang-short" / "0x0404.ini", cut.substr(0, cut.find("27=")));
+    WriteFile(scratch / "damaged.nzip", "BZh1 not really");
 
-    std::vector<std::string> args = WithStubOption(inputs.Arguments(scratch / "setup.exe"));
-    const auto at = std::find(args.begin(), args.end(), refusal.option);
-    ASSERT_NE(at, args.end());
-    *(at + 1) = (scratch / refusal.value).string();
-
+    std::vector<std::string> args = inputs.Arguments("setup.exe");
+    SetupInputs::Replace(args, refusal.option, (scratch / refusal.value).string());
     const RunResult result = RunNorixpack(args);
     EXPECT_EQ(result.exitCode, 1) << refusal.what;
     EXPECT_NE(result.errorOutput.find(refusal.errorPart), std::string::npos) << refusal.what << ": " << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find(refusal.value), std::string::npos) << refusal.what << ": " << result.errorOutput;
     EXPECT_FALSE(fs::exists(scratch / "setup.exe")) << refusal.what;
     for (const auto& entry : fs::directory_iterator(scratch.Path()))
         EXPECT_EQ(entry.path().string().find("partial"), std::string::npos) << entry.path();
-    EXPECT_EQ(ReadFile(scratch / "norixcpr.dll"), "MZ library image") << refusal.what;
+    EXPECT_EQ(ReadFile(scratch / "norixcpr.dll"), AsString(norix::testing::BuildPeImage(
+                                                      norix::formats::kMachineAmd64, true, norix::testing::LibraryExports())))
+        << refusal.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NorixpackSetupRefusal,
     ::testing::Values(Refusal{"missing profile", "--profile", "nowhere.ini", "missing"},
                       Refusal{"empty profile", "--profile", "empty.ini", "empty"},
+                      Refusal{"profile without [brimset] main", "--profile", "no-main.ini", "no key main"},
+                      Refusal{"profile whose main gives no brand", "--profile", "short-main.ini", "no brand name"},
                       Refusal{"missing stub", "--stub", "nowhere.exe", "nowhere.exe"},
+                      Refusal{"stub that is no PE program", "--stub", "text.exe", "not a Windows PE program"},
+                      Refusal{"library of another machine type", "--library", "x86.dll", "built for x86"},
+                      Refusal{"library without UnCompressFile", "--library", "no-export.dll", "does not export UnCompressFile"},
+                      Refusal{"library that is a program", "--library", "program.dll", "not a DLL"},
+                      Refusal{"language set without 0x0804.ini", "--languages", "lang-two", "no 0x0804.ini"},
+                      Refusal{"language file that is not GBK", "--languages", "lang-utf8", "not GBK text"},
+                      Refusal{"language file without message 27", "--languages", "lang-short", "lacks message 27"},
+                      Refusal{"damaged product archive", "--product", "damaged.nzip", "damaged.nzip"},
                       Refusal{"oversized product", "--product", "huge.nzip", "2 GiB"},
                       Refusal{"output is the library", "-o", "norixcpr.dll", "also an input"},
                       Refusal{"output is the library by another spelling", "-o", "lang/../norixcpr.dll",
@@ -108,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NorixpackSetup, UnknownOptionAndMissingOptionAreUsageErrors) {
     ScratchFolder scratch;
     SetupInputs inputs(scratch);
-    std::vector<std::string> args = WithStubOption(inputs.Arguments(scratch / "setup.exe"));
+    std::vector<std::string> args = inputs.Arguments("setup.exe");
     std::vector<std::string> unknown = args;
     unknown.push_back("--colour");
     unknown.push_back("red");

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
+#include "formats/pe_image.h"
 #include "setup/common/builtin_texts.h"
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
@@ -249,6 +251,71 @@ TEST_F(PayloadTest, LeftoverWorkspaceIsUsedAndTheGuardEmptiesIt) {
     EXPECT_TRUE(framework::FileExists(WorkspaceDir + "sub\\kept.txt"));
     EXPECT_TRUE(framework::DirectoryExists(WorkspaceDir));
 }
+
+}  // namespace
+}  // namespace startup_test
+
+namespace startup_test {
+namespace {
+
+// A signed setup: the signing tool appends its certificate table behind the
+// payload, 8-byte aligned, and points the header's security directory at it.
+struct SignedCase {
+    const char* what;
+    std::size_t padding;       // zero bytes between the marker and the table
+    std::int64_t offsetShift;  // added to the table's offset in the directory
+    std::int64_t sizeShift;    // added to the table's size in the directory
+    std::size_t cut;           // bytes cut off the end of the signed file
+    const char* message;       // the only box shown, or null for a good setup
+};
+
+class SignedPayloadTest : public StartupTest, public ::testing::WithParamInterface<SignedCase> {};
+
+void PutUint32(std::string& file, std::uint64_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+TEST_P(SignedPayloadTest, TableAtTheEndIsPassedOverAnyOtherIsNoSignature) {
+    const SignedCase& c = GetParam();
+    std::array<std::string, 4> members = ShippedMembers();
+    std::string file = SmallExe() + PayloadOf(members) + std::string(c.padding, '\0');
+    const std::uint32_t tableAt = static_cast<std::uint32_t>(file.size());
+    const std::uint32_t tableSize = 48;
+    file += std::string(tableSize, '\x30');
+    const norix::formats::ImageByteReader read = [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
+        if (offset > file.size() || size > file.size() - offset) return false;
+        std::memcpy(buffer, file.data() + offset, size);
+        return true;
+    };
+    norix::formats::PeImage image;
+    ASSERT_TRUE(norix::formats::ReadPeImage(file.size(), read, image));
+    ASSERT_NE(image.securityDirectoryOffset, 0u);
+    PutUint32(file, image.securityDirectoryOffset, static_cast<std::uint32_t>(tableAt + c.offsetShift));
+    PutUint32(file, image.securityDirectoryOffset + 4, static_cast<std::uint32_t>(tableSize + c.sizeShift));
+    file.resize(file.size() - c.cut);
+    const std::string setupPath = Scratch("signed.exe");
+    WriteBytes(setupPath, file);
+
+    const bool prepared = PrepareWorkspaceFrom(setupPath);
+    if (c.message == nullptr) {
+        ASSERT_TRUE(prepared) << c.what;
+        EXPECT_TRUE(ShownBoxes().empty()) << c.what;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadBytes(WorkspaceDir + kMemberNames[i]), members[i]) << c.what << i;
+        return;
+    }
+    EXPECT_FALSE(prepared) << c.what;
+    ASSERT_EQ(ShownBoxes().size(), 1u) << c.what;
+    EXPECT_EQ(ShownBoxes()[0].text, c.message) << c.what;
+    EXPECT_TRUE(WorkspaceFiles().empty()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SignedPayloadTest,
+    ::testing::Values(SignedCase{"table right behind the marker", 0, 0, 0, 0, nullptr},
+                      SignedCase{"table aligned by zero bytes", 5, 0, 0, 0, nullptr},
+                      SignedCase{"directory points past the end", 0, 16, 0, 0, "Illegal setup program!"},
+                      SignedCase{"table overlaps the trailer", 0, -4, 4, 0, "Illegal setup program!"},
+                      SignedCase{"signed file cut short", 0, 0, 0, 10, "Illegal setup program!"}));
 
 }  // namespace
 }  // namespace startup_test

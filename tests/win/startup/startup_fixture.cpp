@@ -1,5 +1,6 @@
 #include "startup_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -77,7 +78,9 @@ void StartupTest::SetUp() {
     for (auto& length : PayloadMemberLengths) length = 0;
     RemoveTree(WorkspaceDir);
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    scratch_ = std::string("C:\\startup-tests\\") + test->name() + "\\";
+    std::string name = test->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // a parameterised test's "Name/3"
+    scratch_ = std::string("C:\\startup-tests\\") + name + "\\";
     RemoveTree(scratch_);
     ::CreateDirectoryA("C:\\startup-tests", nullptr);
     ASSERT_TRUE(::CreateDirectoryA(scratch_.c_str(), nullptr)) << scratch_;

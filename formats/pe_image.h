@@ -1,0 +1,74 @@
+// The few facts of a Windows PE image that the setup and norixpack need: its
+// machine type, whether it is a DLL, where its header keeps the checksum and
+// the certificate table (Authenticode signature), and its export names.
+// Every offset is checked against the file's size before it is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace norix::formats {
+
+inline constexpr std::uint16_t kMachineI386 = 0x014C;
+inline constexpr std::uint16_t kMachineAmd64 = 0x8664;
+
+// Reads exactly `size` bytes at `offset`; false when it cannot.
+using ImageByteReader = std::function<bool(std::uint64_t offset, unsigned char* buffer, std::size_t size)>;
+
+struct PeSection {
+    std::uint32_t virtualAddress = 0;
+    std::uint32_t virtualSize = 0;
+    std::uint32_t rawOffset = 0;
+    std::uint32_t rawSize = 0;
+};
+
+struct PeImage {
+    std::uint16_t machine = 0;
+    bool isDll = false;
+    std::uint64_t checksumFieldOffset = 0;        // file offset of the 4-byte CheckSum
+    std::uint64_t securityDirectoryOffset = 0;    // file offset of the 8-byte certificate table entry; 0 if none
+    std::uint32_t certificateOffset = 0;          // the entry as the header gives it (a file offset)
+    std::uint32_t certificateSize = 0;
+    std::uint32_t exportRva = 0;
+    std::uint32_t exportSize = 0;
+    std::uint64_t headersEnd = 0;                 // end of the section table
+    std::vector<PeSection> sections;
+};
+
+// False when the bytes are no PE image (no "MZ", no "PE\0\0", an optional
+// header of unknown kind, or a header running past the end of the file).
+bool ReadPeImage(std::uint64_t fileSize, const ImageByteReader& read, PeImage& image);
+
+// True when the image's certificate table is a signature the setup honours:
+// at least a certificate header long, behind the headers, and ending exactly
+// at the end of the file. Anything else counts as no signature.
+bool HasCertificateTableAtEnd(const PeImage& image, std::uint64_t fileSize);
+
+// "x86", "x64" or the number in hexadecimal.
+std::string MachineName(std::uint16_t machine);
+
+// The names the export directory lists; false when the directory is missing
+// or lies outside the file.
+bool ReadPeExportNames(std::uint64_t fileSize, const ImageByteReader& read, const PeImage& image,
+                       std::vector<std::string>& names);
+
+// The image checksum as the PE loader and signing tools compute it: 16-bit
+// words with end-around carry, the checksum field counted as zero, plus the
+// file's length. Bytes arrive in pieces of any size.
+class PeChecksum {
+public:
+    explicit PeChecksum(std::uint64_t checksumFieldOffset) : fieldOffset_(checksumFieldOffset) {}
+    void Add(const unsigned char* data, std::size_t size);
+    std::uint32_t Finish() const;
+
+private:
+    std::uint64_t fieldOffset_;
+    std::uint64_t position_ = 0;
+    std::uint64_t sum_ = 0;
+    int pendingLow_ = -1;  // the low byte of a word whose high byte has not arrived
+};
+
+}  // namespace norix::formats

@@ -1,0 +1,102 @@
+#include "setup_fixture.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "formats/archive_record.h"
+#include "formats/archive_stream.h"
+#include "formats/payload_trailer.h"
+#include "formats/pe_image.h"
+#include "tests/support/pe_builder.h"
+
+namespace norixpack_test {
+
+namespace fs = std::filesystem;
+using norix::testing::BuildPeImage;
+using norix::testing::LibraryExports;
+
+std::string AsString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string LanguageFile(const std::string& greeting) {
+    std::string text = "[Messages]\r\n";
+    for (int key = 1; key <= 27; ++key) text += std::to_string(key) + "=" + greeting + " " + std::to_string(key) + "\r\n";
+    return text + "\r\n[Windows]\r\n";
+}
+
+Bytes ArchiveOf(const std::vector<std::pair<std::string, std::string>>& records) {
+    Bytes plain;
+    for (const auto& [name, data] : records)
+        norix::formats::WriteArchiveRecord(
+            [&plain](const unsigned char* bytes, std::size_t size) { plain.insert(plain.end(), bytes, bytes + size); },
+            {name, 125000000000000000ull, 125000000000000000ull, static_cast<std::uint32_t>(data.size())},
+            reinterpret_cast<const unsigned char*>(data.data()));
+    return norix::formats::CompressArchive(plain);
+}
+
+SetupInputs::SetupInputs(const ScratchFolder& scratch) : root(scratch.Path()) {
+    WriteFile(root / "NORIXInstall.exe", AsString(BuildPeImage(norix::formats::kMachineAmd64, false)));
+    WriteFile(root / "norixcpr.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, true, LibraryExports())));
+    WriteFile(root / "default.ini", "[brimset]\r\nmain=NORIX.exe\r\n");
+    fs::create_directories(root / "lang");
+    WriteFile(root / "lang" / "0x0809.ini", LanguageFile("hello"));
+    WriteFile(root / "lang" / "0x0804.ini", LanguageFile("\xC4\xE3\xBA\xC3"));
+    WriteFile(root / "lang" / "0x0404.ini", LanguageFile("\xC4\xE3\xBA\xC3 "));
+    fs::create_directories(root / "product" / "update");
+    fs::create_directories(root / "product" / "bin");
+    WriteFile(root / "product" / "NORIX.exe", "MZ product");
+    WriteFile(root / "product" / "bin" / "First.exe", "MZ first");
+    WriteFile(root / "product" / "update" / "selfhood.exe", "MZ updater");
+}
+
+std::vector<std::string> SetupInputs::Arguments(const std::string& output) const {
+    return {"setup",       "--stub",     (root / "NORIXInstall.exe").string(), "--library",
+            (root / "norixcpr.dll").string(), "--profile", (root / "default.ini").string(), "--languages",
+            (root / "lang").string(),         "--product", (root / "product").string(), "-o",
+            (root / output).string()};
+}
+
+void SetupInputs::Replace(std::vector<std::string>& args, const std::string& option, const std::string& value) {
+    const auto at = std::find(args.begin(), args.end(), option);
+    if (at == args.end() || at + 1 == args.end()) throw std::runtime_error("no option " + option);
+    *(at + 1) = value;
+}
+
+Members GoodMembers() {
+    const std::string selfhood = AsString(ArchiveOf({{"selfhood.exe", "MZ updater"}}));
+    const std::string bin = AsString(ArchiveOf({{"First.exe", "MZ first"}}));
+    return {ArchiveOf({{"NORIX.exe", "MZ product"}, {"bin.dir", bin}, {"update.dir", selfhood}}),
+            ArchiveOf({{"0x0809.ini", LanguageFile("hello")},
+                       {"0x0804.ini", LanguageFile("\xC4\xE3\xBA\xC3")},
+                       {"0x0404.ini", LanguageFile("\xC4\xE3\xBA\xC3")}}),
+            BuildPeImage(norix::formats::kMachineAmd64, true, LibraryExports()),
+            AsBytes("[brimset]\r\nmain=NORIX.exe\r\n")};
+}
+
+Bytes AssembleSetup(const Bytes& stub, const Members& members) {
+    Bytes file = stub;
+    std::uint64_t lengths[norix::formats::kPayloadMemberCount];
+    for (int i = 0; i < norix::formats::kPayloadMemberCount; ++i) lengths[i] = members[i].size();
+    const norix::formats::PayloadByteSink sink = [&file](const unsigned char* data, std::size_t size) {
+        file.insert(file.end(), data, data + size);
+    };
+    norix::formats::WritePayload(lengths, [&](int i) { sink(members[i].data(), members[i].size()); }, sink);
+    return file;
+}
+
+Bytes WithPeChecksum(Bytes image) {
+    norix::formats::PeImage header;
+    const norix::formats::ImageByteReader read = [&image](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
+        if (offset > image.size() || size > image.size() - offset) return false;
+        std::copy(image.begin() + offset, image.begin() + offset + size, buffer);
+        return true;
+    };
+    if (!norix::formats::ReadPeImage(image.size(), read, header)) throw std::runtime_error("no PE image");
+    norix::formats::PeChecksum checksum(header.checksumFieldOffset);
+    checksum.Add(image.data(), image.size());
+    const std::uint32_t value = checksum.Finish();
+    for (int i = 0; i < 4; ++i) image[header.checksumFieldOffset + i] = static_cast<unsigned char>(value >> (8 * i));
+    return image;
+}
+
+}  // namespace norixpack_test

@@ -1,0 +1,43 @@
+// The inputs of one setup as a publisher has them (a stub and a library as
+// PE images, the profile, the three language files, a product folder), and
+// setups assembled byte by byte, for the cases norixpack itself refuses to write.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "norixpack_runner.h"
+
+namespace norixpack_test {
+
+using Bytes = std::vector<unsigned char>;
+
+std::string AsString(const Bytes& bytes);
+Bytes AsBytes(const std::string& text);
+
+// A language file with the section Messages and keys 1 to 27.
+std::string LanguageFile(const std::string& greeting);
+// The archive of records named and filled as given.
+Bytes ArchiveOf(const std::vector<std::pair<std::string, std::string>>& records);
+
+struct SetupInputs {
+    explicit SetupInputs(const ScratchFolder& scratch);
+    // norixpack setup with every option; `output` relative to the scratch folder.
+    std::vector<std::string> Arguments(const std::string& output) const;
+    // Replaces the value of `option` in a list of arguments.
+    static void Replace(std::vector<std::string>& args, const std::string& option, const std::string& value);
+
+    std::filesystem::path root;
+};
+
+// Member contents by payload index (product, languages, library, profile).
+using Members = std::array<Bytes, 4>;
+// The members a good setup carries: built from the same pieces as SetupInputs.
+Members GoodMembers();
+Bytes AssembleSetup(const Bytes& stub, const Members& members);
+// The image with its header's checksum filled in.
+Bytes WithPeChecksum(Bytes image);
+
+}  // namespace norixpack_test

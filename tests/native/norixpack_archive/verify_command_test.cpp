@@ -1,0 +1,150 @@
+// norixpack verify: a setup that norixpack wrote passes, and each kind of
+// damage a setup can suffer is caught with a line that says where.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/pe_image.h"
+#include "norixpack_runner.h"
+#include "setup_fixture.h"
+#include "tests/support/pe_builder.h"
+
+namespace norixpack_test {
+namespace {
+
+using norix::testing::BuildPeImage;
+
+Bytes Stub() { return BuildPeImage(norix::formats::kMachineAmd64, false); }
+Bytes Good() { return AssembleSetup(Stub(), GoodMembers()); }
+
+Bytes WithMembers(void (*change)(Members&)) {
+    Members members = GoodMembers();
+    change(members);
+    return AssembleSetup(Stub(), members);
+}
+
+struct Damage {
+    const char* what;
+    Bytes (*make)();
+    const char* reported;  // part of the problem line
+};
+
+class DamagedSetup : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedSetup, IsCaughtWithALineSayingWhere) {
+    ScratchFolder scratch;
+    WriteFile(scratch / "setup.exe", AsString(GetParam().make()));
+    const RunResult result = RunNorixpack({"verify", (scratch / "setup.exe").string()});
+    EXPECT_EQ(result.exitCode, 1) << GetParam().what << "\n" << result.output;
+    EXPECT_NE(result.errorOutput.find(GetParam().reported), std::string::npos)
+        << GetParam().what << ":\n" << result.errorOutput;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedSetup,
+    ::testing::Values(
+        Damage{"flipped byte in the product archive",
+               [] { return WithMembers([](Members& m) { m[0][m[0].size() / 2] ^= 0x10; }); }, "product archive"},
+        Damage{"flipped byte in the language archive",
+               [] { return WithMembers([](Members& m) { m[1][m[1].size() / 2] ^= 0x10; }); }, "language archive"},
+        Damage{"flipped byte in the library",
+               [] {
+                   return WithMembers([](Members& m) {
+                       m[2] = WithPeChecksum(m[2]);
+                       m[2][m[2].size() - 3] ^= 0x10;
+                   });
+               },
+               "library's PE checksum"},
+        Damage{"flipped byte in the profile", [] { return WithMembers([](Members& m) { m[3][3] ^= 0x10; }); },
+               "no key main"},
+        Damage{"flipped byte in the program",
+               [] {
+                   Bytes file = Good();
+                   file = WithPeChecksum(file);
+                   file[0x230] ^= 0x01;
+                   return file;
+               },
+               "file's PE checksum"},
+        Damage{"file cut short",
+               [] {
+                   Bytes file = Good();
+                   file.resize(file.size() - 3);
+                   return file;
+               },
+               "trailer"},
+        Damage{"program without payload", [] { return Stub(); }, "trailer: no payload"},
+        Damage{"library of another machine type",
+               [] {
+                   return WithMembers([](Members& m) {
+                       m[2] = BuildPeImage(norix::formats::kMachineI386, true, norix::testing::LibraryExports());
+                   });
+               },
+               "built for x86"},
+        Damage{"library without UnCompressFile",
+               [] {
+                   return WithMembers([](Members& m) {
+                       m[2] = BuildPeImage(norix::formats::kMachineAmd64, true, {"CompressFile"});
+                   });
+               },
+               "does not export UnCompressFile"},
+        Damage{"missing language file",
+               [] {
+                   return WithMembers([](Members& m) {
+                       m[1] = ArchiveOf({{"0x0809.ini", LanguageFile("a")}, {"0x0804.ini", LanguageFile("b")}});
+                   });
+               },
+               "no 0x0404.ini"},
+        Damage{"hostile record name in a nested archive",
+               [] {
+                   return WithMembers([](Members& m) {
+                       const std::string inner = AsString(ArchiveOf({{"..\\..\\evil.exe", "MZ"}}));
+                       const std::string middle = AsString(ArchiveOf({{"deep.dir", inner}}));
+                       m[0] = ArchiveOf({{"NORIX.exe", "MZ"}, {"bin.dir", middle},
+                                         {"update.dir", AsString(ArchiveOf({{"selfhood.exe", "MZ"}}))}});
+                   });
+               },
+               "record name is empty, absolute or climbs out"},
+        Damage{"device name in a nested archive",
+               [] {
+                   return WithMembers([](Members& m) {
+                       m[0] = ArchiveOf({{"NORIX.exe", "MZ"},
+                                         {"update.dir", AsString(ArchiveOf({{"selfhood.exe", "MZ"}, {"NUL.txt", "x"}}))}});
+                   });
+               },
+               "update\\'NUL.txt': it is a reserved device name"},
+        Damage{"no brand executable at the top",
+               [] {
+                   return WithMembers([](Members& m) {
+                       m[0] = ArchiveOf({{"update.dir", AsString(ArchiveOf({{"selfhood.exe", "MZ"}}))}});
+                   });
+               },
+               "no NORIX.exe"},
+        Damage{"no updater", [] { return WithMembers([](Members& m) { m[0] = ArchiveOf({{"NORIX.exe", "MZ"}}); }); },
+               "update\\selfhood.exe"},
+        Damage{"certificate table entry that does not end at the end",
+               [] {
+                   Bytes file = Good();
+                   norix::testing::SetCertificateTable(file, 0x200, 16);
+                   return file;
+               },
+               "does not end at the end of the file"}));
+
+TEST(NorixpackVerify, PassesWhatNorixpackWroteAndListsTheTreeAsInstalledForTheBrand) {
+    ScratchFolder scratch;
+    SetupInputs inputs(scratch);
+    WriteFile(scratch / "default.ini", "[brimset]\r\nmain=Foo.exe\r\n");
+    ASSERT_EQ(RunNorixpack(inputs.Arguments("setup.exe")).exitCode, 0);
+    const RunResult result = RunNorixpack({"verify", "--list", (scratch / "setup.exe").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    EXPECT_EQ(result.errorOutput, "");
+    EXPECT_NE(result.output.find("signature: none"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("brand Foo, executable FOO.EXE"), std::string::npos) << result.output;
+    for (const char* line : {"\n  FOO.EXE  10\n", "\n  bin\\\n", "\n  bin\\First.exe  8\n", "\n  update\\selfhood.exe  10\n"})
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << " in\n" << result.output;
+    EXPECT_EQ(result.output.find("NORIX.exe  10"), std::string::npos) << result.output;
+}
+
+}  // namespace
+}  // namespace norixpack_test

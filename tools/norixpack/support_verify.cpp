@@ -1,0 +1,115 @@
+#include "support_verify.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "formats/payload_trailer.h"
+#include "formats/pe_image.h"
+
+namespace norixpack {
+namespace {
+
+namespace fmt = norix::formats;
+using Bytes = std::vector<unsigned char>;
+
+void Report(std::FILE* out, const char* format, ...) {
+    if (out == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(out, format, args);
+    va_end(args);
+}
+
+const char* PayloadStatusText(fmt::PayloadStatus status) {
+    switch (status) {
+        case fmt::PayloadStatus::Ok: return "ok";
+        case fmt::PayloadStatus::NoEndMarker: return "no payload: the file does not end in the marker \"norix\"";
+        case fmt::PayloadStatus::LengthUnreadable: return "a member's length field lies before the start of the file";
+        case fmt::PayloadStatus::ZeroLength: return "a member's length is 0";
+        case fmt::PayloadStatus::MemberBeforeStart: return "a member is longer than the bytes in front of it";
+        case fmt::PayloadStatus::PayloadTooLarge: return "the payload is larger than the setup's 2 GiB";
+        case fmt::PayloadStatus::BadIndex: break;
+    }
+    return "the trailer cannot be read";
+}
+
+// Names are GBK; shown as they are (a GBK terminal shows them right).
+std::string Size(std::uint64_t bytes) { return std::to_string(bytes) + " bytes"; }
+
+void Add(Problems& to, const Problems& from, const char* prefix = "") {
+    for (const std::string& p : from) to.push_back(prefix + p);
+}
+
+}  // namespace
+
+Verification VerifySetup(const Bytes& file, std::FILE* out) {
+    Verification result;
+    Problems& problems = result.problems;
+    const fmt::ImageByteReader read = [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
+        if (offset > file.size() || size > file.size() - offset) return false;
+        if (size > 0) std::memcpy(buffer, file.data() + offset, size);
+        return true;
+    };
+
+    fmt::PeImage stub;
+    if (!fmt::ReadPeImage(file.size(), read, stub)) {
+        problems.push_back("program: not a Windows PE program");
+    } else {
+        Report(out, "program:   %s %s, %s\n", fmt::MachineName(stub.machine).c_str(), stub.isDll ? "DLL" : "program",
+                    Size(file.size()).c_str());
+        if (stub.isDll) problems.push_back("program: a DLL, not a program");
+        if (!ChecksumHolds(file, stub)) problems.push_back("program: the file's PE checksum does not match its bytes: it is damaged");
+        if (fmt::HasCertificateTableAtEnd(stub, file.size()))
+            Report(out, "signature: certificate table of %u bytes at offset %u, at the end of the file\n",
+                        stub.certificateSize, stub.certificateOffset);
+        else if (stub.certificateOffset != 0 || stub.certificateSize != 0)
+            problems.push_back("signature: the certificate table entry (offset " +
+                               std::to_string(stub.certificateOffset) + ", " + std::to_string(stub.certificateSize) +
+                               " bytes) does not end at the end of the file; the setup ignores it");
+        else
+            Report(out, "signature: none\n");
+    }
+
+    fmt::PayloadMemberLocation members[fmt::kPayloadMemberCount];
+    const fmt::PayloadStatus status = fmt::LocatePayload(file.size(), read, members);
+    if (status != fmt::PayloadStatus::Ok) {
+        problems.push_back(std::string("trailer: ") + PayloadStatusText(status));
+        return result;
+    }
+    Bytes data[fmt::kPayloadMemberCount];
+    for (int i = 0; i < fmt::kPayloadMemberCount; ++i) {
+        data[i].assign(file.begin() + static_cast<std::ptrdiff_t>(members[i].offset),
+                       file.begin() + static_cast<std::ptrdiff_t>(members[i].offset + members[i].length));
+        Report(out, "member %d:  %-16s %s at offset %llu\n", i, fmt::PayloadMemberFileName(i),
+                    Size(members[i].length).c_str(), static_cast<unsigned long long>(members[i].offset));
+    }
+
+    Add(problems, CheckLibrary(data[fmt::LibraryMember], stub.machine), "library: ");
+    ProfileFacts profile;
+    const Problems profileProblems = CheckProfile(data[fmt::ProfileMember], profile);
+    Add(problems, profileProblems, "profile: ");
+    if (profileProblems.empty())
+        Report(out, "profile:   main=%s (brand %s, executable %s)\n", profile.main.c_str(), profile.brandName.c_str(),
+                    profile.mainExeName.c_str());
+    Add(problems, CheckLanguageArchive(data[fmt::LanguageArchiveMember]));
+    Add(problems, CheckProductArchive(data[fmt::ProductArchiveMember], profile, result.tree));
+
+    std::uint64_t files = 0, folders = 0, bytes = 0;
+    for (const InstalledEntry& entry : result.tree) {
+        if (entry.isFolder) ++folders;
+        else {
+            ++files;
+            bytes += entry.size;
+        }
+    }
+    Report(out, "product:   %llu files in %llu folders, %s\n", static_cast<unsigned long long>(files),
+                static_cast<unsigned long long>(folders), Size(bytes).c_str());
+    for (const InstalledEntry& entry : result.tree)
+        if (entry.isFolder)
+            Report(out, "  %*s%-*s %6llu files %14s\n", entry.depth * 2, "", 30 - entry.depth * 2, entry.path.c_str(),
+                        static_cast<unsigned long long>(entry.files), Size(entry.size).c_str());
+    return result;
+}
+
+}  // namespace norixpack

@@ -1,0 +1,21 @@
+// norixpack verify's checks of a whole setup file, apart from the command so
+// that the fuzz target can run them on any bytes.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "support_setup_checks.h"
+
+namespace norixpack {
+
+struct Verification {
+    Problems problems;
+    std::vector<InstalledEntry> tree;  // as the setup would install it
+};
+
+// Checks the program, its signature, the trailer and the four members; what
+// it finds goes to `out` (nothing when null), the problems into the result.
+Verification VerifySetup(const std::vector<unsigned char>& file, std::FILE* out);
+
+}  // namespace norixpack
