@@ -1,0 +1,131 @@
+// Writes the seed corpora of the setup readers' fuzz targets: a small setup
+// built like the demo's (the sample product's files with stand-ins for its
+// programs, the shipped language files in GBK, the sample profile), unsigned
+// and with a certificate table behind it; the plain records of its archives;
+// and its profile and language files as text.
+//   setup_fuzz_seeds SOURCE_DIR OUTPUT_DIR
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/archive_record.h"
+#include "formats/archive_stream.h"
+#include "formats/payload_trailer.h"
+#include "formats/pe_image.h"
+#include "tests/support/pe_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const Bytes& data) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+Bytes Utf8ToGbkCrlf(const Bytes& utf8) {
+    std::string text;
+    for (unsigned char c : utf8) {
+        if (c == '\n') text += '\r';
+        text += static_cast<char>(c);
+    }
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    std::string out(text.size() * 2 + 4, '\0');
+    char* in = text.data();
+    char* to = out.data();
+    std::size_t inLeft = text.size(), outLeft = out.size();
+    const bool ok = iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!ok) throw std::runtime_error("a language file has no GBK form");
+    out.resize(out.size() - outLeft);
+    return Bytes(out.begin(), out.end());
+}
+
+void AddRecord(Bytes& records, const std::string& name, const Bytes& data) {
+    norix::formats::WriteArchiveRecord(
+        [&records](const unsigned char* bytes, std::size_t size) { records.insert(records.end(), bytes, bytes + size); },
+        {name, 132223104000000000ull, 132223104000000000ull, static_cast<std::uint32_t>(data.size())}, data.data());
+}
+
+// The folder's records, sub-folders as compressed ".dir" members, names sorted.
+Bytes FolderRecords(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    Bytes records;
+    for (const fs::path& entry : entries) {
+        const std::string name = entry.filename().string();
+        if (fs::is_directory(entry)) {
+            std::vector<std::pair<std::string, std::string>> inner;
+            if (name == "update") inner.push_back({"selfhood.exe", "MZ updater stand-in"});
+            AddRecord(records, name + ".dir", norix::formats::CompressArchive(FolderRecords(entry, inner)));
+        } else {
+            AddRecord(records, name, ReadAll(entry));
+        }
+    }
+    for (const auto& [name, data] : extra) AddRecord(records, name, Bytes(data.begin(), data.end()));
+    return records;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: setup_fuzz_seeds SOURCE_DIR OUTPUT_DIR\n");
+        return 2;
+    }
+    const fs::path source = argv[1], output = argv[2];
+    try {
+        for (const char* corpus : {"trailer", "verify", "records", "profile"}) fs::create_directories(output / corpus);
+        const Bytes productRecords =
+            FolderRecords(source / "tests/sample_product/files", {{"NORIX.exe", "MZ product stand-in"}});
+        Bytes languageRecords;
+        for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
+            const Bytes text = Utf8ToGbkCrlf(ReadAll(source / "setup/lang" / (std::string(name) + ".utf8")));
+            AddRecord(languageRecords, name, text);
+            WriteAll(output / "profile" / name, text);
+        }
+        const std::string profileText = "[brimset]\r\nmain=NORIX.exe\r\n";
+        const Bytes profile(profileText.begin(), profileText.end());
+        WriteAll(output / "profile" / "default.ini", profile);
+        WriteAll(output / "profile" / "default.inf", ReadAll(source / "tests/sample_product/files/bin/default.inf"));
+        WriteAll(output / "records" / "product", productRecords);
+        WriteAll(output / "records" / "languages", languageRecords);
+
+        const Bytes members[norix::formats::kPayloadMemberCount] = {
+            norix::formats::CompressArchive(productRecords), norix::formats::CompressArchive(languageRecords),
+            norix::testing::BuildPeImage(norix::formats::kMachineAmd64, true, norix::testing::LibraryExports()), profile};
+        Bytes setup = norix::testing::BuildPeImage(norix::formats::kMachineAmd64, false);
+        std::uint64_t lengths[norix::formats::kPayloadMemberCount];
+        for (int i = 0; i < norix::formats::kPayloadMemberCount; ++i) lengths[i] = members[i].size();
+        norix::formats::WritePayload(
+            lengths, [&](int i) { setup.insert(setup.end(), members[i].begin(), members[i].end()); },
+            [&](const unsigned char* data, std::size_t size) { setup.insert(setup.end(), data, data + size); });
+        Bytes signedSetup = setup;
+        signedSetup.resize((signedSetup.size() + 7) / 8 * 8, 0);
+        const std::uint32_t tableAt = static_cast<std::uint32_t>(signedSetup.size());
+        signedSetup.insert(signedSetup.end(), 64, 0x30);
+        norix::testing::SetCertificateTable(signedSetup, tableAt, 64);
+        for (const char* corpus : {"trailer", "verify"}) {
+            WriteAll(output / corpus / "setup.exe", setup);
+            WriteAll(output / corpus / "signed.exe", signedSetup);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "setup_fuzz_seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
