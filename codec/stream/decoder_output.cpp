@@ -51,7 +51,6 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
     for (;;) {
         if (pending != 0) {
             const std::uint32_t copies = std::min<std::uint32_t>(pending, static_cast<std::uint32_t>(end - out));
-            for (std::uint32_t i = 0; i < copies; ++i) crc = CrcUpdate(crc, runByte);
             FillRun(out, copies, runByte);
             out += copies;
             pending -= copies;
@@ -90,10 +89,12 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
             runCount = 1;
         }
         *out++ = value;
-        crc = CrcUpdate(crc, value);
     }
 
+    // Every byte this call emitted belongs to the block, in order: the CRC
+    // takes them in one sweep, several bytes per step.
     const std::uint32_t produced = static_cast<std::uint32_t>(out - stream.nextOut);
+    crc = CrcUpdateBytes(crc, stream.nextOut, produced);
     stream.nextOut = out;
     stream.availOut -= produced;
     stream.totalOut += produced;

@@ -46,7 +46,7 @@ void StartSymbols(DecoderState& state) {
     for (int t = 0; t < state.tableCount; ++t)
         BuildHuffmanDecodeTable(state.tables[t], state.codeLengths[t], state.alphabetSize);
     std::fill(std::begin(state.byteCounts), std::end(state.byteCounts), 0u);
-    std::copy(state.symbolToByte, state.symbolToByte + state.usedBytes, state.moveToFront);
+    std::copy(state.symbolToByte, state.symbolToByte + state.usedBytes, state.MoveToFrontList());
     state.symbols = SymbolProgress{};
     state.phase = DecoderPhase::Symbols;
 }

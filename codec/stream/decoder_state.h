@@ -89,7 +89,11 @@ struct DecoderState {
     int usedBytes = 0;               // u
     int alphabetSize = 0;            // u + 2
 
-    std::uint8_t moveToFront[256] = {};
+    // The move-to-front list at offset kListPadding: the shift moves 16
+    // bytes at a time and may read and write up to 15 bytes before the list.
+    static constexpr int kListPadding = 16;
+    std::uint8_t moveToFrontArea[kListPadding + 256] = {};
+    std::uint8_t* MoveToFrontList() { return moveToFrontArea + kListPadding; }
 
     int tableCount = 0;
     int selectorCount = 0;

@@ -93,30 +93,22 @@ private:
     bool waiting_ = false;
 };
 
-// Moves list entries 0 .. position - 1 one place back. Done in word-sized
-// pieces from the back: a byte loop here is turned by the compiler into a call
-// to the C runtime's memmove, which costs more than the move itself for the
-// short distances that dominate (and far more under some runtimes).
+// Moves list entries 0 .. position - 1 one place back, 16 bytes per step from
+// the back. The last step may reach up to 15 bytes before the list, into the
+// padding the state keeps there, and leaves entry 0 to the caller. A byte
+// loop here would become a call to the C runtime's memmove, which costs far
+// more than the move for the short distances that dominate; a fixed step
+// count instead of a tail of smaller moves keeps the branches predictable.
 inline void ShiftListBack(std::uint8_t* list, int position) {
-    while (position >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, list + position - 8, 8);
-        std::memcpy(list + position - 7, &word, 8);
-        position -= 8;
-    }
-    if (position >= 4) {
-        std::uint32_t word;
-        std::memcpy(&word, list + position - 4, 4);
-        std::memcpy(list + position - 3, &word, 4);
-        position -= 4;
-    }
-    if (position >= 2) {
-        std::uint16_t word;
-        std::memcpy(&word, list + position - 2, 2);
-        std::memcpy(list + position - 1, &word, 2);
-        position -= 2;
-    }
-    if (position == 1) list[1] = list[0];
+    struct Chunk {
+        std::uint64_t low, high;
+    };
+    do {
+        Chunk chunk;
+        std::memcpy(&chunk, list + position - 16, 16);
+        std::memcpy(list + position - 15, &chunk, 16);
+        position -= 16;
+    } while (position > 0);
 }
 
 }  // namespace
@@ -127,7 +119,7 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
     std::uint32_t* const positions = state.positions;
     const std::uint32_t capacity = state.blockCapacity;
     const int endOfBlock = state.alphabetSize - 1;
-    std::uint8_t* const mtf = state.moveToFront;
+    std::uint8_t* const mtf = state.MoveToFrontList();
     std::uint32_t* const counts = state.byteCounts;
     const HuffmanDecodeTable* table = &state.tables[progress.table];
 
