@@ -2,6 +2,7 @@
 // expands the first run-length stage and keeps the block CRC, all in locals
 // so that the loop stays tight.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "codec/stream/crc.h"
@@ -31,6 +32,10 @@ inline void FillRun(unsigned char* out, std::uint32_t count, std::uint8_t value)
     }
 }
 
+// The most bytes one byte of the block can add to the output: a count byte
+// of 255 after four equal bytes.
+constexpr std::ptrdiff_t kLongestRun = 255 + 1;
+
 template <bool kRandomised>
 EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
     OutputProgress& progress = state.output;
@@ -49,6 +54,28 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
 
     EmitOutcome outcome = EmitOutcome::NeedSpace;
     for (;;) {
+        // While the space left holds any run the next byte can start (four
+        // bytes and a count of up to 255), the bytes go out without the
+        // checks of the careful loop below.
+        if (pending == 0) {
+            unsigned char* const roomy = end - std::min<std::ptrdiff_t>(end - out, kLongestRun);
+            while (out < roomy && taken != length) {
+                const std::uint32_t entry = positions[link];
+                link = entry >> 8;
+                std::uint8_t value = static_cast<std::uint8_t>(entry);
+                if (kRandomised) value ^= mask.Next();
+                ++taken;
+                if (runCount == format::kRunLengthThreshold) {
+                    FillRun(out, value, runByte);
+                    out += value;
+                    runCount = 0;
+                    continue;
+                }
+                runCount = (runCount != 0 && value == runByte) ? runCount + 1 : 1;
+                runByte = value;
+                *out++ = value;
+            }
+        }
         if (pending != 0) {
             const std::uint32_t copies = std::min<std::uint32_t>(pending, static_cast<std::uint32_t>(end - out));
             FillRun(out, copies, runByte);
