@@ -32,7 +32,7 @@ struct StreamGuard {
 
 }  // namespace
 
-std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records) {
+std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records, const CompressProgress& progress) {
     CheckFitsStream(records.size());
     CodecStream stream;
     int result = EncoderInit(&stream, kArchiveBlockSize, kArchiveWorkFactor);
@@ -49,6 +49,7 @@ std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& rec
         result = EncoderStep(&stream, CodecFinish);
         out.resize(before + (kOutputChunk - stream.availOut));
         if (result != CodecFinishOk && result != CodecStreamEnd) Fail("compression failed", result);
+        if (progress) progress(records.size() - stream.availIn);
     } while (result != CodecStreamEnd);
     return out;
 }

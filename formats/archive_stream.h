@@ -2,13 +2,19 @@
 // setup expects it (block size 1, work factor 30, as CompressFile writes).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace norix::formats {
 
+// Reports how many bytes of the records have been taken in so far.
+using CompressProgress = std::function<void(std::uint64_t consumed)>;
+
 // Throws std::runtime_error naming the codec's result when it fails.
-std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records);
+std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records,
+                                           const CompressProgress& progress = {});
 // Throws std::runtime_error for a damaged or truncated stream.
 std::vector<unsigned char> DecompressArchive(const std::vector<unsigned char>& compressed);
 

@@ -22,9 +22,12 @@ check "norixpack packs the setup" pack_setup "$work/NORIXInstall.exe" "$work/def
 if [ -n "$signed" ]; then
   check "osslsigncode signs the setup and verifies the signature" sign_setup "$work/NORIXInstall.exe" "$work/signed.exe"
   mv "$work/signed.exe" "$work/NORIXInstall.exe"
-  verified_with_signature() { norixpack verify "$1" | grep '^signature: certificate table of' >/dev/null; }
-  check "norixpack verify finds the signature at the end and passes the setup" \
-    verified_with_signature "$work/NORIXInstall.exe"
+fi
+# verify exits 1 on any problem; a signed setup must show its table at the end.
+verify_output=$(norixpack verify "$work/NORIXInstall.exe")
+check "norixpack verify passes the setup" test $? -eq 0
+if [ -n "$signed" ]; then
+  check "norixpack verify finds the signature at the end" grep -q '^signature: certificate table of' <<<"$verify_output"
 fi
 check "the catalogue's texts load" load_texts "$locale" "$brand" "$install_dir_windows"
 start_setup "$locale" "$work/NORIXInstall.exe"

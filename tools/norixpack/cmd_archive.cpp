@@ -2,13 +2,16 @@
 #include "cli.h"
 #include "support_archive_builder.h"
 #include "support_output_file.h"
+#include "support_progress.h"
 
 namespace norixpack {
 namespace {
 
 void RunArchive(const Arguments& args) {
     RequireArgumentCount(args, 2, "archive");
-    const std::vector<unsigned char> archive = BuildFolderArchive(args[0]);
+    const FolderTotals totals = ScanFolder(args[0]);
+    PackProgress progress(totals.files, totals.bytes);
+    const std::vector<unsigned char> archive = BuildFolderArchive(args[0], &progress);
     WriteOutputFile(args[1], archive);
 }
 

@@ -71,7 +71,8 @@ void ScanInto(const std::string& folder, FolderTotals& totals) {
 
 std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgress* progress);
 
-std::vector<unsigned char> BuildRecords(const std::string& folder, PackProgress* progress) {
+// The folder's records; `bytes` counts its own files, not those of sub-folders.
+std::vector<unsigned char> BuildRecords(const std::string& folder, PackProgress* progress, std::uint64_t& bytes) {
     std::vector<unsigned char> records;
     std::vector<HostEntry> entries = ListHostFolder(folder);
     // Folders take their ".dir" name before sorting, so the order is that of the names stored.
@@ -88,14 +89,23 @@ std::vector<unsigned char> BuildRecords(const std::string& folder, PackProgress*
         }
         const std::vector<unsigned char> data = ReadHostFile(path);
         AppendRecord(records, header, data, path);
-        if (progress != nullptr) progress->FileDone(data.size());
+        bytes += data.size();
+        if (progress != nullptr) progress->FileRead();
     }
     return records;
 }
 
 std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgress* progress) {
     try {
-        return norix::formats::CompressArchive(BuildRecords(folder, progress));
+        std::uint64_t bytes = 0;
+        const std::vector<unsigned char> records = BuildRecords(folder, progress, bytes);
+        // Compressing takes the time: the bar moves with the records taken in.
+        const auto report = [&](std::uint64_t consumed) {
+            if (progress != nullptr && !records.empty()) progress->Show(bytes * consumed / records.size());
+        };
+        std::vector<unsigned char> compressed = norix::formats::CompressArchive(records, report);
+        if (progress != nullptr) progress->Compressed(bytes);
+        return compressed;
     } catch (const CliError&) {
         throw;
     } catch (const std::runtime_error& e) {

@@ -66,25 +66,33 @@ PackProgress::~PackProgress() {
     if (shown_) std::fprintf(stderr, "\n");
 }
 
-void PackProgress::FileDone(std::uint64_t bytes) {
+void PackProgress::FileRead() {
     ++files_;
+    Show(0);
+}
+
+void PackProgress::Compressed(std::uint64_t bytes) {
     bytes_ += bytes;
+    Show(0);
+}
+
+void PackProgress::Show(std::uint64_t pending) {
     if (!enabled_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - start_ < kQuietPeriod || (now - lastShown_ < kRedrawInterval && files_ < totalFiles_)) return;
+    if (now - start_ < kQuietPeriod || now - lastShown_ < kRedrawInterval) return;
     lastShown_ = now;
     shown_ = true;
     constexpr int kWidth = 30;
-    const double fraction = totalBytes_ > 0 ? static_cast<double>(bytes_) / static_cast<double>(totalBytes_)
-                                            : (totalFiles_ > 0 ? static_cast<double>(files_) / totalFiles_ : 1.0);
+    const std::uint64_t done = bytes_ + pending;
+    const double fraction = totalBytes_ > 0 ? static_cast<double>(done) / static_cast<double>(totalBytes_) : 1.0;
     char bar[kWidth + 1];
     for (int i = 0; i < kWidth; ++i) bar[i] = i < static_cast<int>(fraction * kWidth) ? '#' : '.';
     bar[kWidth] = '\0';
     const double mb = 1024.0 * 1024.0;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     std::fprintf(stderr, "\r[%s] %llu/%llu files  %.1f/%.1f MB  %.1f MB/s ", bar,
-                 static_cast<unsigned long long>(files_), static_cast<unsigned long long>(totalFiles_), bytes_ / mb,
-                 totalBytes_ / mb, seconds > 0 ? bytes_ / mb / seconds : 0.0);
+                 static_cast<unsigned long long>(files_), static_cast<unsigned long long>(totalFiles_), done / mb,
+                 totalBytes_ / mb, seconds > 0 ? done / mb / seconds : 0.0);
     std::fflush(stderr);
 }
 

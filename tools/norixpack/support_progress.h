@@ -43,7 +43,12 @@ public:
     PackProgress(const PackProgress&) = delete;
     PackProgress& operator=(const PackProgress&) = delete;
 
-    void FileDone(std::uint64_t bytes);
+    // A file has been read.
+    void FileRead();
+    // Bytes of files whose compression is done.
+    void Compressed(std::uint64_t bytes);
+    // Redraws with `pending` bytes of work in hand counted as done.
+    void Show(std::uint64_t pending);
 
 private:
     std::uint64_t totalFiles_;
