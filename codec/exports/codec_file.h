@@ -56,6 +56,12 @@ struct FileProgress {
 int CompressFileStream(std::FILE*& source, std::FILE*& destination,
                        const FileProgress* progress = nullptr);
 
+// CompressFileStream on `threads` threads: the same stream, bit for bit, with
+// the blocks sorted and coded in parallel. 1 (or less) runs CompressFileStream
+// itself. Returns 0, -6, -3 or -9 and closes files as CompressFileStream does.
+int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads,
+                               const FileProgress* progress = nullptr);
+
 // Decompresses every stream of `source` in a row into `destination`; bytes after
 // the last complete stream that do not begin a stream are ignored. *error (may be
 // null) gets the code that ended it: 0, or the failure's code (-6 also when

@@ -53,6 +53,10 @@ public:
 
     std::uint32_t Length() const { return length_; }
 
+    // Bits written since BeginBlock that went out or are still live, for a
+    // writer that started the block empty (Reset before BeginBlock).
+    std::uint64_t BitCount() const { return std::uint64_t{length_} * 8 + static_cast<std::uint32_t>(live_); }
+
     // True when a byte of this block found the area full. The area is sized
     // well above the largest block the entropy coder can produce, so this
     // means a miscount somewhere: the block is lost and the caller must fail

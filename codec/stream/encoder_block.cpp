@@ -17,6 +17,15 @@ void SortCurrentBlock(EncoderState& s) {
     s.randomised = result.randomised;
 }
 
+// The block's fields from its signature to its last symbol, after the sort.
+void WriteBlock(EncoderState& s) {
+    WriteBytes(s.bits, format::kBlockSignature, 6);
+    s.bits.Write32(s.blockCrc);
+    s.bits.Write(1, s.randomised ? 1u : 0u);
+    s.bits.Write(format::kOriginPointerBits, s.origin);
+    WriteBlockBody(s);
+}
+
 }  // namespace
 
 bool CompressBlock(EncoderState& s, bool last) {
@@ -36,13 +45,7 @@ bool CompressBlock(EncoderState& s, bool last) {
         s.bits.Write8(format::kBlockSizeDigitBase + static_cast<unsigned>(s.blockSize));
     }
 
-    if (hasData) {
-        WriteBytes(s.bits, format::kBlockSignature, 6);
-        s.bits.Write32(s.blockCrc);
-        s.bits.Write(1, s.randomised ? 1u : 0u);
-        s.bits.Write(format::kOriginPointerBits, s.origin);
-        WriteBlockBody(s);
-    }
+    if (hasData) WriteBlock(s);
 
     if (last) {
         WriteBytes(s.bits, format::kEndOfStreamMarker, 6);
@@ -52,6 +55,24 @@ bool CompressBlock(EncoderState& s, bool last) {
     s.compressedLength = s.bits.Length();
     s.copyPosition = 0;
     return !s.bits.Overflowed();
+}
+
+std::uint64_t CompressDetachedBlock(EncoderState& s, const unsigned char* bytes, std::uint32_t length,
+                                    const bool* used, std::uint32_t blockCrc) {
+    for (std::uint32_t i = 0; i < length; ++i) s.block[i] = bytes[i];
+    for (int v = 0; v < 256; ++v) s.used[v] = used[v];
+    s.blockLength = length;
+    s.blockCrc = blockCrc;
+    SortCurrentBlock(s);
+
+    s.bits.Reset();
+    s.bits.BeginBlock(CompressedBytes(s), s.compressedCapacity);
+    WriteBlock(s);
+    const std::uint64_t bits = s.bits.BitCount();
+    s.bits.Flush();
+    s.compressedLength = s.bits.Length();
+    s.copyPosition = 0;
+    return s.bits.Overflowed() ? 0 : bits;
 }
 
 }  // namespace norix::codec

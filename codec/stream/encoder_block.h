@@ -13,4 +13,13 @@ bool CompressBlock(EncoderState& s, bool last);
 // The block's byte maps, tables, selectors and symbols, after the sort.
 void WriteBlockBody(EncoderState& s);
 
+// For encoders that share out the blocks of one stream: the bits of one block
+// (from its signature to its last symbol), written from an empty bit buffer
+// into the secondary array of `s`, whose own stream takes no part. `bytes`
+// are the block after the first run-length stage (1 to the block capacity),
+// `used` its byte values, `blockCrc` its finished CRC. Returns the number of
+// bits; the last byte is padded with 0 bits. 0 if they did not fit.
+std::uint64_t CompressDetachedBlock(EncoderState& s, const unsigned char* bytes, std::uint32_t length,
+                                    const bool* used, std::uint32_t blockCrc);
+
 }  // namespace norix::codec

@@ -1,22 +1,27 @@
-// norixpack compress IN OUT: one stream, written exactly as the library's
-// CompressFile writes it (block size 1, work factor 30).
+// norixpack compress [--threads N] IN OUT: one stream, written exactly as the
+// library's CompressFile writes it (block size 1, work factor 30), with the
+// blocks coded on N threads (default: every core).
 #include <string>
 
 #include "cli.h"
 #include "codec/exports/codec_file.h"
 #include "support_codec_files.h"
 #include "support_progress.h"
+#include "support_threads.h"
 
 namespace norixpack {
 namespace {
 
-void Compress(const Arguments& args) {
+void Compress(const Arguments& options) {
+    Arguments args = options;
+    const int threads = TakeThreadsOption(args);
     RequireArgumentCount(args, 2, "compress");
     InputFile input(args[0]);
     OutputFile output(args[1], input);
     const Progress progress("compressing", input.Size());
 
-    const int code = norix::codec::CompressFileStream(input.Stream(), output.Stream(), progress.Hook());
+    const int code =
+        norix::codec::CompressFileStreamParallel(input.Stream(), output.Stream(), threads, progress.Hook());
     if (code == norix::codec::CodecOk) {
         output.Commit();
         return;
@@ -30,6 +35,7 @@ void Compress(const Arguments& args) {
 
 }  // namespace
 
-NORIXPACK_COMMAND(compress, "IN OUT", "compress a file into one NORIX stream", Compress);
+NORIXPACK_COMMAND(compress, "[--threads N] IN OUT",
+                  "compress a file into one NORIX stream (N threads, default every core; the same stream)", Compress);
 
 }  // namespace norixpack

@@ -81,6 +81,25 @@ TEST_F(NorixpackCodec, DecompressesStreamsWrittenBackToBack) {
     EXPECT_EQ(ReadFileBytes(folder / "out"), expected);
 }
 
+// Any number of threads writes the one-thread stream; a bad count is refused.
+TEST_F(NorixpackCodec, ThreadsOptionKeepsTheStream) {
+    const Bytes data = TextLike(450000, 9);
+    WriteFileBytes(folder / "data", data);
+    ASSERT_EQ(Norixpack("compress --threads 1", folder / "data", folder / "one.nzip").exitCode, 0);
+    const Bytes one = ReadFileBytes(folder / "one.nzip");
+    for (const char* option : {"-j 2", "--threads=3", "-j4", ""}) {
+        SCOPED_TRACE(option);
+        ASSERT_EQ(Norixpack(std::string("compress ") + option, folder / "data", folder / "many.nzip").exitCode, 0);
+        EXPECT_EQ(ReadFileBytes(folder / "many.nzip"), one);
+    }
+    for (const char* option : {"-j 0", "--threads x", "-j 2x"}) {
+        SCOPED_TRACE(option);
+        const CliRun run = Norixpack(std::string("compress ") + option, folder / "data", folder / "bad.nzip");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.stderrText.find("--threads takes a number"), std::string::npos) << run.stderrText;
+    }
+}
+
 // Every failure: one line on stderr saying what is wrong, exit 1, and the
 // output name untouched (a file already there keeps its content).
 TEST_F(NorixpackCodec, FailuresReportTheCauseAndLeaveNoOutput) {
