@@ -11,12 +11,12 @@
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
 #include "norixpack_runner.h"
+#include "setup_fixture.h"
 
 namespace norixpack_test {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
 
 void SetModified(const fs::path& path, std::time_t seconds) {
     struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
@@ -122,16 +122,6 @@ TEST(NorixpackArchive, TimesBefore1980AreClampedWithAWarning) {
     EXPECT_NE(result.errorOutput.find("old.txt"), std::string::npos);
     ASSERT_EQ(RunNorixpack({"extract", (scratch / "p.nzip").string(), (scratch / "out").string()}).exitCode, 0);
     EXPECT_EQ(Modified(scratch / "out" / "old.txt"), 315619200);  // 1980-01-02 00:00:00 UTC
-}
-
-Bytes ArchiveOf(const std::vector<std::pair<std::string, std::string>>& records) {
-    Bytes plain;
-    for (const auto& [name, data] : records)
-        norix::formats::WriteArchiveRecord(
-            [&plain](const unsigned char* bytes, std::size_t size) { plain.insert(plain.end(), bytes, bytes + size); },
-            {name, 125000000000000000ull, 125000000000000000ull, static_cast<std::uint32_t>(data.size())},
-            reinterpret_cast<const unsigned char*>(data.data()));
-    return norix::formats::CompressArchive(plain);
 }
 
 class HostileRecordName : public ::testing::TestWithParam<const char*> {};
