@@ -1,8 +1,7 @@
 #include <cstring>
 
 #include "codec/exports/codec_file.h"
-#include "codec/exports/codec_file_record.h"
-#include "codec/exports/codec_file_status.h"
+#include "codec/exports/codec_file_internal.h"
 
 namespace norix::codec {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codec/exports/codec_file.h"
-#include "codec/exports/file_progress_report.h"
+#include "codec/exports/codec_file_internal.h"
 #include "codec/stream/crc.h"
 #include "codec/stream/encoder_block.h"
 #include "codec/stream/encoder_intake.h"

@@ -1,5 +1,5 @@
 #include "codec/exports/codec_file.h"
-#include "codec/exports/file_progress_report.h"
+#include "codec/exports/codec_file_internal.h"
 
 namespace norix::codec {
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "codec/exports/codec_file.h"
-#include "codec/exports/file_progress_report.h"
+#include "codec/exports/codec_file_internal.h"
 
 namespace norix::codec {
 

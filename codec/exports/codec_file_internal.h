@@ -1,5 +1,5 @@
-// Allocation of the CodecFile record from the C heap: the library stays free
-// of the C++ allocation and exception machinery, and "no memory" is a code.
+// What the file layer's units share and its callers do not see: result
+// reporting, the CodecFile record's allocation, and progress reports.
 #pragma once
 
 #include <cstdio>
@@ -7,10 +7,17 @@
 #include <new>
 
 #include "codec/exports/codec_file.h"
-#include "codec/exports/codec_file_status.h"
 
 namespace norix::codec::detail {
 
+// Stores `code` where the caller asked for it and, when there is a handle, as its last error.
+inline void Report(int* error, CodecFile* handle, int code) {
+    if (error != nullptr) *error = code;
+    if (handle != nullptr) handle->lastError = code;
+}
+
+// The record comes from the C heap: the library stays free of the C++
+// allocation and exception machinery, and "no memory" is a code.
 inline CodecFile* NewCodecFile() {
     void* memory = std::malloc(sizeof(CodecFile));
     return memory == nullptr ? nullptr : new (memory) CodecFile;
@@ -39,3 +46,14 @@ inline CodecFile* NewCodecFileFor(int* error, std::FILE* file) {
 }
 
 }  // namespace norix::codec::detail
+
+namespace norix::codec {
+
+// Tells the whole-file loops' caller the source's read position.
+inline void ReportSourcePosition(const FileProgress* progress, std::FILE* source) {
+    if (progress == nullptr || progress->report == nullptr) return;
+    const long position = std::ftell(source);
+    if (position >= 0) progress->report(progress->context, position);
+}
+
+}  // namespace norix::codec
