@@ -4,19 +4,29 @@
 
 #include <vector>
 
+#include "setup/framework/folder_security.h"
 #include "setup/framework/handles.h"
 
 void ClearFolder(const std::string& folder) {
-    WIN32_FIND_DATAA entry;
-    framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
-    if (!find) return;
-    // The whole listing first: deleting while enumerating could disturb it.
-    std::vector<std::string> paths;
-    do {
-        paths.push_back(folder + entry.cFileName);
-    } while (::FindNextFileA(find.Get(), &entry));
-    find.Reset();
-    // "." and ".." and sub-folders are no files: their deletion fails and they stay.
-    for (const std::string& path : paths) ::DeleteFileA(path.c_str());
+    {
+        // Held while it is emptied, so that it cannot be swapped for a link
+        // meanwhile; a link or junction in its place is never entered, since
+        // the files behind it are not the setup's.
+        framework::FolderEntry held(folder);
+        if (!held.IsPlainFolder()) return;
+
+        WIN32_FIND_DATAA entry;
+        framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
+        if (!find) return;
+        // The whole listing first: deleting while enumerating could disturb it.
+        std::vector<std::string> paths;
+        do {
+            paths.push_back(folder + entry.cFileName);
+        } while (::FindNextFileA(find.Get(), &entry));
+        find.Reset();
+        // "." and ".." and sub-folders are no files: their deletion fails and
+        // they stay. A link among the files goes itself, never what it points at.
+        for (const std::string& path : paths) ::DeleteFileA(path.c_str());
+    }
     ::RemoveDirectoryA(folder.c_str());
 }

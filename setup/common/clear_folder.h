@@ -4,5 +4,6 @@
 
 // Deletes every file directly in `folder` (a path ending in a backslash) and
 // then removes the folder if that left it empty. Sub-folders are never
-// entered; nothing is reported.
+// entered, and neither is `folder` itself when it is a link, a junction or
+// any other reparse point: then nothing happens. Nothing is reported.
 void ClearFolder(const std::string& folder);

@@ -84,6 +84,15 @@ struct LibraryTraits {
 };
 using LoadedLibrary = UniqueResource<HMODULE, LibraryTraits>;
 
+// Memory the security functions hand out with LocalAlloc (descriptors, SID
+// texts), freed with LocalFree.
+struct LocalMemoryTraits {
+    static HLOCAL Empty() { return nullptr; }
+    static bool IsEmpty(HLOCAL p) { return p == nullptr; }
+    static void Close(HLOCAL p) { ::LocalFree(p); }
+};
+using LocalMemory = UniqueResource<HLOCAL, LocalMemoryTraits>;
+
 // Item identifier lists returned by the shell, freed with CoTaskMemFree.
 struct ItemIdListTraits {
     static LPITEMIDLIST Empty() { return nullptr; }

@@ -1,5 +1,10 @@
 #include "setup/install/compress.h"
 
+#include "setup/common/clear_folder.h"
+#include "setup/common/program_state.h"
+#include "setup/framework/folder_security.h"
+#include "setup/framework/library_loading.h"
+
 namespace {
 
 // GetProcAddress answers with a generic function pointer; the export's real type comes from the library's header.
@@ -12,7 +17,8 @@ Function ResolveExport(HMODULE library, const char* name) {
 
 CCompress::CCompress(const std::string& libraryPath) {
     try {
-        library_.Reset(::LoadLibraryA(libraryPath.c_str()));
+        // Only the file at the full path: a bare name would be searched for.
+        library_.Reset(framework::LoadLibraryByFullPath(libraryPath));
         if (!library_) return;
         compressFile_ = ResolveExport<CompressFileFunction>(library_.Get(), "CompressFile");
         unCompressFile_ = ResolveExport<UnCompressFileFunction>(library_.Get(), "UnCompressFile");
@@ -28,4 +34,16 @@ void CCompress::Unload() {
     compressFile_ = nullptr;
     unCompressFile_ = nullptr;
     library_.Reset();
+}
+
+void ReleaseWorkspace() {
+    delete TheCompressor;
+    TheCompressor = nullptr;
+    try {
+        if (!framework::FolderEntry(WorkspaceDir).IsPrivate()) return;
+        ClearFolder(WorkspaceDir);
+        ::RemoveDirectoryA(WorkspaceDir.c_str());
+    } catch (...) {
+        // What cannot be removed stays; the setup is ending either way.
+    }
 }

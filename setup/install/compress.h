@@ -11,8 +11,9 @@
 
 class CCompress {
 public:
-    // Never fails outward: when the library cannot be loaded or lacks either
-    // file export, the object stays empty and every ExtractArchive returns false.
+    // Loads the library from libraryPath, which must be a full path. Never
+    // fails outward: when the library cannot be loaded or lacks either file
+    // export, the object stays empty and every ExtractArchive returns false.
     explicit CCompress(const std::string& libraryPath);
     ~CCompress();
 
@@ -38,3 +39,11 @@ private:
 // than 256 characters, or a folder that does not fit; a path without a
 // backslash leaves the buffer as it was.
 bool FolderOfPath(const char* path, char* buffer, std::size_t capacity);
+
+// The end of the workspace, for the start-up guard and the close handler:
+// destroys TheCompressor first (the library's file lies in the workspace and
+// cannot go while it is loaded), then empties and removes WorkspaceDir, but
+// only while it is a private folder (see framework::FolderEntry): a folder the
+// setup refused to use, or a link in its place, is left as it is. Reports
+// nothing; what cannot be deleted stays.
+void ReleaseWorkspace();

@@ -2,9 +2,13 @@
 // exit code 0 on every path.
 #include <windows.h>
 
+#include "setup/framework/library_loading.h"
 #include "setup/startup/startup_sequence.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Before anything loads a library by name: the setup runs elevated from
+    // wherever it was saved, and nothing planted beside it may be loaded.
+    framework::RestrictLibrarySearch();
     try {
         return RunSetup();
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/file_utils.h"
+#include "setup/framework/folder_security.h"
 #include "setup/install/compress.h"
 #include "setup/startup/startup_messages.h"
 
@@ -60,6 +61,23 @@ bool WriteAll(HANDLE file, const unsigned char* data, DWORD size) {
     return true;
 }
 
+// The library is copied into the workspace and loaded with administrator
+// rights, and the workspace lies where every user may create folders: it must
+// be the setup's own. It is created here with a private access list, or is a
+// private folder left over from an earlier run. Anything else at its path (a
+// file, a link or junction, a folder that another user owns or may write to)
+// is not used; an empty plain folder among those is replaced.
+bool ClaimWorkspace(const std::string& folder) {
+    if (framework::CreatePrivateFolder(folder)) return true;
+    {
+        framework::FolderEntry existing(folder, framework::FolderEntry::Access::LookAndRemove);
+        if (!existing.Exists()) return false;  // it cannot be created
+        if (existing.IsPrivate()) return true;
+        if (!existing.RemoveIfEmpty()) return false;
+    }
+    return framework::CreatePrivateFolder(folder);
+}
+
 }  // namespace
 
 void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std::string& name) {
@@ -101,9 +119,10 @@ bool PrepareWorkspace() { return PrepareWorkspaceFrom(framework::ModuleFileName(
 
 bool PrepareWorkspaceFrom(const std::string& setupPath) {
     using namespace norix::formats;
-    if (!framework::DirectoryExists(WorkspaceDir) && !framework::CreateDir(WorkspaceDir)) {
-        // Carry on: the first member copy fails as well and says so.
+    if (!ClaimWorkspace(WorkspaceDir)) {
+        // Nothing is copied into a folder that is not the setup's own.
         ShowStartupMessage(StartupMessage::Folder);
+        return false;
     }
     try {
         framework::FileHandle setupFile(::CreateFileA(setupPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,

@@ -14,7 +14,6 @@
 #include "setup/install/worker_stop.h"
 #include "setup/shell/brand_shortcuts.h"
 #include "setup/shell/file_type.h"
-#include "setup/common/clear_folder.h"
 #include "setup/ui/branded_text.h"
 #include "setup/ui/untLastChoose.h"
 #include "setup/ui/untMain.h"
@@ -72,15 +71,6 @@ void WaitForShortcut() {
 void UnloadLibrary() {
     delete TheCompressor;
     TheCompressor = nullptr;
-}
-
-void ClearWorkspace() {
-    try {
-        ClearFolder(WorkspaceDir);
-        ::RemoveDirectoryA(WorkspaceDir.c_str());
-    } catch (...) {
-        // What cannot be removed stays; the setup is ending either way.
-    }
 }
 
 void RunSuccessSteps(const KeptTexts& texts) {
@@ -147,7 +137,7 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
     Label1->SetText(GetMessageText(Messages, kDeletingFiles));
     const KeptTexts texts = FetchTexts();
     framework::App().ProcessMessages();
-    ClearWorkspace();
+    ReleaseWorkspace();
 
     if (!InstallSucceeded) {
         framework::ShowMessageBox(nullptr, FailureText.c_str(), texts.errorCaption.c_str(), MB_OK);

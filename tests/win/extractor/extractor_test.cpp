@@ -252,4 +252,16 @@ TEST(CCompressLoading, LibraryWithoutTheExportsLeavesAnEmptyObject) {
     EXPECT_FALSE(wrong.ExtractArchive("C:\\a.nzip", "C:\\"));
 }
 
+TEST(CCompressLoading, OnlyAFullPathIsLoaded) {
+    // norixcpr.dll lies beside this program, where a search by name would find it.
+    const std::string folder = LibraryPath().substr(0, LibraryPath().rfind('\\') + 1);
+    ASSERT_TRUE(::SetCurrentDirectoryA(folder.c_str()));
+    const struct { std::string path; bool loads; } cases[] = {
+        {"norixcpr.dll", false},
+        {".\\norixcpr.dll", false},
+        {LibraryPath(), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CCompress(c.path).IsLoaded(), c.loads) << c.path;
+}
+
 }  // namespace

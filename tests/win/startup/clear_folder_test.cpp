@@ -2,6 +2,7 @@
 
 #include "setup/framework/file_utils.h"
 #include "setup/common/clear_folder.h"
+#include "host_files.h"
 #include "startup_fixture.h"
 
 namespace startup_test {
@@ -32,6 +33,18 @@ TEST_F(ClearFolderTest, LeavesSubFoldersAndSoTheFolder) {
 TEST_F(ClearFolderTest, MissingFolderIsNoFailure) {
     ClearFolder(Scratch("never-made\\"));
     EXPECT_FALSE(framework::DirectoryExists(Scratch("never-made\\")));
+}
+
+TEST_F(ClearFolderTest, LinkIsNeverEntered) {
+    if (!test_files::HostReachable()) GTEST_SKIP() << "host links are made through Wine";
+    std::string target = Scratch("target\\");
+    ASSERT_TRUE(framework::CreateDir(target));
+    WriteBytes(target + "kept.txt", "kept");
+    std::string link = Scratch("link");
+    ASSERT_TRUE(test_files::MakeHostLink(link, target));
+    ClearFolder(link + "\\");
+    EXPECT_EQ(ReadBytes(target + "kept.txt"), "kept");
+    EXPECT_TRUE(test_files::RemoveHostLink(link));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "formats/archive_record.h"
@@ -17,6 +18,8 @@
 #include "setup/common/clear_folder.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/workspace_guard.h"
+#include "access_lists.h"
+#include "host_files.h"
 #include "startup_fixture.h"
 
 namespace startup_test {
@@ -33,6 +36,10 @@ std::string Pattern(size_t size, char seed) {
 framework::FileHandle OpenForReading(const std::string& path) {
     return framework::FileHandle(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool IsTrusted(const std::string& sid) {
+    return sid == test_files::kAdministratorsSid || sid == test_files::kSystemSid || sid == test_files::RunningUserSid();
 }
 
 std::string SmallExe() { return ReadBytes(ProgramFolder() + "payload_host.exe"); }
@@ -175,13 +182,11 @@ TEST_F(PayloadTest, OversizedLengthEndsInTheCopyMessage) {
     EXPECT_EQ(WorkspaceFiles(), (std::vector<std::string>{"NORIXSetup.nzip"}));
 }
 
-TEST_F(PayloadTest, WorkspaceThatCannotBeCreatedShowsFolderThenCopyMessage) {
+TEST_F(PayloadTest, WorkspaceThatCannotBeCreatedShowsTheFolderMessageAndEnds) {
     WorkspaceDir = Scratch("missing\\deeper\\");
     std::string setupPath = MakeSetupFile(Scratch("setup.exe"), {"product", "language", "library", "profile"});
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
-    ASSERT_EQ(ShownBoxes().size(), 2u);
-    EXPECT_EQ(ShownBoxes()[0].text, "Couldn't create temporary folder!");
-    EXPECT_EQ(ShownBoxes()[1].text, "Decompress failure!");
+    ExpectOnlyBox("Couldn't create temporary folder!");
 }
 
 TEST_F(PayloadTest, BuiltInMessagesFollowTheSystemLocale) {
@@ -215,6 +220,108 @@ TEST_F(PayloadTest, ShippedPayloadFillsTheWorkspaceAndLoadsTheLibrary) {
     ASSERT_NE(TheCompressor, nullptr);
     EXPECT_TRUE(TheCompressor->IsLoaded());
     EXPECT_EQ(GetMessageText(Messages, 21), "NORIX Installation");
+}
+
+TEST_F(PayloadTest, NewWorkspaceLetsOnlyAdministratorsSystemAndTheUserIn) {
+    ASSERT_TRUE(PrepareWorkspaceFrom(MakeSetupFile(Scratch("setup.exe"), ShippedMembers())));
+    // Windows passes the list on to the files inside; Wine keeps no lists and
+    // shows its own for each file, so only the folder's is read back.
+    const test_files::AccessList list = test_files::ReadAccessList(WorkspaceDir);
+    ASSERT_TRUE(list.read);
+    EXPECT_TRUE(IsTrusted(list.owner)) << list.owner;
+    ASSERT_TRUE(list.hasList);
+    for (const auto& entry : list.entries) EXPECT_TRUE(IsTrusted(entry.sid)) << entry.sid;
+}
+
+// What may lie at the workspace's path before the setup starts, planted by
+// another user; `replaced`: the setup removes it and makes its own.
+struct PlantedWorkspace {
+    const char* what;
+    std::function<bool()> plant;
+    bool replaced;
+};
+
+bool MakeFolderEverybodyMayWrite(const std::string& folder) {
+    return ::CreateDirectoryA(folder.c_str(), nullptr) && test_files::SetAccessList(folder, "D:(A;OICI;FA;;;WD)");
+}
+
+void ExpectPlantedWorkspaceHandled(const PlantedWorkspace& planted, const std::string& setupPath) {
+    SCOPED_TRACE(planted.what);
+    ShownBoxes().clear();
+    bool prepared = false;
+    {
+        TDelTmpFile guard;
+        prepared = PrepareWorkspaceFrom(setupPath);
+    }
+    if (planted.replaced) {
+        EXPECT_TRUE(prepared);
+        EXPECT_TRUE(ShownBoxes().empty());
+        EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir)) << "the guard removes the replacement";
+    } else {
+        EXPECT_FALSE(prepared);
+        ExpectOnlyBox("Couldn't create temporary folder!");
+    }
+    EXPECT_EQ(TheCompressor, nullptr);
+}
+
+TEST_F(PayloadTest, PlantedWorkspaceIsReplacedOrRefusedAndNeverUsed) {
+    const std::string setupPath = MakeSetupFile(Scratch("setup.exe"), ShippedMembers());
+    const std::string folder = WorkspaceDir.substr(0, WorkspaceDir.size() - 1);
+    const std::string plantedLibrary = WorkspaceDir + "norixcpr.dll";
+    const PlantedWorkspace cases[] = {
+        {"a file in the way", [&] { WriteBytes(folder, "planted"); return true; }, false},
+        {"a folder everybody may write to, with a library in it",
+         [&] {
+             if (!MakeFolderEverybodyMayWrite(folder)) return false;
+             WriteBytes(plantedLibrary, "planted");
+             return true;
+         },
+         false},
+        {"an empty folder everybody may write to", [&] { return MakeFolderEverybodyMayWrite(folder); }, true},
+    };
+    for (const PlantedWorkspace& planted : cases) {
+        ASSERT_TRUE(planted.plant()) << planted.what;
+        ExpectPlantedWorkspaceHandled(planted, setupPath);
+        if (!planted.replaced) {
+            // Neither copied into nor cleaned up: what was planted is as it was.
+            const std::string kept = framework::DirectoryExists(folder) ? plantedLibrary : folder;
+            EXPECT_EQ(ReadBytes(kept), "planted") << planted.what;
+        }
+        ::DeleteFileA(folder.c_str());
+        RemoveTree(WorkspaceDir);
+    }
+}
+
+TEST_F(PayloadTest, PlantedLinkOrForeignFolderIsReplacedOrRefusedAndNeverUsed) {
+    if (!test_files::HostReachable()) GTEST_SKIP() << "host links and owners are made through Wine";
+    const std::string setupPath = MakeSetupFile(Scratch("setup.exe"), ShippedMembers());
+    const std::string folder = WorkspaceDir.substr(0, WorkspaceDir.size() - 1);
+    const std::string elsewhere = Scratch("elsewhere");
+    ASSERT_TRUE(::CreateDirectoryA(elsewhere.c_str(), nullptr));
+    WriteBytes(elsewhere + "\\kept.txt", "planted");
+    bool foreignOwners = true;
+    const auto foreignFolder = [&](bool withFile) {
+        if (!::CreateDirectoryA(folder.c_str(), nullptr)) return false;
+        if (withFile) WriteBytes(WorkspaceDir + "kept.txt", "planted");
+        foreignOwners = test_files::GiveToAnotherHostUser(folder);
+        return true;
+    };
+    const PlantedWorkspace cases[] = {
+        {"a link to a folder elsewhere", [&] { return test_files::MakeHostLink(folder, elsewhere); }, false},
+        {"a folder of another user, with a file", [&] { return foreignFolder(true); }, false},
+        {"an empty folder of another user", [&] { return foreignFolder(false); }, true},
+    };
+    for (const PlantedWorkspace& planted : cases) {
+        ASSERT_TRUE(planted.plant()) << planted.what;
+        if (!foreignOwners) GTEST_SKIP() << "the host does not let this user give folders away";
+        ExpectPlantedWorkspaceHandled(planted, setupPath);
+        if (!planted.replaced) {
+            EXPECT_EQ(ReadBytes(WorkspaceDir + "kept.txt"), "planted") << planted.what;
+        }
+        RemoveTree(WorkspaceDir);  // a link goes itself
+    }
+    EXPECT_EQ(ReadBytes(elsewhere + "\\kept.txt"), "planted");
+    EXPECT_FALSE(framework::FileExists(elsewhere + "\norixcpr.dll"));
 }
 
 TEST_F(PayloadTest, DamagedLanguageArchiveUnloadsTheLibrary) {

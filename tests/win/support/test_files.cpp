@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "host_files.h"
 #include "setup/framework/handles.h"
 
 namespace test_files {
 
 void RemoveTree(const std::string& folder) {
+    // A link in the tree goes itself; what it points at is not the test's.
+    if (RemoveIfLink(folder)) return;
     WIN32_FIND_DATAA entry;
     framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
     if (find) {
@@ -16,6 +19,7 @@ void RemoveTree(const std::string& folder) {
             const std::string name = entry.cFileName;
             if (name == "." || name == "..") continue;
             const std::string path = folder + name;
+            if (RemoveIfLink(path)) continue;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(path + "\\");
             } else {
