@@ -69,4 +69,11 @@ int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int 
 bool DecompressFileStream(std::FILE*& source, std::FILE*& destination, int* error = nullptr,
                           const FileProgress* progress = nullptr);
 
+// DecompressFileStream on two threads (any `threads` above 1): reading and
+// parsing on one, emitting and writing on the other. The same output, the
+// same result and the same bytes written before a failure; 1 (or less) runs
+// DecompressFileStream itself.
+bool DecompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads,
+                                  int* error = nullptr, const FileProgress* progress = nullptr);
+
 }  // namespace norix::codec

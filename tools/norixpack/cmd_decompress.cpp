@@ -1,11 +1,12 @@
-// norixpack decompress IN OUT: every stream of IN in a row, as the library's
-// UnCompressFile reads them.
+// norixpack decompress [--threads N] IN OUT: every stream of IN in a row, as
+// the library's UnCompressFile reads them.
 #include <string>
 
 #include "cli.h"
 #include "codec/exports/codec_file.h"
 #include "support_codec_files.h"
 #include "support_progress.h"
+#include "support_threads.h"
 
 namespace norixpack {
 namespace {
@@ -32,7 +33,9 @@ using namespace norix::codec;
     }
 }
 
-void Decompress(const Arguments& args) {
+void Decompress(const Arguments& options) {
+    Arguments args = options;
+    const int threads = TakeThreadsOption(args);
     RequireArgumentCount(args, 2, "decompress");
     InputFile input(args[0]);
     if (input.Size() == 0) throw CliError("'" + input.Path() + "' is empty, not a NORIX compressed stream");
@@ -40,13 +43,15 @@ void Decompress(const Arguments& args) {
     const Progress progress("decompressing", input.Size());
 
     int code = CodecOk;
-    if (!DecompressFileStream(input.Stream(), output.Stream(), &code, progress.Hook()))
+    if (!DecompressFileStreamParallel(input.Stream(), output.Stream(), threads, &code, progress.Hook()))
         ThrowFor(code, input, output);
     output.Commit();
 }
 
 }  // namespace
 
-NORIXPACK_COMMAND(decompress, "IN OUT", "decompress every NORIX stream of a file", Decompress);
+NORIXPACK_COMMAND(decompress, "[--threads N] IN OUT",
+                  "decompress every NORIX stream of a file (parsing and output on two threads unless N is 1)",
+                  Decompress);
 
 }  // namespace norixpack

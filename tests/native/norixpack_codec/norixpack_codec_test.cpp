@@ -81,7 +81,8 @@ TEST_F(NorixpackCodec, DecompressesStreamsWrittenBackToBack) {
     EXPECT_EQ(ReadFileBytes(folder / "out"), expected);
 }
 
-// Any number of threads writes the one-thread stream; a bad count is refused.
+// Any number of threads writes the one-thread stream and reads it back; a bad
+// count is refused.
 TEST_F(NorixpackCodec, ThreadsOptionKeepsTheStream) {
     const Bytes data = TextLike(450000, 9);
     WriteFileBytes(folder / "data", data);
@@ -91,6 +92,12 @@ TEST_F(NorixpackCodec, ThreadsOptionKeepsTheStream) {
         SCOPED_TRACE(option);
         ASSERT_EQ(Norixpack(std::string("compress ") + option, folder / "data", folder / "many.nzip").exitCode, 0);
         EXPECT_EQ(ReadFileBytes(folder / "many.nzip"), one);
+    }
+    for (const char* option : {"-j 1", "-j 2", ""}) {
+        SCOPED_TRACE(std::string("decompress ") + option);
+        fs::remove(folder / "back");
+        ASSERT_EQ(Norixpack(std::string("decompress ") + option, folder / "one.nzip", folder / "back").exitCode, 0);
+        EXPECT_EQ(ReadFileBytes(folder / "back"), data);
     }
     for (const char* option : {"-j 0", "--threads x", "-j 2x"}) {
         SCOPED_TRACE(option);
