@@ -45,6 +45,42 @@ inline CodecFile* NewCodecFileFor(int* error, std::FILE* file) {
     return handle;
 }
 
+// Closes `file` and forgets it, whatever fclose says: the stream is gone either way.
+inline bool CloseAndForget(std::FILE*& file) {
+    const int closed = std::fclose(file);
+    file = nullptr;
+    return closed == 0;
+}
+
+// A failed whole-file decompression: the code where the caller wants it.
+inline bool DecompressionFailed(int* error, int code) {
+    if (error != nullptr) *error = code;
+    return false;
+}
+
+// The normal end of a whole-file decompression: everything read, the output
+// flushed and both files closed.
+inline bool FinishDecompression(std::FILE*& source, std::FILE*& destination, int* error) {
+    if (std::ferror(source) != 0) return DecompressionFailed(error, CodecIoError);
+    if (!CloseAndForget(source)) return DecompressionFailed(error, CodecIoError);
+    if (std::ferror(destination) != 0) return DecompressionFailed(error, CodecIoError);
+    if (std::fflush(destination) != 0) return DecompressionFailed(error, CodecIoError);
+    if (!CloseAndForget(destination)) return DecompressionFailed(error, CodecIoError);
+    if (error != nullptr) *error = CodecOk;
+    return true;
+}
+
+// The normal end of a whole-file compression: the output flushed and closed,
+// then the source. CodecOk or CodecIoError.
+inline int FinishCompression(std::FILE*& source, std::FILE*& destination) {
+    if (std::ferror(destination) != 0) return CodecIoError;
+    if (std::fflush(destination) != 0) return CodecIoError;
+    if (!CloseAndForget(destination)) return CodecIoError;
+    if (std::ferror(source) != 0) return CodecIoError;
+    if (!CloseAndForget(source)) return CodecIoError;
+    return CodecOk;
+}
+
 }  // namespace norix::codec::detail
 
 namespace norix::codec {

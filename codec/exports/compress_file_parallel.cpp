@@ -126,17 +126,6 @@ void TakeBlock(EncoderState& intake, BlockJob& job) {
     PrepareNewBlock(intake);
 }
 
-int CloseBoth(std::FILE*& source, std::FILE*& destination) {
-    if (std::ferror(destination) != 0 || std::fflush(destination) != 0) return CodecIoError;
-    const int closedDestination = std::fclose(destination);
-    destination = nullptr;
-    if (closedDestination != 0) return CodecIoError;
-    if (std::ferror(source) != 0) return CodecIoError;
-    const int closedSource = std::fclose(source);
-    source = nullptr;
-    return closedSource == 0 ? CodecOk : CodecIoError;
-}
-
 }  // namespace
 
 int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads,
@@ -199,7 +188,7 @@ int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int 
     sink.Put(combinedCrc >> 16, 16);
     sink.Put(combinedCrc & 0xFFFFu, 16);
     if (!sink.Finish()) return CodecIoError;
-    return CloseBoth(source, destination);
+    return detail::FinishCompression(source, destination);
 }
 
 }  // namespace norix::codec

@@ -14,13 +14,6 @@ int CompressFailure(CodecFile* writer, int error) {
     return CodecFailure;
 }
 
-// Closes `file` and forgets it, whatever fclose says: the stream is gone either way.
-bool CloseAndForget(std::FILE*& file) {
-    const int closed = std::fclose(file);
-    file = nullptr;
-    return closed == 0;
-}
-
 }  // namespace
 
 int CompressFileStream(std::FILE*& source, std::FILE*& destination, const FileProgress* progress) {
@@ -46,12 +39,7 @@ int CompressFileStream(std::FILE*& source, std::FILE*& destination, const FilePr
     CodecFileWriteClose(&error, writer, false, nullptr, nullptr);
     if (error != CodecOk) return CompressFailure(writer, error);
 
-    if (std::ferror(destination) != 0) return CodecIoError;
-    if (std::fflush(destination) != 0) return CodecIoError;
-    if (!CloseAndForget(destination)) return CodecIoError;
-    if (std::ferror(source) != 0) return CodecIoError;
-    if (!CloseAndForget(source)) return CodecIoError;
-    return CodecOk;
+    return detail::FinishCompression(source, destination);
 }
 
 }  // namespace norix::codec

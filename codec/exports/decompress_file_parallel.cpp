@@ -303,26 +303,15 @@ private:
     bool lastBlockReturned_ = false;  // the last block's output filled a piece before its end
 };
 
-bool Fail(int* error, int code) {
-    if (error != nullptr) *error = code;
-    return false;
-}
-
-bool CloseAndForget(std::FILE*& file) {
-    const int closed = std::fclose(file);
-    file = nullptr;
-    return closed == 0;
-}
-
 }  // namespace
 
 bool DecompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads, int* error,
                                   const FileProgress* progress) {
     if (threads <= 1) return DecompressFileStream(source, destination, error, progress);
-    if (std::ferror(destination) != 0 || std::ferror(source) != 0) return Fail(error, CodecIoError);
+    if (std::ferror(destination) != 0 || std::ferror(source) != 0) return detail::DecompressionFailed(error, CodecIoError);
 
     auto emitter = std::make_unique<Emitter>(destination);
-    if (emitter->InitResult() != CodecOk) return Fail(error, emitter->InitResult());
+    if (emitter->InitResult() != CodecOk) return detail::DecompressionFailed(error, emitter->InitResult());
     ItemQueue queue;
     Parser parser(source, queue, progress);
     std::thread parsing([&] { parser.Run(); });
@@ -355,13 +344,9 @@ bool DecompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, i
     queue.Stop();
     parsing.join();
     emitter.reset();
-    if (!finished) return Fail(error, code);
+    if (!finished) return detail::DecompressionFailed(error, code);
 
-    if (std::ferror(source) != 0 || !CloseAndForget(source)) return Fail(error, CodecIoError);
-    if (std::ferror(destination) != 0 || std::fflush(destination) != 0) return Fail(error, CodecIoError);
-    if (!CloseAndForget(destination)) return Fail(error, CodecIoError);
-    if (error != nullptr) *error = CodecOk;
-    return true;
+    return detail::FinishDecompression(source, destination, error);
 }
 
 }  // namespace norix::codec
