@@ -21,6 +21,10 @@ inline constexpr std::uint32_t kRecordTimesSize = 16;
 inline constexpr std::uint32_t kRecordFixedSize = 2 * kRecordLengthFieldSize + kRecordTimesSize;
 // A member whose extension is this, in any letter case, holds an archive of a sub-folder.
 inline constexpr char kDirArchiveExtension[] = ".dir";
+// The most bytes the setup holds in memory at once while it copies a record's
+// data into a file or a payload member into the workspace: whatever their
+// size, they are copied in pieces of at most this many bytes.
+inline constexpr std::uint32_t kCopyPieceSize = 409600;
 
 struct ArchiveRecordHeader {
     std::string name;

@@ -9,10 +9,10 @@ namespace norix::formats {
 
 const char* PayloadMemberFileName(int index) {
     switch (index) {
-        case ProductArchiveMember: return "NORIXSetup.nzip";
-        case LanguageArchiveMember: return "Language.nzip";
-        case LibraryMember: return "norixcpr.dll";
-        case ProfileMember: return "default.ini";
+        case ProductArchiveMember: return kProductArchiveFileName;
+        case LanguageArchiveMember: return kLanguageArchiveFileName;
+        case LibraryMember: return kLibraryFileName;
+        case ProfileMember: return kProfileFileName;
         default: return nullptr;
     }
 }

@@ -26,10 +26,16 @@ enum PayloadMemberIndex : int {
     ProductArchiveMember = 0,   // unpacked into the install folder
     LanguageArchiveMember = 1,  // unpacked into the workspace
     LibraryMember = 2,          // the compression library
-    ProfileMember = 3,          // default.ini
+    ProfileMember = 3,          // the setup profile
 };
 
-// The name each member is written under in the workspace; null outside 0..3.
+// The names the members are written under in the workspace.
+inline constexpr char kProductArchiveFileName[] = "NORIXSetup.nzip";
+inline constexpr char kLanguageArchiveFileName[] = "Language.nzip";
+inline constexpr char kLibraryFileName[] = "norixcpr.dll";
+inline constexpr char kProfileFileName[] = "default.ini";
+
+// The name member `index` is written under in the workspace; null outside 0..3.
 const char* PayloadMemberFileName(int index);
 
 // Reads exactly `size` bytes at `offset` of the setup file; false when it cannot.

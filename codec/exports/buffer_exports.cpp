@@ -1,5 +1,6 @@
 #include "codec/exports/norixcpr_api.h"
 #include "codec/stream/codec_stream.h"
+#include "codec/stream/format_constants.h"
 
 using namespace norix::codec;
 
@@ -9,7 +10,7 @@ extern "C" int NORIXCPR_CALL BuffCompressToBuff(const unsigned char* source, uns
     if (*capacity < length) return CodecParamError;
 
     CodecStream stream;
-    const int init = EncoderInit(&stream, 1, 30);
+    const int init = EncoderInit(&stream, format::kExportBlockSize, format::kExportWorkFactor);
     if (init != CodecOk) return init;
     stream.nextIn = source;
     stream.availIn = length;
@@ -42,7 +43,7 @@ extern "C" int NORIXCPR_CALL BuffDecompressToBuff(const unsigned char* source, u
     stream.availOut = *capacity;
 
     const int step = DecoderStep(&stream);
-    int result = CodecSequenceError;
+    int result = CodecDecompressFailure;
     if (step == CodecOk) {
         // The decoder waits for more: either the source ran out inside the
         // stream or the destination is full.

@@ -29,15 +29,15 @@ struct CodecFile {
 // handle's lastError.
 CodecFile* CodecFileWriteOpen(int* error, std::FILE* file, int blockSize, int workFactor);
 void CodecFileWrite(int* error, CodecFile* handle, const void* bytes, int length);
-// Frees the handle unless it fails with -1 (not a writer) or, when not
-// abandoning, -6 or an encoder error; totals may be null.
+// Frees the handle unless it fails with CodecSequenceError (not a writer) or,
+// when not abandoning, CodecIoError or an encoder error; totals may be null.
 void CodecFileWriteClose(int* error, CodecFile* handle, bool abandon, std::uint32_t* totalIn,
                          std::uint32_t* totalOut);
 
 // leftover: bytes already read from the file that belong to this stream.
 CodecFile* CodecFileReadOpen(int* error, std::FILE* file, const void* leftover, int leftoverCount);
 int CodecFileRead(int* error, CodecFile* handle, void* bytes, int length);
-// After the stream's end (lastError 4): the bytes read beyond it, still in the handle's buffer.
+// After the stream's end (lastError CodecStreamEnd): the bytes read beyond it, still in the handle's buffer.
 void CodecFileReadGetLeftover(int* error, CodecFile* handle, const void** bytes, int* count);
 void CodecFileReadClose(int* error, CodecFile* handle);
 
@@ -50,22 +50,23 @@ struct FileProgress {
     void* context = nullptr;
 };
 
-// Compresses all of `source` into `destination` as one stream (block size 1,
-// work factor 30). Returns 0, -6, -3 or -9. Every file it closes is set to
+// Compresses all of `source` into `destination` as one stream (the exports'
+// format::kExportBlockSize and kExportWorkFactor). Returns CodecOk,
+// CodecIoError, CodecMemError or CodecFailure. Every file it closes is set to
 // null, so that after a failure the caller closes exactly what is left open.
 int CompressFileStream(std::FILE*& source, std::FILE*& destination,
                        const FileProgress* progress = nullptr);
 
 // CompressFileStream on `threads` threads: the same stream, bit for bit, with
 // the blocks sorted and coded in parallel. 1 (or less) runs CompressFileStream
-// itself. Returns 0, -6, -3 or -9 and closes files as CompressFileStream does.
+// itself. Returns what CompressFileStream returns and closes files as it does.
 int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads,
                                const FileProgress* progress = nullptr);
 
 // Decompresses every stream of `source` in a row into `destination`; bytes after
 // the last complete stream that do not begin a stream are ignored. *error (may be
-// null) gets the code that ended it: 0, or the failure's code (-6 also when
-// the output could not be written). Files are closed and nulled as above.
+// null) gets the code that ended it: CodecOk, or the failure's code (CodecIoError
+// also when the output could not be written). Files are closed and nulled as above.
 bool DecompressFileStream(std::FILE*& source, std::FILE*& destination, int* error = nullptr,
                           const FileProgress* progress = nullptr);
 

@@ -14,17 +14,15 @@
 #include "codec/stream/encoder_block.h"
 #include "codec/stream/encoder_intake.h"
 #include "codec/stream/encoder_state.h"
+#include "codec/stream/format_constants.h"
 
 namespace norix::codec {
 namespace {
 
-constexpr int kBlockSize = 1;
-constexpr int kWorkFactor = 30;
-
 // One encoder stream whose state serves as the work area of one thread.
 class Encoder {
 public:
-    Encoder() { init_ = EncoderInit(&stream_, kBlockSize, kWorkFactor); }
+    Encoder() { init_ = EncoderInit(&stream_, format::kExportBlockSize, format::kExportWorkFactor); }
     ~Encoder() {
         if (init_ == CodecOk) EncoderEnd(&stream_);
     }
@@ -144,7 +142,7 @@ int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int 
 
     BitSink sink(destination);
     sink.PutBytes(format::kStreamSignature, 3);
-    sink.Put(format::kBlockSizeDigitBase + kBlockSize, 8);
+    sink.Put(format::kBlockSizeDigitBase + format::kExportBlockSize, 8);
     std::uint32_t combinedCrc = 0;
 
     std::vector<BlockJob> batch(static_cast<std::size_t>(threads));

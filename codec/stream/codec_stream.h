@@ -21,6 +21,10 @@ enum CodecResult : int {
     CodecUnexpectedEof = -7,
     CodecOutputFull = -8,
     CodecFailure = -9,
+    // BuffDecompressToBuff's answer to any failure but a source cut short or a
+    // full destination (corrupt data, a bad signature, no memory): the value
+    // of CodecSequenceError under a name of its own.
+    CodecDecompressFailure = -1,
 };
 
 // EncoderStep actions.

@@ -46,4 +46,9 @@ constexpr std::uint32_t kOvershoot = 20;
 constexpr int kDefaultWorkFactor = 30;
 constexpr int kMaxWorkFactor = 250;
 
+// What the library's exports and the whole-file loops compress with: every
+// stream the system writes has block size 1 and the default work budget.
+constexpr int kExportBlockSize = 1;
+constexpr int kExportWorkFactor = kDefaultWorkFactor;
+
 }  // namespace norix::codec::format

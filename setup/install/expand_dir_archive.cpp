@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "formats/archive_name.h"
+#include "formats/archive_record.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const std::size_t kDirExtensionLength = 4;  // ".dir"
+const std::size_t kDirExtensionLength = sizeof norix::formats::kDirArchiveExtension - 1;
 const char kProfileName[] = "default.inf";
 const char kDirExtensionUpper[] = ".DIR";
 

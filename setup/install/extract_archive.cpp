@@ -16,7 +16,7 @@ constexpr std::size_t kMaxDestinationLength = 254;
 constexpr char kTemporarySuffix[] = ".ntmp";
 constexpr std::size_t kMaxOutputPathLength = MAX_PATH - 1;
 // Memory stays bounded however large a member is.
-constexpr DWORD kCopyPieceSize = 409600;
+using norix::formats::kCopyPieceSize;
 
 bool WriteAll(HANDLE file, const unsigned char* data, DWORD size) {
     while (size > 0) {

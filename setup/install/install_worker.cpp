@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/payload_trailer.h"
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const char kProductArchiveName[] = "NORIXSetup.nzip";
+using norix::formats::kProductArchiveFileName;
 const char kDirExtensionUpper[] = ".DIR";
 const char kRenameFailedCode[] = "-1";
 const int kDecompressingMessage = 8;
@@ -45,7 +46,7 @@ StepResult Fail(const std::string& text) {
 StepResult ExtractProductArchive(ProgressView& view) {
     if (WorkerStopRequested()) return StepResult::Stopped;
     const bool extracted =
-        TheCompressor != nullptr && TheCompressor->ExtractArchive(WorkspaceDir + kProductArchiveName, InstallDir);
+        TheCompressor != nullptr && TheCompressor->ExtractArchive(WorkspaceDir + kProductArchiveFileName, InstallDir);
     if (!extracted) return Fail(GetMessageText(Messages, kDecompressFailedMessage));
     view.SetProgressPosition(kProgressAfterArchive);
     view.SetStepText(GetMessageText(Messages, kCopyingMessage));

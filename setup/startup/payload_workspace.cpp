@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "formats/archive_record.h"
 #include "formats/payload_trailer.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
@@ -16,9 +17,6 @@
 std::uint32_t PayloadMemberLengths[4] = {0, 0, 0, 0};
 
 namespace {
-
-// The most a member copy holds in memory at once.
-const std::uint32_t kChunkSize = 409600;
 
 bool SeekTo(HANDLE file, std::uint64_t offset) {
     LARGE_INTEGER position;
@@ -104,7 +102,7 @@ void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std
 
     std::uint32_t done = 0;
     while (done < member.length) {
-        DWORD wanted = std::min(member.length - done, kChunkSize);
+        DWORD wanted = std::min(member.length - done, kCopyPieceSize);
         // One buffer per chunk, gone before the next: a member of any size
         // never holds more than one chunk in memory.
         std::vector<unsigned char> chunk(wanted, 0);
@@ -145,7 +143,7 @@ bool PrepareWorkspaceFrom(const std::string& setupPath) {
         }
         setupFile.Reset();
 
-        for (const char* name : {"NORIXSetup.nzip", "norixcpr.dll", "Language.nzip", "default.ini"}) {
+        for (const char* name : {kProductArchiveFileName, kLibraryFileName, kLanguageArchiveFileName, kProfileFileName}) {
             if (!framework::FileExists(WorkspaceDir + name)) {
                 ShowStartupMessage(StartupMessage::Copy);
                 return false;
@@ -153,8 +151,8 @@ bool PrepareWorkspaceFrom(const std::string& setupPath) {
         }
 
         delete TheCompressor;
-        TheCompressor = new CCompress(WorkspaceDir + "norixcpr.dll");
-        if (TheCompressor->ExtractArchive(WorkspaceDir + "Language.nzip", WorkspaceDir)) return true;
+        TheCompressor = new CCompress(WorkspaceDir + kLibraryFileName);
+        if (TheCompressor->ExtractArchive(WorkspaceDir + kLanguageArchiveFileName, WorkspaceDir)) return true;
         // Unloaded now, so that the workspace can be emptied.
         delete TheCompressor;
         TheCompressor = nullptr;

@@ -12,7 +12,7 @@
 extern std::uint32_t PayloadMemberLengths[4];
 
 // Copies member `index` (0 to 3) of the open setup file into WorkspaceDir +
-// `name`, in chunks of at most 409,600 bytes. On failure closes the setup
+// `name`, in chunks of at most kCopyPieceSize bytes. On failure closes the setup
 // file (and the member file) and raises framework::Exception("error").
 void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std::string& name);
 

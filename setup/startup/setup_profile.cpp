@@ -1,5 +1,6 @@
 #include "setup/startup/setup_profile.h"
 
+#include "formats/payload_trailer.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/file_utils.h"
@@ -9,7 +10,7 @@
 void ReadSetupProfile() {
     BrandName.clear();
     MainExeName.clear();
-    std::string path = WorkspaceDir + "default.ini";
+    std::string path = WorkspaceDir + norix::formats::kProfileFileName;
     if (!framework::FileExists(path)) return;
     try {
         std::string main;
