@@ -1,21 +1,11 @@
 #include "formats/archive_record.h"
 
 #include <cstring>
-#include <limits>
-#include <stdexcept>
 
 #include "formats/archive_name.h"
 
 namespace norix::formats {
 namespace {
-
-void PutUint32(unsigned char* out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-void PutUint64(unsigned char* out, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
 
 std::uint32_t GetUint32(const unsigned char* in) {
     return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
@@ -26,22 +16,6 @@ std::uint64_t GetUint64(const unsigned char* in) {
 }
 
 }  // namespace
-
-void WriteArchiveRecord(const RecordByteSink& sink, const ArchiveRecordHeader& header, const unsigned char* data) {
-    if (header.name.size() > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("record name longer than 4 GiB");
-    unsigned char field[8];
-    PutUint32(field, static_cast<std::uint32_t>(header.name.size()));
-    sink(field, 4);
-    sink(reinterpret_cast<const unsigned char*>(header.name.data()), header.name.size());
-    PutUint64(field, header.creationTime);
-    sink(field, 8);
-    PutUint64(field, header.lastWriteTime);
-    sink(field, 8);
-    PutUint32(field, header.dataLength);
-    sink(field, 4);
-    if (header.dataLength > 0) sink(data, header.dataLength);
-}
 
 bool MemoryRecordSource::Read(unsigned char* buffer, std::size_t size) {
     if (size > size_ - position_) return false;

@@ -1,6 +1,5 @@
 #include "setup/common/message_catalogue.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "setup/common/program_state.h"
@@ -18,6 +17,19 @@ std::unique_ptr<framework::IniFile> Catalogue;
 
 const char kFallbackText[] = "error";
 
+// "0x" and at least four lower-case hex digits, as the language files are
+// named: 0x0804, 0x0409. (By hand: printf would bring the C library's whole
+// formatter into the stub.)
+std::string LocaleTag(unsigned long id) {
+    const char kDigits[] = "0123456789abcdef";
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), kDigits[id & 0xF]);
+        id >>= 4;
+    } while (id != 0 || digits.size() < 4);
+    return "0x" + digits;
+}
+
 }  // namespace
 
 void ResolveLanguageTag() {
@@ -25,9 +37,7 @@ void ResolveLanguageTag() {
         unsigned long id = framework::SystemDefaultLocale();
         if (id == 0x0C04) id = 0x0404;
         if (id == 0x1004) id = 0x0804;
-        char tag[32];
-        std::snprintf(tag, sizeof tag, "0x%04lx", id);
-        LanguageTag = tag;
+        LanguageTag = LocaleTag(id);
     } catch (...) {
         // LanguageTag keeps its old value; the lookup falls back to English.
     }

@@ -2,15 +2,22 @@
 // the application's standard exception box when nobody handles it.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace framework {
 
-class Exception : public std::runtime_error {
+// A std::exception of its own rather than a std::runtime_error: the runtime's
+// exception classes keep their message in a second string type of the
+// runtime, which the setup's stub would otherwise have to carry.
+class Exception : public std::exception {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit Exception(const std::string& message) : message_(message) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    std::string Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 }  // namespace framework

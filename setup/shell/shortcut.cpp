@@ -4,18 +4,22 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <vector>
+
 #include "setup/framework/handles.h"
 
 namespace {
 
-// IPersistFile takes the file name in UTF-16; our paths are in the ANSI code page.
-std::wstring WideFromAnsi(const std::string& text) {
+// IPersistFile takes the file name in UTF-16; our paths are in the ANSI code
+// page. Zero-terminated, empty when there is nothing to convert. (A vector, not
+// a std::wstring: the runtime's wide string would add 35 KB to the stub.)
+std::vector<wchar_t> WideFromAnsi(const std::string& text) {
     if (text.empty()) return {};
     const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(),
                                              static_cast<int>(text.size()), nullptr, 0);
     if (length <= 0) return {};
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+    std::vector<wchar_t> wide(static_cast<size_t>(length) + 1, L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                           length);
     return wide;
 }
@@ -40,8 +44,8 @@ bool CreateShortcut(const std::string& target, const std::string& arguments,
 
     framework::ComPtr<IPersistFile> file;
     if (FAILED(link.As(IID_IPersistFile, file))) return false;
-    const std::wstring widePath = WideFromAnsi(linkPath);
+    const std::vector<wchar_t> widePath = WideFromAnsi(linkPath);
     if (widePath.empty()) return false;
     // A link that was not written must not count as refreshed.
-    return SUCCEEDED(file->Save(widePath.c_str(), TRUE));
+    return SUCCEEDED(file->Save(widePath.data(), TRUE));
 }
