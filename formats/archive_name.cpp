@@ -1,8 +1,7 @@
 #include "formats/archive_name.h"
 
-#include <cstdio>
-
 #include "formats/archive_record.h"
+#include "formats/hex_text.h"
 
 namespace norix::formats {
 namespace {
@@ -31,11 +30,7 @@ bool IsReservedDeviceName(std::string_view name) {
     return false;
 }
 
-std::string HexByte(unsigned char c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", c);
-    return text;
-}
+std::string HexByte(unsigned char c) { return HexText(c, 2); }
 
 // The characters of the name one by one, a GBK lead byte with its trail byte.
 std::string CharacterProblem(std::string_view name) {

@@ -1,6 +1,6 @@
 #include "formats/pe_image.h"
 
-#include <cstdio>
+#include "formats/hex_text.h"
 
 namespace norix::formats {
 namespace {
@@ -101,9 +101,7 @@ bool HasCertificateTableAtEnd(const PeImage& image, std::uint64_t fileSize) {
 std::string MachineName(std::uint16_t machine) {
     if (machine == kMachineI386) return "x86";
     if (machine == kMachineAmd64) return "x64";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", machine);
-    return text;
+    return HexText(machine, 4);
 }
 
 bool ReadPeExportNames(std::uint64_t fileSize, const ImageByteReader& read, const PeImage& image,
