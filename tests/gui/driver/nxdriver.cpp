@@ -13,6 +13,8 @@
 //   dump                           list the current window's controls
 //   shot:FILE.bmp                  screenshot of the whole screen
 //   sleep:MS
+//   clock                          print "clock MS", a steady clock in milliseconds
+//                                  (benchmarks time what lies between two of them)
 // Prints what it saw; exits 1 with a message at the first step that fails.
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +100,11 @@ public:
                             child.visible ? "" : " hidden");
         } else if (verb == "shot") {
             if (!gui::SaveScreenshot(Argument(args, 0, verb))) throw std::runtime_error("cannot write " + args[0]);
+        } else if (verb == "clock") {
+            LARGE_INTEGER now, frequency;
+            QueryPerformanceCounter(&now);
+            QueryPerformanceFrequency(&frequency);
+            std::printf("clock %.1f\n", static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart));
         } else if (verb == "sleep") {
             Sleep(std::strtoul(Argument(args, 0, verb).c_str(), nullptr, 10));
         } else {
