@@ -114,13 +114,18 @@ TEST_F(BufferExports, OutputOneByteShortIsOutputFull) {
     EXPECT_EQ(Decompress(stream, static_cast<unsigned int>(data.size() - 1), &out), -8);
 }
 
+// Also for data ending in a run of 4 (or 259 = 255 + 4): the count byte 0
+// after the last four equal bytes writes nothing and must still be taken.
 TEST_F(BufferExports, CapacityEqualToTheDecompressedSizeIsEnough) {
-    const Bytes data = TextLike(30000);
-    const Bytes stream = Compress(data);
-    ASSERT_LE(stream.size(), data.size());
-    Bytes out;
-    ASSERT_EQ(Decompress(stream, static_cast<unsigned int>(data.size()), &out), 0);
-    EXPECT_EQ(out, data);
+    for (const std::size_t run : {std::size_t{0}, std::size_t{4}, std::size_t{5}, std::size_t{259}, std::size_t{260}}) {
+        Bytes data = TextLike(30000);
+        data.insert(data.end(), run, 0);
+        const Bytes stream = Compress(data);
+        ASSERT_LE(stream.size(), data.size());
+        Bytes out;
+        ASSERT_EQ(Decompress(stream, static_cast<unsigned int>(data.size()), &out), 0) << run;
+        EXPECT_EQ(out, data) << run;
+    }
 }
 
 TEST_F(BufferExports, BytesAfterTheFirstStreamAreIgnored) {
