@@ -8,8 +8,6 @@
 #include "setup/framework/seams.h"
 #include "setup/framework/text_utils.h"
 
-std::string LanguageTag;
-
 namespace {
 
 // Created at the first lookup on the main thread and only read afterwards.

@@ -9,17 +9,13 @@
 constexpr int Messages = 1;
 constexpr int Windows = 2;
 
-// "0x" and the locale identifier in at least four lower-case hex digits; empty
-// until the first lookup.
-extern std::string LanguageTag;
-
 // Message `number` of `table`, with every "\r\n" escape (either letter case)
 // turned into CR LF; "error" when the file, section or key is missing or the
 // table is neither 1 nor 2. Safe on the worker thread once the main thread has
 // made the first lookup.
 std::string GetMessageText(int table, int number);
 
-// Sets LanguageTag from the system default locale (3076 reads as 1028, 4100 as 2052).
+// Sets LanguageTag (program_state.h) from the system default locale (3076 reads as 1028, 4100 as 2052).
 void ResolveLanguageTag();
 
 // Back to the state before the first lookup, so that a test can choose a

@@ -4,6 +4,8 @@ std::string WorkspaceDir;
 std::string InstallDir;
 std::string BrandName;
 std::string MainExeName;
+std::uint32_t PayloadMemberLengths[4] = {0, 0, 0, 0};
+std::string LanguageTag;
 
 CCompress* TheCompressor = nullptr;
 

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,17 @@ extern std::string WorkspaceDir;  // always "C:\~PhoneSetupTemp\"
 extern std::string InstallDir;    // chosen folder, trimmed, ending in a backslash
 extern std::string BrandName;     // the profile's `main` less its last four characters
 extern std::string MainExeName;   // the profile's `main`, ASCII letters upper-cased
+
+// Written by ExtractPayloadMember on the main thread during start-up: the
+// lengths of the members copied so far, by member index. Member i is found
+// from the lengths of members 0 to i - 1, so members are copied in index order.
+extern std::uint32_t PayloadMemberLengths[4];
+
+// "0x" and the locale identifier in at least four lower-case hex digits: the
+// language file's name. Written by ResolveLanguageTag at the first message
+// lookup on the main thread (cleared by ForgetMessageCatalogue); empty before,
+// only read afterwards, the worker's lookups included.
+extern std::string LanguageTag;
 
 // Created by PrepareWorkspace; destroyed (unloading the library) by FormClose
 // or the workspace guard.

@@ -7,14 +7,13 @@
 
 #include "formats/archive_record.h"
 #include "formats/payload_trailer.h"
+#include "setup/common/builtin_texts.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/folder_security.h"
+#include "setup/framework/seams.h"
 #include "setup/install/compress.h"
-#include "setup/startup/startup_messages.h"
-
-std::uint32_t PayloadMemberLengths[4] = {0, 0, 0, 0};
 
 namespace {
 
@@ -162,4 +161,22 @@ bool PrepareWorkspaceFrom(const std::string& setupPath) {
         ShowStartupMessage(StartupMessage::Copy);
         return false;
     }
+}
+
+bool IsChineseLocale(unsigned long localeId) {
+    return localeId == 0x0804 || localeId == 0x0C04 || localeId == 0x0404 || localeId == 0x1004;
+}
+
+void ShowStartupMessage(StartupMessage message) {
+    using namespace builtin_texts;
+    bool chinese = IsChineseLocale(framework::SystemDefaultLocale());
+    const char* text = nullptr;
+    switch (message) {
+    case StartupMessage::Folder: text = chinese ? kFolderMessageChinese : kFolderMessageEnglish; break;
+    case StartupMessage::Open: text = chinese ? kOpenMessageChinese : kOpenMessageEnglish; break;
+    case StartupMessage::Marker: text = chinese ? kMarkerMessageChinese : kMarkerMessageEnglish; break;
+    case StartupMessage::Copy: text = chinese ? kCopyMessageChinese : kCopyMessageEnglish; break;
+    }
+    const char* caption = chinese ? kErrorCaptionChinese : kErrorCaptionEnglish;
+    framework::ShowMessageBox(nullptr, text, caption, MB_OK);
 }

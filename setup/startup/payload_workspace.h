@@ -2,17 +2,12 @@
 // loads the compression library from there and unpacks the language files.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "setup/framework/handles.h"
 
-// Lengths of the members copied so far, by member index; member i is found
-// from the lengths of members 0 to i - 1, so members are copied in index order.
-extern std::uint32_t PayloadMemberLengths[4];
-
 // Copies member `index` (0 to 3) of the open setup file into WorkspaceDir +
-// `name`, in chunks of at most kCopyPieceSize bytes. On failure closes the setup
+// `name`, recording its length in PayloadMemberLengths, in chunks of at most kCopyPieceSize bytes. On failure closes the setup
 // file (and the member file) and raises framework::Exception("error").
 void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std::string& name);
 
@@ -23,3 +18,13 @@ bool PrepareWorkspace();
 // four members and the unpacked language files and TheCompressor exists;
 // false after the user has been told why.
 bool PrepareWorkspaceFrom(const std::string& setupPath);
+
+// The messages of PrepareWorkspace, shown before any language file exists:
+// built in, Chinese for the four Chinese locales and English otherwise.
+enum class StartupMessage { Folder, Open, Marker, Copy };
+
+// True for the locales 2052, 3076, 1028 and 4100.
+bool IsChineseLocale(unsigned long localeId);
+
+// A box with no owner, an OK button and no icon; the locale is read anew each time.
+void ShowStartupMessage(StartupMessage message);

@@ -2,14 +2,22 @@
 
 #include <windows.h>
 
+#include "formats/payload_trailer.h"
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/exception.h"
+#include "setup/framework/file_utils.h"
+#include "setup/framework/form.h"
+#include "setup/framework/ini_file.h"
 #include "setup/framework/seams.h"
+#include "setup/framework/text_utils.h"
+#include "setup/install/compress.h"
+#include "setup/install/install_worker.h"
 #include "setup/startup/payload_workspace.h"
-#include "setup/startup/setup_profile.h"
-#include "setup/startup/workspace_guard.h"
+#include "setup/ui/untLastChoose.h"
+#include "setup/ui/untMain.h"
+#include "setup/ui/untSetPath.h"
 
 const char kWorkspaceFolder[] = "C:\\~PhoneSetupTemp\\";
 
@@ -38,4 +46,42 @@ int RunSetup() {
         framework::App().ShowException(framework::Exception(""));
     }
     return 0;
+}
+
+TDelTmpFile::~TDelTmpFile() { ReleaseWorkspace(); }
+
+void ReadSetupProfile() {
+    BrandName.clear();
+    MainExeName.clear();
+    std::string path = WorkspaceDir + norix::formats::kProfileFileName;
+    if (!framework::FileExists(path)) return;
+    try {
+        std::string main;
+        {
+            framework::IniFile profile(path);
+            main = profile.ReadString("brimset", "main", "");
+        }
+        MainExeName = framework::UpperCase(main);
+        // The ".exe" goes; a value shorter than four characters is the brand as it is.
+        BrandName = main.size() >= 4 ? main.substr(0, main.size() - 4) : main;
+    } catch (const framework::Exception&) {
+        // Shows only as an empty BrandName, which start-up reports.
+    }
+}
+
+std::string ChooseInstallDir() {
+    // Before the application object exists: no owner, and gone before the
+    // progress window is created.
+    TfrmSetPath dialog;
+    const int result = dialog.ShowModal();
+    const std::string text = dialog.edtPath->Text();
+    return result == framework::mrOk ? text : "";
+}
+
+void RunInstallation() {
+    framework::App().Initialize();
+    // The progress window first: the first form created is the main form.
+    frmMain = &framework::App().CreateForm<TfrmMain>(StartInstallWorker);
+    frmLastChoose = &framework::App().CreateForm<TfrmLastChoose>();
+    framework::App().Run();
 }

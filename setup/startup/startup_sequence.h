@@ -1,4 +1,6 @@
-// The setup from start to end, behind a thin WinMain.
+// The setup from start to end, behind a thin WinMain: the workspace guard,
+// the setup profile, the install path dialog and the progress window's
+// message loop, in the order RunSetup takes them.
 #pragma once
 
 #include <string>
@@ -8,6 +10,23 @@ extern const char kWorkspaceFolder[];
 
 // The whole start-up sequence; always 0, the process's exit code.
 int RunSetup();
+
+// The workspace guard: the entry point's first local, whose destructor
+// unloads the compression library and empties and removes the workspace on
+// every way out of the entry point.
+class TDelTmpFile {
+public:
+    TDelTmpFile() = default;
+    ~TDelTmpFile();
+
+    TDelTmpFile(const TDelTmpFile&) = delete;
+    TDelTmpFile& operator=(const TDelTmpFile&) = delete;
+};
+
+// Reads WorkspaceDir + the profile ([brimset] main=...) into BrandName (the
+// value less its last four characters) and MainExeName (the value with ASCII
+// letters upper-cased). Silent: a missing file, section or key leaves both empty.
+void ReadSetupProfile();
 
 // Shows the install path dialog modally; the chosen folder, or "" when the
 // user did not confirm.

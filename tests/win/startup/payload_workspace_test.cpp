@@ -17,7 +17,7 @@
 #include "setup/install/compress.h"
 #include "setup/common/clear_folder.h"
 #include "setup/startup/payload_workspace.h"
-#include "setup/startup/workspace_guard.h"
+#include "setup/startup/startup_sequence.h"
 #include "access_lists.h"
 #include "host_files.h"
 #include "startup_fixture.h"

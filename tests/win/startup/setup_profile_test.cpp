@@ -2,7 +2,7 @@
 
 #include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
-#include "setup/startup/setup_profile.h"
+#include "setup/startup/startup_sequence.h"
 #include "startup_fixture.h"
 
 namespace startup_test {
