@@ -19,12 +19,17 @@ endif()
 include(GoogleTest)
 
 # norix_add_test(NAME SOURCES... [LIBS ...]): one GoogleTest executable, its
-# tests registered with ctest one by one. Under a Windows preset ctest runs
-# them through the Wine wrapper (CMAKE_CROSSCOMPILING_EMULATOR).
+# tests registered with ctest one by one, linked with the test support
+# (tests/support, and tests/win/support under a Windows preset). Under a
+# Windows preset ctest runs them through the Wine wrapper
+# (CMAKE_CROSSCOMPILING_EMULATOR).
 function(norix_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main test_support ${ARG_LIBS})
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE win_test_files)
+  endif()
   if(WIN32 OR CMAKE_CROSSCOMPILING_EMULATOR)
     # Listing the tests at build time would start Wine (or qemu) for every build; the
     # discovery runs when ctest starts instead.

@@ -4,8 +4,12 @@
 #include "setup/ui/untLastChoose.h"
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/gui/ui/ui_test_support.h"
+#include "control_bounds.h"
 
 namespace {
+
+using test_files::ExpectBounds;
+using test_files::ExpectClientSize;
 
 using ui_test::RunModalDriven;
 
@@ -44,10 +48,7 @@ TEST(CompletionDialog, OkGivesOkAndTheCloseBoxGivesCancel) {
 
 TEST(CompletionDialog, LaysOutControlsAsDesigned) {
     TfrmLastChoose dialog;
-    RECT client{};
-    ::GetClientRect(dialog.Handle(), &client);
-    EXPECT_EQ(client.right, 319);
-    EXPECT_EQ(client.bottom, 213);
+    ExpectClientSize(dialog.Handle(), 319, 213);
     const LONG_PTR style = ::GetWindowLongPtrA(dialog.Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
@@ -60,13 +61,7 @@ TEST(CompletionDialog, LaysOutControlsAsDesigned) {
         {dialog.Panel2, {0, 0, 319, 148}},  {dialog.CB2, {32, 102, 272, 17}},
         {dialog.Panel3, {1, 1, 317, 72}},   {dialog.Label1, {8, 32, 297, 12}},
     };
-    for (const Expected& e : expected) {
-        const framework::Bounds b = e.control->GetBounds();
-        EXPECT_EQ(b.left, e.bounds.left) << e.control->Name();
-        EXPECT_EQ(b.top, e.bounds.top) << e.control->Name();
-        EXPECT_EQ(b.width, e.bounds.width) << e.control->Name();
-        EXPECT_EQ(b.height, e.bounds.height) << e.control->Name();
-    }
+    for (const Expected& e : expected) ExpectBounds(*e.control, e.bounds);
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include "setup/framework/application.h"
 #include "setup/ui/untMain.h"
 #include "tests/gui/ui/ui_test_support.h"
+#include "control_bounds.h"
 
 namespace {
+
+using test_files::ExpectBounds;
+using test_files::ExpectClientSize;
 
 using ui_test::SetupState;
 
@@ -100,10 +104,7 @@ TEST(ProgressWindow, AppliesWorkerUpdatesInOrderBeforeItsCloseRequest) {
 TEST(ProgressWindow, IsAStayOnTopToolWindowOfTheDesignedSize) {
     SetupState state = SetupState::Fixture();
     TfrmMain form(nullptr);
-    RECT client{};
-    ::GetClientRect(form.Handle(), &client);
-    EXPECT_EQ(client.right, 442);
-    EXPECT_EQ(client.bottom, 228);
+    ExpectClientSize(form.Handle(), 442, 228);
     const LONG_PTR exStyle = ::GetWindowLongPtrA(form.Handle(), GWL_EXSTYLE);
     EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
     EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
@@ -114,13 +115,7 @@ TEST(ProgressWindow, IsAStayOnTopToolWindowOfTheDesignedSize) {
     const Expected expected[] = {{form.Label1, {8, 40, 145, 13}},
                                  {form.Label2, {168, 40, 257, 13}},
                                  {form.ProgressBar1, {8, 104, 425, 17}}};
-    for (const Expected& e : expected) {
-        const framework::Bounds b = e.control->GetBounds();
-        EXPECT_EQ(b.left, e.bounds.left) << e.control->Name();
-        EXPECT_EQ(b.top, e.bounds.top) << e.control->Name();
-        EXPECT_EQ(b.width, e.bounds.width) << e.control->Name();
-        EXPECT_EQ(b.height, e.bounds.height) << e.control->Name();
-    }
+    for (const Expected& e : expected) ExpectBounds(*e.control, e.bounds);
 }
 
 }  // namespace

@@ -13,8 +13,12 @@
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/gui/ui/running_program.h"
 #include "tests/gui/ui/ui_test_support.h"
+#include "control_bounds.h"
 
 namespace {
+
+using test_files::ExpectBounds;
+using test_files::ExpectClientSize;
 
 using ui_test::RunModalDriven;
 using ui_test::ScratchRoot;
@@ -112,10 +116,7 @@ TEST(SetPathDialog, BrandReplacesEveryNorixWhateverItsCase) {
 TEST(SetPathDialog, LaysOutControlsAsDesigned) {
     SetupState state = SetupState::Fixture();
     TfrmSetPath dialog;
-    RECT client{};
-    ::GetClientRect(dialog.Handle(), &client);
-    EXPECT_EQ(client.right, 386);
-    EXPECT_EQ(client.bottom, 210);
+    ExpectClientSize(dialog.Handle(), 386, 210);
     struct Expected {
         framework::Control* control;
         framework::Bounds bounds;
@@ -126,14 +127,7 @@ TEST(SetPathDialog, LaysOutControlsAsDesigned) {
         {dialog.Panel2, {2, 167, 382, 41}},   {dialog.BitBtn1, {78, 9, 75, 25}},
         {dialog.BitBtn2, {230, 9, 75, 25}},
     };
-    for (const Expected& e : expected) {
-        SCOPED_TRACE(e.control->Name());
-        const framework::Bounds b = e.control->GetBounds();
-        EXPECT_EQ(b.left, e.bounds.left);
-        EXPECT_EQ(b.top, e.bounds.top);
-        EXPECT_EQ(b.width, e.bounds.width);
-        EXPECT_EQ(b.height, e.bounds.height);
-    }
+    for (const Expected& e : expected) ExpectBounds(*e.control, e.bounds);
     const LONG_PTR style = ::GetWindowLongPtrA(dialog.Handle(), GWL_STYLE);
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));

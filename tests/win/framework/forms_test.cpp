@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "control_bounds.h"
 #include "framework_fixture.h"
 #include "setup/common/builtin_texts.h"
 #include "setup/framework/application.h"
@@ -16,6 +17,8 @@ namespace framework_test {
 namespace {
 
 using namespace framework;
+using test_files::ExpectBounds;
+using test_files::ExpectClientSize;
 
 const FontSpec kDialogFont{builtin_texts::kDialogFontName, -12, ANSI_CHARSET};
 
@@ -67,19 +70,12 @@ void PostClick(const Control& button) { ::PostMessageA(button.Handle(), BM_CLICK
 
 TEST_F(FormsTest, FormIsBuiltFromItsDesign) {
     PathForm form;
-    RECT client{};
-    ::GetClientRect(form.Handle(), &client);
-    EXPECT_EQ(client.right, 386);
-    EXPECT_EQ(client.bottom, 210);
+    ExpectClientSize(form.Handle(), 386, 210);
     EXPECT_EQ(ClassOf(form.Handle()), "TfrmTest");
     EXPECT_EQ(form.Caption(), "Caption");
 
     // Aligned panels sit inside their parent's bevels, as the design table has them.
-    Bounds panel2 = form.panel2.GetBounds();
-    EXPECT_EQ(panel2.left, 2);
-    EXPECT_EQ(panel2.top, 167);
-    EXPECT_EQ(panel2.width, 382);
-    EXPECT_EQ(panel2.height, 41);
+    ExpectBounds(form.panel2, {2, 167, 382, 41});
 
     const struct { const Control& control; const char *windowClass, *name, *text; } cases[] = {
         {form.label1, "Static", "Label1", "Please select"},

@@ -5,19 +5,6 @@
 #include "test_files.h"
 
 namespace framework_test {
-namespace {
-
-int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
-    ShownBoxes().push_back({text ? text : "", caption ? caption : ""});
-    return IDOK;
-}
-
-}  // namespace
-
-std::vector<ShownBox>& ShownBoxes() {
-    static std::vector<ShownBox> boxes;
-    return boxes;
-}
 
 bool HaveDisplay() {
     char display[256] = {};
@@ -25,8 +12,7 @@ bool HaveDisplay() {
 }
 
 void FrameworkTest::SetUp() {
-    ShownBoxes().clear();
-    framework::ShowMessageBox = &RecordBox;
+    boxes_ = std::make_unique<test_files::MessageBoxRecorder>();
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = std::string("C:\\framework-tests\\") + test->name() + "\\";
     test_files::RemoveTree(folder_);
@@ -36,7 +22,7 @@ void FrameworkTest::SetUp() {
 
 void FrameworkTest::TearDown() {
     test_files::RemoveTree(folder_);
-    framework::ShowMessageBox = &::MessageBoxA;
+    boxes_.reset();
 }
 
 }  // namespace framework_test

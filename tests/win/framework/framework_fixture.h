@@ -6,16 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "message_box_recorder.h"
+
 namespace framework_test {
 
-struct ShownBox {
-    std::string text;
-    std::string caption;
-};
-std::vector<ShownBox>& ShownBoxes();
+using ShownBox = test_files::RecordedBox;
+// Every box shown since the test began, in order.
+inline std::vector<ShownBox>& ShownBoxes() { return test_files::RecordedBoxes(); }
 
 class FrameworkTest : public ::testing::Test {
 protected:
@@ -24,6 +25,7 @@ protected:
     std::string Path(const std::string& name) const { return folder_ + name; }
 
 private:
+    std::unique_ptr<test_files::MessageBoxRecorder> boxes_;
     std::string folder_;
 };
 

@@ -17,11 +17,6 @@ namespace {
 
 LCID CurrentLocale = 1033;
 
-int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-    ShownBoxes().push_back({text ? text : "", caption ? caption : "", type});
-    return IDOK;
-}
-
 LCID WINAPI ChosenLocale() { return CurrentLocale; }
 
 std::string ToWindowsPath(std::string path) {
@@ -32,11 +27,6 @@ std::string ToWindowsPath(std::string path) {
 }
 
 }  // namespace
-
-std::vector<ShownBox>& ShownBoxes() {
-    static std::vector<ShownBox> boxes;
-    return boxes;
-}
 
 void SetSystemLocale(LCID locale) { CurrentLocale = locale; }
 
@@ -65,9 +55,8 @@ std::string PayloadOf(const std::array<std::string, 4>& members) {
 }
 
 void StartupTest::SetUp() {
-    ShownBoxes().clear();
+    boxes_ = std::make_unique<test_files::MessageBoxRecorder>();
     CurrentLocale = 1033;
-    framework::ShowMessageBox = &RecordBox;
     framework::SystemDefaultLocale = &ChosenLocale;
     delete TheCompressor;
     TheCompressor = nullptr;
@@ -92,7 +81,7 @@ void StartupTest::TearDown() {
     ForgetMessageCatalogue();
     RemoveTree(kWorkspaceFolder);
     RemoveTree(scratch_);
-    framework::ShowMessageBox = &::MessageBoxA;
+    boxes_.reset();
     framework::SystemDefaultLocale = &::GetSystemDefaultLCID;
 }
 

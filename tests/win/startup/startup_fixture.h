@@ -8,25 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
-
-#include "test_files.h"
 #include <vector>
+
+#include "message_box_recorder.h"
+#include "test_files.h"
 
 namespace startup_test {
 using test_files::RemoveTree;
 using test_files::WriteBytes;
 using test_files::ReadBytes;
 
-
-struct ShownBox {
-    std::string text;
-    std::string caption;
-    UINT type;
-};
+using ShownBox = test_files::RecordedBox;
 
 // Every box shown since the fixture began, in order.
-std::vector<ShownBox>& ShownBoxes();
+inline std::vector<ShownBox>& ShownBoxes() { return test_files::RecordedBoxes(); }
 void SetSystemLocale(LCID locale);
 
 
@@ -53,6 +50,7 @@ protected:
     std::string Scratch(const std::string& name) const { return scratch_ + name; }
 
 private:
+    std::unique_ptr<test_files::MessageBoxRecorder> boxes_;
     std::string scratch_;
 };
 

@@ -1,0 +1,54 @@
+// Message boxes recorded instead of shown: while a recorder lives, the
+// framework's message-box seam records each box's text, caption and type and
+// answers it, from a queue of answers the test has given or with IDOK; the
+// seam it found is put back when the recorder ends.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "setup/framework/seams.h"
+
+namespace test_files {
+
+struct RecordedBox {
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+};
+
+class MessageBoxRecorder {
+public:
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    // The boxes shown since the recorder began (or was cleared), in order.
+    std::vector<RecordedBox>& Boxes() { return boxes_; }
+
+    // Answers the next question (a box with more than an OK button) with
+    // `answer`; questions beyond the queue, and every OK box, get IDOK.
+    void QueueAnswer(int answer);
+
+    // The recorder that has the seam now; null when none has.
+    static MessageBoxRecorder* Current();
+
+private:
+    static int WINAPI Record(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+    std::mutex lock_;
+    std::vector<RecordedBox> boxes_;
+    std::deque<int> answers_;
+    decltype(framework::ShowMessageBox) previousSeam_;
+    MessageBoxRecorder* previousRecorder_;
+};
+
+// The boxes of the recorder that has the seam now; an empty list when none has.
+std::vector<RecordedBox>& RecordedBoxes();
+
+}  // namespace test_files
