@@ -8,8 +8,8 @@
 
 namespace {
 
-using test_files::ExpectBounds;
 using test_files::ExpectClientSize;
+using test_files::ExpectLayout;
 
 using ui_test::RunModalDriven;
 
@@ -52,16 +52,11 @@ TEST(CompletionDialog, LaysOutControlsAsDesigned) {
     const LONG_PTR style = ::GetWindowLongPtrA(dialog.Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
-    struct Expected {
-        framework::Control* control;
-        framework::Bounds bounds;
-    };
-    const Expected expected[] = {
+    ExpectLayout({
         {dialog.Panel1, {0, 148, 319, 65}}, {dialog.BitBtn1, {122, 21, 75, 25}},
         {dialog.Panel2, {0, 0, 319, 148}},  {dialog.CB2, {32, 102, 272, 17}},
         {dialog.Panel3, {1, 1, 317, 72}},   {dialog.Label1, {8, 32, 297, 12}},
-    };
-    for (const Expected& e : expected) ExpectBounds(*e.control, e.bounds);
+    });
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace {
 
-using test_files::ExpectBounds;
 using test_files::ExpectClientSize;
+using test_files::ExpectLayout;
 
 using ui_test::SetupState;
 
@@ -108,14 +108,9 @@ TEST(ProgressWindow, IsAStayOnTopToolWindowOfTheDesignedSize) {
     const LONG_PTR exStyle = ::GetWindowLongPtrA(form.Handle(), GWL_EXSTYLE);
     EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
     EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
-    struct Expected {
-        framework::Control* control;
-        framework::Bounds bounds;
-    };
-    const Expected expected[] = {{form.Label1, {8, 40, 145, 13}},
-                                 {form.Label2, {168, 40, 257, 13}},
-                                 {form.ProgressBar1, {8, 104, 425, 17}}};
-    for (const Expected& e : expected) ExpectBounds(*e.control, e.bounds);
+    ExpectLayout({{form.Label1, {8, 40, 145, 13}},
+                  {form.Label2, {168, 40, 257, 13}},
+                  {form.ProgressBar1, {8, 104, 425, 17}}});
 }
 
 }  // namespace

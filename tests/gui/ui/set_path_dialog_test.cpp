@@ -17,8 +17,8 @@
 
 namespace {
 
-using test_files::ExpectBounds;
 using test_files::ExpectClientSize;
+using test_files::ExpectLayout;
 
 using ui_test::RunModalDriven;
 using ui_test::ScratchRoot;
@@ -117,17 +117,12 @@ TEST(SetPathDialog, LaysOutControlsAsDesigned) {
     SetupState state = SetupState::Fixture();
     TfrmSetPath dialog;
     ExpectClientSize(dialog.Handle(), 386, 210);
-    struct Expected {
-        framework::Control* control;
-        framework::Bounds bounds;
-    };
-    const Expected expected[] = {
+    ExpectLayout({
         {dialog.Panel1, {0, 0, 386, 210}},    {dialog.Label1, {16, 40, 185, 13}},
         {dialog.edtPath, {16, 80, 321, 20}},  {dialog.BitBtn3, {345, 80, 26, 22}},
         {dialog.Panel2, {2, 167, 382, 41}},   {dialog.BitBtn1, {78, 9, 75, 25}},
         {dialog.BitBtn2, {230, 9, 75, 25}},
-    };
-    for (const Expected& e : expected) ExpectBounds(*e.control, e.bounds);
+    });
     const LONG_PTR style = ::GetWindowLongPtrA(dialog.Handle(), GWL_STYLE);
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));

@@ -12,6 +12,10 @@ void ExpectBounds(const framework::Control& control, const framework::Bounds& ex
     EXPECT_EQ(actual.height, expected.height) << control.Name();
 }
 
+void ExpectLayout(std::initializer_list<DesignedBounds> layout) {
+    for (const DesignedBounds& designed : layout) ExpectBounds(*designed.control, designed.bounds);
+}
+
 void ExpectClientSize(HWND window, int width, int height) {
     RECT client{};
     EXPECT_TRUE(::GetClientRect(window, &client));

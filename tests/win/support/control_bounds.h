@@ -4,12 +4,21 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "setup/framework/control.h"
 
 namespace test_files {
 
 // The control's bounds (relative to its parent's client area) are `expected`.
 void ExpectBounds(const framework::Control& control, const framework::Bounds& expected);
+
+struct DesignedBounds {
+    const framework::Control* control;
+    framework::Bounds bounds;
+};
+// Every control of a window's design has its designed bounds.
+void ExpectLayout(std::initializer_list<DesignedBounds> layout);
 
 // The window's client area is `width` by `height` pixels.
 void ExpectClientSize(HWND window, int width, int height);
