@@ -9,6 +9,11 @@
 #include "codec/exports/norixcpr_api.h"
 #include "setup/framework/handles.h"
 
+// Whether an extraction answers the install worker's stop request
+// (worker_stop.h): between records, between pieces of a record, and inside
+// the library's decode, which the stop cuts short.
+enum class WorkerStop { Ignored, Honoured };
+
 class CCompress {
 public:
     // Loads the library from libraryPath, which must be a full path. Never
@@ -23,11 +28,15 @@ public:
     bool IsLoaded() const { return unCompressFile_ != nullptr; }
 
     // Unpacks the archive into the folder part of destination (callers pass a
-    // folder ending in a backslash). True only if every record was written.
-    bool ExtractArchive(const std::string& archivePath, const std::string& destination);
+    // folder ending in a backslash). True only if every record was written;
+    // false as well when a stop it honours ended it early.
+    bool ExtractArchive(const std::string& archivePath, const std::string& destination,
+                        WorkerStop stop = WorkerStop::Ignored);
 
 private:
     void Unload();
+    // The library's UnCompressFile of the archive into the temporary file.
+    bool Decode(const std::string& archivePath, const std::string& temporaryPath, WorkerStop stop) const;
 
     framework::LoadedLibrary library_;
     CompressFileFunction compressFile_ = nullptr;  // resolved so that a wrong DLL is refused; never called

@@ -78,7 +78,9 @@ bool ExpandDirArchive(const std::string& memberPath, ProgressView& view) {
     if (!IsEmptyFile(memberPath, empty)) return false;
     if (empty) return true;
 
-    if (TheCompressor == nullptr || !TheCompressor->ExtractArchive(memberPath, folder)) return false;
+    if (TheCompressor == nullptr || !TheCompressor->ExtractArchive(memberPath, folder, WorkerStop::Honoured)) {
+        return false;
+    }
 
     bool failed = false;
     const WalkResult walk = WalkFolder(folder, [&](const std::string& name) {

@@ -4,6 +4,7 @@
 #include "formats/archive_record.h"
 #include "setup/install/archive_file_source.h"
 #include "setup/install/compress.h"
+#include "setup/install/worker_stop.h"
 
 namespace {
 
@@ -28,10 +29,13 @@ bool WriteAll(HANDLE file, const unsigned char* data, DWORD size) {
     return true;
 }
 
+bool Stopped(WorkerStop stop) { return stop == WorkerStop::Honoured && WorkerStopRequested(); }
+
 // Copies the record's data and sets its times; the caller deletes the output when this fails.
-bool WriteRecordData(ArchiveFileSource& source, HANDLE output, const ArchiveRecordHeader& header) {
+bool WriteRecordData(ArchiveFileSource& source, HANDLE output, const ArchiveRecordHeader& header, WorkerStop stop) {
     std::uint32_t left = header.dataLength;
     while (left > 0) {
+        if (Stopped(stop)) return false;
         const DWORD piece = left < kCopyPieceSize ? left : kCopyPieceSize;
         std::vector<unsigned char> buffer(piece);
         if (!source.Read(buffer.data(), piece)) return false;
@@ -44,9 +48,10 @@ bool WriteRecordData(ArchiveFileSource& source, HANDLE output, const ArchiveReco
 }
 
 // Writes one output file per record until the archive ends. Earlier outputs stay on failure.
-bool WriteRecords(ArchiveFileSource& source, const std::string& folder) {
+bool WriteRecords(ArchiveFileSource& source, const std::string& folder, WorkerStop stop) {
     const std::size_t maxNameLength = kMaxOutputPathLength - folder.size();
     for (;;) {
+        if (Stopped(stop)) return false;
         ArchiveRecordHeader header;
         // The whole header, data length included, is checked before the output is
         // created, so a damaged record never replaces an existing file.
@@ -58,7 +63,7 @@ bool WriteRecords(ArchiveFileSource& source, const std::string& folder) {
         framework::FileHandle output(::CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!output) return false;
-        if (!WriteRecordData(source, output.Get(), header)) {
+        if (!WriteRecordData(source, output.Get(), header, stop)) {
             output.Reset();
             ::DeleteFileA(outputPath.c_str());
             return false;
@@ -68,7 +73,18 @@ bool WriteRecords(ArchiveFileSource& source, const std::string& folder) {
 
 }  // namespace
 
-bool CCompress::ExtractArchive(const std::string& archivePath, const std::string& destination) {
+bool CCompress::Decode(const std::string& archivePath, const std::string& temporaryPath, WorkerStop stop) const {
+    auto decode = [&] { return unCompressFile_(archivePath.c_str(), temporaryPath.c_str()); };
+    if (stop == WorkerStop::Ignored) return decode();
+    // A second way into the archive, through which a stop empties it under
+    // the library's feet; the library's own reading handle shares writing.
+    framework::FileHandle archive(::CreateFileA(archivePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!archive) return !WorkerStopRequested() && decode();  // missing, or read-only: decoded to its end
+    return DecodeUnlessStopped(archive.Get(), decode);
+}
+
+bool CCompress::ExtractArchive(const std::string& archivePath, const std::string& destination, WorkerStop stop) {
     if (unCompressFile_ == nullptr) return false;
     if (destination.size() > kMaxDestinationLength) return false;
     const std::string temporaryPath = destination + kTemporarySuffix;
@@ -79,7 +95,7 @@ bool CCompress::ExtractArchive(const std::string& archivePath, const std::string
     const std::string folder = folderBuffer;
 
     // The library may leave a partial file behind when it fails.
-    if (!unCompressFile_(archivePath.c_str(), temporaryPath.c_str())) {
+    if (!Decode(archivePath, temporaryPath, stop)) {
         ::DeleteFileA(temporaryPath.c_str());
         return false;
     }
@@ -91,7 +107,7 @@ bool CCompress::ExtractArchive(const std::string& archivePath, const std::string
         LARGE_INTEGER size{};
         if (temporary && ::GetFileSizeEx(temporary.Get(), &size)) {
             ArchiveFileSource source(temporary.Get(), static_cast<std::uint64_t>(size.QuadPart));
-            written = WriteRecords(source, folder);
+            written = WriteRecords(source, folder, stop);
         }
     }
     ::DeleteFileA(temporaryPath.c_str());

@@ -11,6 +11,7 @@
 #include "setup/framework/application.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
+#include "setup/framework/paint_wait.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/compress.h"
 #include "setup/install/expand_dir_archive.h"
@@ -45,8 +46,10 @@ StepResult Fail(const std::string& text) {
 
 StepResult ExtractProductArchive(ProgressView& view) {
     if (WorkerStopRequested()) return StepResult::Stopped;
-    const bool extracted =
-        TheCompressor != nullptr && TheCompressor->ExtractArchive(WorkspaceDir + kProductArchiveFileName, InstallDir);
+    const bool extracted = TheCompressor != nullptr &&
+                           TheCompressor->ExtractArchive(WorkspaceDir + kProductArchiveFileName, InstallDir,
+                                                         WorkerStop::Honoured);
+    if (WorkerStopRequested()) return StepResult::Stopped;
     if (!extracted) return Fail(GetMessageText(Messages, kDecompressFailedMessage));
     view.SetProgressPosition(kProgressAfterArchive);
     view.SetStepText(GetMessageText(Messages, kCopyingMessage));
@@ -157,11 +160,16 @@ void StartInstallWorker(ProgressView& view) {
     TheCompletionStage = CompletionStage::Waiting;
     InstallSucceeded = false;
     WorkerWindow = &view;
+    // At work from this moment, not from the worker's first step: a close
+    // that comes in between asks the stop question like any later one, and
+    // nothing takes the thread for one that never ran.
+    InstallRunning = true;
     WorkerThread.Reset(::CreateThread(nullptr, 0, &InstallWorker, nullptr, 0, nullptr));
     InstallThread = WorkerThread.Get();
+    if (!WorkerThread) InstallRunning = false;
 }
 
 void StopInstallWorker() {
     RequestWorkerStop();
-    if (WorkerThread) ::WaitForSingleObject(WorkerThread.Get(), INFINITE);
+    if (WorkerThread) framework::WaitWhilePainting(WorkerThread.Get());
 }

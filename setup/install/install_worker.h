@@ -6,14 +6,16 @@
 
 #include "setup/install/progress_view.h"
 
-// Clears InstallSucceeded and starts the worker, whose handle goes to
-// InstallThread. `view` must outlive the worker. Called once, from the first
-// paint of the progress window.
+// Clears InstallSucceeded, sets InstallRunning and starts the worker, whose
+// handle goes to InstallThread. `view` must outlive the worker. Called once,
+// from the first paint of the progress window.
 void StartInstallWorker(ProgressView& view);
 
-// Asks a running worker to stop and waits until its thread has ended. The
-// worker honours the request at its next step or record; a call into the
-// compression library that is already under way is waited for. Once this
-// returns, the worker makes no further update, writes no further result and
-// uses neither TheCompressor nor the workspace. Harmless when no worker runs.
+// Asks a running worker to stop and waits until its thread has ended, with
+// the calling thread's windows still painting. The worker honours the request
+// at its next step, record or piece of a record, and a decode under way ends
+// within a stretch of data (worker_stop.h). Once this returns, the worker
+// makes no further update, writes no further result and uses neither
+// TheCompressor nor the workspace nor its window. Harmless when no worker
+// runs or it has ended.
 void StopInstallWorker();

@@ -11,12 +11,20 @@ std::mutex& StopLock() {
 }
 
 std::atomic<bool> StopRequested{false};
+// The archive that a decode under way reads; only touched under StopLock.
+HANDLE DecodedArchive = nullptr;
+
+void EmptyFile(HANDLE file) {
+    LARGE_INTEGER start{};
+    if (::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) ::SetEndOfFile(file);
+}
 
 }  // namespace
 
 void RequestWorkerStop() {
     std::lock_guard<std::mutex> hold(StopLock());
     StopRequested.store(true);
+    if (DecodedArchive != nullptr) EmptyFile(DecodedArchive);
 }
 
 bool WorkerStopRequested() { return StopRequested.load(); }
@@ -31,4 +39,21 @@ bool RunUnlessStopped(const std::function<void()>& work) {
     if (StopRequested.load()) return false;
     work();
     return true;
+}
+
+bool DecodeUnlessStopped(HANDLE archive, const std::function<bool()>& decode) {
+    {
+        std::lock_guard<std::mutex> hold(StopLock());
+        if (StopRequested.load()) return false;
+        DecodedArchive = archive;
+    }
+    // Cleared on every way out, exceptions included: the handle is closed
+    // once this returns, and a later stop must not touch it.
+    struct Forget {
+        ~Forget() {
+            std::lock_guard<std::mutex> hold(StopLock());
+            DecodedArchive = nullptr;
+        }
+    } forget;
+    return decode();
 }

@@ -120,18 +120,23 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
         if (stop) {
             // The worker is not killed: a thread ended from outside while it
             // holds the process heap's lock would hang the setup. It stops at
-            // its next step or file, and a library call under way is waited
-            // for. Once the request is made it posts nothing more, so the
-            // updates already queued are applied first and the deleting text
-            // stays on the window while the worker winds down.
+            // its next step, record or stretch of data. Once the request is
+            // made it posts nothing more, so the updates already queued are
+            // applied first and the deleting text stays on the window while
+            // the worker winds down.
             RequestWorkerStop();
             framework::App().ProcessMessages();
             Label1->SetText(GetMessageText(Messages, kDeletingFiles));
             framework::App().ProcessMessages();
-            StopInstallWorker();
         }
     }
     TheCompletionStage = CompletionStage::Completing;
+    // Nothing below may be released while a worker can still touch it. A
+    // worker that was started is waited for whatever the flags say (it may
+    // not have reached its first step, or may still be returning from its
+    // last), and no later paint starts one.
+    OnPaint = nullptr;
+    StopInstallWorker();
 
     UnloadLibrary();
     Label1->SetText(GetMessageText(Messages, kDeletingFiles));

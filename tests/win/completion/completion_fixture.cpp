@@ -11,6 +11,8 @@ namespace {
 
 std::deque<int>* Answers = nullptr;
 
+}  // namespace
+
 int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     ShownBoxes().push_back({text ? text : "", caption ? caption : "", type});
     if ((type & 0x0F) == MB_OK || !Answers || Answers->empty()) return IDOK;
@@ -18,8 +20,6 @@ int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     Answers->pop_front();
     return answer;
 }
-
-}  // namespace
 
 std::vector<ShownBox>& ShownBoxes() {
     static std::vector<ShownBox> boxes;

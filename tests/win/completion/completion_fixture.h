@@ -52,5 +52,8 @@ private:
 };
 
 std::vector<ShownBox>& ShownBoxes();
+// The message box of these tests: records the box and answers a question
+// with the next of the test's answers.
+int WINAPI RecordBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 }  // namespace completion_test

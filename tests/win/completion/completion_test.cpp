@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
 
 #include "completion_fixture.h"
+#include "formats/archive_record.h"
+#include "formats/archive_stream.h"
 #include "setup/common/program_state.h"
+#include "setup/framework/application.h"
+#include "setup/framework/handles.h"
 #include "setup/framework/seams.h"
 #include "setup/install/install_worker.h"
+#include "setup/install/worker_completion_stage.h"
 #include "tests/gui/driver/gui_driver.h"
 
 namespace completion_test {
@@ -127,6 +136,193 @@ TEST_F(Completion, CloseRequestWhileTheQuestionIsOpenIsTurnedAwayAndTheSequenceR
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_EQ(CloseProgressWindow(), framework::caNone) << "a late close request runs nothing again";
     EXPECT_EQ(ShownBoxes().size(), 2u);
+}
+
+// As a real message box does, the answer comes after a message loop of its
+// own has run: the worker's updates and its close request arrive meanwhile.
+int WINAPI AnswerAfterPumping(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    framework::App().ProcessMessages();
+    return RecordBox(owner, text, caption, type);
+}
+
+struct EarlyCloseCase {
+    const char* name;
+    int answer;
+    bool heldBack;  // the worker gets no time before the close comes in, as on a loaded machine
+};
+
+TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) {
+    const EarlyCloseCase cases[] = {
+        {"Yes", IDYES, false}, {"No", IDNO, false}, {"Yes, worker held back", IDYES, true}, {"No, worker held back", IDNO, true}};
+    const int kRounds = 15;
+    const DWORD kHeldBackMs = 50;
+    framework::ShowMessageBox = &AnswerAfterPumping;
+    for (const EarlyCloseCase& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            PrepareWorkspace();
+            worker_test::WriteBytes(workspace_ + "NORIXSetup.nzip", "the product archive");
+            InstallRunning = false;
+            InstallSucceeded = false;
+            FailureText.clear();
+            ShownBoxes().clear();
+            answers_ = {c.answer};
+
+            bool completed = false;
+            bool workerRanOn = false;
+            std::thread holder;
+            TfrmMain form([&](ProgressView& view) {
+                StartInstallWorker(view);
+                if (c.heldBack) {
+                    // Held and let go by a thread of its own, which needs no
+                    // allocation meanwhile: the worker may be stopped while it
+                    // holds the heap's lock.
+                    framework::KernelHandle held(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+                    const HANDLE worker = InstallThread;
+                    const HANDLE heldEvent = held.Get();
+                    holder = std::thread([worker, heldEvent, kHeldBackMs] {
+                        const bool suspended = ::SuspendThread(worker) != static_cast<DWORD>(-1);
+                        ::SetEvent(heldEvent);
+                        ::Sleep(kHeldBackMs);
+                        if (suspended) ::ResumeThread(worker);
+                    });
+                    ::WaitForSingleObject(heldEvent, INFINITE);
+                }
+                ::PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+            });
+            frmMain = &form;
+            form.OnClose = [&](framework::Form& sender, framework::CloseAction& action) {
+                form.FormClose(sender, action);
+                if (TheCompletionStage != CompletionStage::Done || completed) return;
+                completed = true;
+                workerRanOn = ::WaitForSingleObject(InstallThread, 0) != WAIT_OBJECT_0;
+            };
+            form.Show();
+            const DWORD start = ::GetTickCount();
+            while (!completed && ::GetTickCount() - start < 30000) {
+                framework::App().ProcessMessages();
+                ::Sleep(1);
+            }
+            if (holder.joinable()) holder.join();
+            frmMain = form_.get();
+
+            ASSERT_TRUE(completed) << "the sequence did not run";
+            EXPECT_FALSE(workerRanOn) << "the sequence ended with the worker still at work";
+            EXPECT_EQ(TheCompressor, nullptr);
+            EXPECT_FALSE(IsFolder(workspace_));
+            EXPECT_FALSE(InstallSucceeded);
+            // The question, unless the worker had failed and ended before the
+            // close came in; then the failure, empty only when Yes stopped the
+            // worker before it failed.
+            ASSERT_FALSE(ShownBoxes().empty());
+            const ShownBox& last = ShownBoxes().back();
+            EXPECT_EQ(last.type, static_cast<UINT>(MB_OK));
+            EXPECT_EQ(last.caption, "Error");
+            if (ShownBoxes().size() == 2) {
+                EXPECT_EQ(ShownBoxes()[0].text, kStopQuestion);
+                if (c.answer == IDNO) {
+                    EXPECT_EQ(last.text, "Decompress failed!");
+                } else {
+                    EXPECT_TRUE(last.text.empty() || last.text == "Decompress failed!") << last.text;
+                }
+            } else {
+                EXPECT_EQ(ShownBoxes().size(), 1u);
+                EXPECT_EQ(last.text, "Decompress failed!");
+            }
+        }
+    }
+}
+
+// A product of one large file whose archive decodes for many seconds: the
+// first stream holds the record's header and the first stretch of its data,
+// each further stream (the same bytes every time) another stretch, which the
+// library reads one after another. Gives the decoded size.
+std::uint64_t WriteSlowProductArchive(const std::string& path, const char* name) {
+    const std::uint32_t kStretch = 1 << 20;
+    const std::uint32_t kStretches = 512;
+    std::vector<unsigned char> stretch;
+    std::uint32_t seed = 12345;
+    const char* const words[] = {"norix ", "video ", "phone ", "client ", "setup ", "archive ", "record ", "block ",
+                                 "stream ", "window ", "worker ", "folder ", "update ", "brand ", "skin ", "sound "};
+    while (stretch.size() < kStretch) {
+        seed = seed * 1103515245u + 12345u;
+        const char* word = words[(seed >> 16) % 16];
+        stretch.insert(stretch.end(), word, word + std::strlen(word));
+    }
+    stretch.resize(kStretch);
+
+    std::vector<unsigned char> first;
+    norix::formats::WriteArchiveRecord(
+        [&first](const unsigned char* bytes, std::size_t size) { first.insert(first.end(), bytes, bytes + size); },
+        {name, 130000000000000000ull, 131000000000000000ull, 0}, nullptr);
+    const std::uint64_t dataLength = std::uint64_t{kStretch} * kStretches;
+    for (int i = 0; i < 4; ++i) first[first.size() - 4 + i] = static_cast<unsigned char>(dataLength >> (8 * i));
+    first.insert(first.end(), stretch.begin(), stretch.end());
+
+    const std::vector<unsigned char> head = norix::formats::CompressArchive(first);
+    const std::vector<unsigned char> more = norix::formats::CompressArchive(stretch);
+    framework::FileHandle file(
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    bool ok = file && ::WriteFile(file.Get(), head.data(), static_cast<DWORD>(head.size()), &written, nullptr);
+    for (std::uint32_t i = 1; ok && i < kStretches; ++i) {
+        ok = ::WriteFile(file.Get(), more.data(), static_cast<DWORD>(more.size()), &written, nullptr) != FALSE;
+    }
+    EXPECT_TRUE(ok) << path;
+    return first.size() - kStretch + dataLength;
+}
+
+std::uint64_t SizeOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
+// Pumps the window's messages until the file has grown to at least `size`;
+// gives the tick count then, or 0 when the time ran out.
+DWORD WaitForSize(const std::string& path, std::uint64_t size, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (SizeOf(path) >= size) return ::GetTickCount();
+        if (::GetTickCount() - start >= timeoutMs) return 0;
+        framework::App().ProcessMessages();
+        ::Sleep(5);
+    }
+}
+
+TEST_F(Completion, YesDuringTheDecodeEndsTheWorkerLongBeforeTheDecodeWouldHaveEnded) {
+    const std::uint64_t decodedSize = WriteSlowProductArchive(workspace_ + "NORIXSetup.nzip", "big.bin");
+    const std::string temporary = install_ + ".ntmp";
+    StartInstallWorker(*form_);
+
+    // The decode's pace, from the temporary file it writes.
+    const std::uint64_t kMiB = 1 << 20;
+    const DWORD firstAt = WaitForSize(temporary, 4 * kMiB, 60000);
+    ASSERT_NE(firstAt, 0u) << "the decode did not start";
+    const std::uint64_t firstSize = SizeOf(temporary);
+    const DWORD secondAt = WaitForSize(temporary, firstSize + 8 * kMiB, 60000);
+    ASSERT_NE(secondAt, 0u);
+    const std::uint64_t secondSize = SizeOf(temporary);
+    const double bytesPerMs = static_cast<double>(secondSize - firstSize) / std::max<DWORD>(secondAt - firstAt, 1);
+    const double remainingMs = static_cast<double>(decodedSize - secondSize) / bytesPerMs;
+
+    answers_ = {IDYES};
+    const DWORD askedAt = ::GetTickCount();
+    EXPECT_EQ(CloseProgressWindow(), framework::caHide);
+    const DWORD stopMs = ::GetTickCount() - askedAt;
+
+    EXPECT_EQ(::WaitForSingleObject(InstallThread, 0), WAIT_OBJECT_0) << "the worker must have ended";
+    // Measured against the decode's own pace, so that a loaded machine slows both sides.
+    EXPECT_LT(stopMs, remainingMs / 4) << "the stop took " << stopMs << " ms; the decode had "
+                                        << static_cast<long>(remainingMs) << " ms to go";
+    EXPECT_LT(stopMs, 5000u);
+    std::printf("stop took %lu ms; the decode had %ld ms to go\n", stopMs, static_cast<long>(remainingMs));
+    ASSERT_EQ(ShownBoxes().size(), 2u);
+    EXPECT_EQ(ShownBoxes()[0].text, kStopQuestion);
+    EXPECT_EQ(ShownBoxes()[1].text, "");
+    EXPECT_FALSE(IsFile(temporary));
+    EXPECT_FALSE(IsFile(install_ + "big.bin"));
+    EXPECT_FALSE(IsFolder(workspace_));
 }
 
 enum class DialogAnswer { OkChecked, OkCleared, CloseBox };

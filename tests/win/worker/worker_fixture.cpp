@@ -103,10 +103,7 @@ void WorkerTest::SetUp() {
     ASSERT_TRUE(::CreateDirectoryA(root_.c_str(), nullptr)) << root_;
     workspace_ = root_ + "ws\\";
     install_ = root_ + "install\\";
-    ASSERT_TRUE(::CreateDirectoryA(workspace_.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryA(install_.c_str(), nullptr));
-    ASSERT_TRUE(::CopyFileA((ToWindowsPath(NORIX_LANGUAGE_DIR) + "\\0x0809.ini").c_str(),
-                            (workspace_ + "0x0809.ini").c_str(), FALSE));
     ::DeleteFileA(WindowsUpdaterPath().c_str());
 
     framework::SystemDefaultLocale = &English;
@@ -119,6 +116,14 @@ void WorkerTest::SetUp() {
     InstallSucceeded = false;
     FailureText.clear();
     UpdaterPath.clear();
+    PrepareWorkspace();
+}
+
+void WorkerTest::PrepareWorkspace() {
+    ASSERT_TRUE(::CreateDirectoryA(workspace_.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(::CopyFileA((ToWindowsPath(NORIX_LANGUAGE_DIR) + "\\0x0809.ini").c_str(),
+                            (workspace_ + "0x0809.ini").c_str(), FALSE));
+    delete TheCompressor;
     TheCompressor = new CCompress(ProgramFolder() + "norixcpr.dll");
     ASSERT_TRUE(TheCompressor->IsLoaded());
 }

@@ -53,6 +53,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The workspace with the English language file, and the library loaded
+    // from the test's folder as TheCompressor: made anew after a close
+    // handler has removed them.
+    void PrepareWorkspace();
     // The product archive in the workspace.
     void WriteProductArchive(const std::vector<Member>& members);
     // Starts the worker and waits until its thread has ended.
