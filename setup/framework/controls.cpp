@@ -21,7 +21,9 @@ void EnsureCommonControls() {
 
 Label::Label(Control& parent, const ControlDesign& design, const std::string& caption)
     : Control(&parent, &parent.OwnerForm(), design.name, design.align, design.font) {
-    CreateHandle(0, "Static", caption, WS_CHILD | WS_VISIBLE | SS_LEFT, design.bounds);
+    // One line, cut off at the right edge: a wrapped caption would break at a
+    // blank into a second line below the label's height, out of sight.
+    CreateHandle(0, "Static", caption, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, design.bounds);
 }
 
 Edit::Edit(Control& parent, const ControlDesign& design, const std::string& text)

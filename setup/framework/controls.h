@@ -10,7 +10,7 @@
 
 namespace framework {
 
-// A caption without automatic sizing.
+// A one-line caption without automatic sizing, clipped at its right edge.
 class Label : public Control {
 public:
     Label(Control& parent, const ControlDesign& design, const std::string& caption = "");

@@ -194,6 +194,60 @@ TEST_F(FormsTest, MainFormKeptOpenByItsCloseEvent) {
     EXPECT_EQ(closes, 2);
 }
 
+// The columns of the control's client area, counted from its right edge,
+// in which something other than its background was drawn.
+int InkedColumnsFromTheRight(HWND control, int columns) {
+    RECT client{};
+    ::GetClientRect(control, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    HDC screen = ::GetDC(control);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    const DWORD background = pixels[0] & 0xFFFFFF;
+    int inked = 0;
+    for (int x = width - columns; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            if ((pixels[y * width + x] & 0xFFFFFF) != background) {
+                ++inked;
+                break;
+            }
+        }
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(control, screen);
+    return inked;
+}
+
+TEST_F(FormsTest, LabelsStayOnOneLineAndClipAtTheirRightEdge) {
+    Form form(ProgressDesign());
+    // Label2 of the progress window with a path wider than itself: wrapped at
+    // its one blank, it would show "C:\Program" alone and leave the rest empty.
+    Label& label = form.Add<Label>(
+        form, ControlDesign{"Label2", {168, 40, 257, 13}},
+        "C:\\Program Files\\NORIX\\update\\locale\\translations\\simplified_chinese_messages_0x0804.lng");
+    const LONG_PTR style = ::GetWindowLongPtrA(label.Handle(), GWL_STYLE);
+    EXPECT_EQ(style & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
+    form.Show();
+    App().ProcessMessages();
+    // Cut off mid-word, the text reaches the edge; wrapped, the first line
+    // ends short of it (after "C:\Program" on Windows, at a backslash on Wine).
+    EXPECT_GE(InkedColumnsFromTheRight(label.Handle(), 16), 6) << "nothing drawn along the right edge";
+}
+
 TEST_F(FormsTest, CheckBoxAndProgressBar) {
     Form form(FormDesign{"TfrmSecondTest", "frmLastChoose", 319, 213});
     CheckBox& cb2 = form.Add<CheckBox>(form, ControlDesign{"CB2", {32, 102, 272, 17}}, "Run", true);
