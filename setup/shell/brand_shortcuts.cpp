@@ -64,25 +64,22 @@ bool RefreshShortcutsIn(const ShellFolders& folders) {
     const std::string productDescription = BrandName + " av phone";
     const std::string uninstallerDescription = "Uninstall " + BrandName;
 
+    // The chain goes on while the shell can make links at all; a link whose
+    // file could not be saved is only remembered for the result.
     bool ok = true;
+    bool allSaved = true;
+    auto write = [&](const std::string& target, const std::string& link, const std::string& description) {
+        bool saved = false;
+        ok = CreateShortcut(target, "", InstallDir, link, description, &saved);
+        allSaved = allSaved && saved;
+    };
     const std::string startupLink = ExistingBrandLink(folders.userStartup, folders.commonStartup);
-    if (!startupLink.empty()) {
-        ok = CreateShortcut(productTarget, "", InstallDir, startupLink, productDescription);
-    }
+    if (!startupLink.empty()) write(productTarget, startupLink, productDescription);
     const std::string desktopLink = ExistingBrandLink(folders.userDesktop, folders.commonDesktop);
-    if (ok && !desktopLink.empty()) {
-        ok = CreateShortcut(productTarget, "", InstallDir, desktopLink, productDescription);
-    }
+    if (ok && !desktopLink.empty()) write(productTarget, desktopLink, productDescription);
     if (!group.empty()) {
-        if (ok) {
-            ok = CreateShortcut(productTarget, "", InstallDir, group + "\\" + BrandName + ".lnk",
-                                productDescription);
-        }
-        if (ok) {
-            ok = CreateShortcut(uninstallerTarget, "", InstallDir,
-                                group + "\\Uninstall " + BrandName + ".lnk",
-                                uninstallerDescription);
-        }
+        if (ok) write(productTarget, group + "\\" + BrandName + ".lnk", productDescription);
+        if (ok) write(uninstallerTarget, group + "\\Uninstall " + BrandName + ".lnk", uninstallerDescription);
     }
-    return ok;
+    return ok && allSaved;
 }

@@ -11,7 +11,8 @@ bool AnyShortcutExists();
 // Points the brand's existing startup and desktop links at the installed
 // executable and writes the program group's two links. The links are written
 // in a fixed chain (startup, desktop, group link, uninstall link) that stops
-// at the first one that fails; true when every link attempted was written.
+// when the shell cannot make a link object; a link whose file cannot be saved
+// does not stop it. True when every link attempted was written.
 bool RefreshShortcuts();
 
 // The same over folders the caller has resolved.

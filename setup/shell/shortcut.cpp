@@ -28,7 +28,8 @@ std::vector<wchar_t> WideFromAnsi(const std::string& text) {
 
 bool CreateShortcut(const std::string& target, const std::string& arguments,
                     const std::string& workingDir, const std::string& linkPath,
-                    const std::string& description) {
+                    const std::string& description, bool* saved) {
+    if (saved != nullptr) *saved = false;
     // Declared in this order so that the file interface is released before
     // the link, and both before the library is uninitialised.
     framework::ComApartment apartment;
@@ -45,7 +46,7 @@ bool CreateShortcut(const std::string& target, const std::string& arguments,
     framework::ComPtr<IPersistFile> file;
     if (FAILED(link.As(IID_IPersistFile, file))) return false;
     const std::vector<wchar_t> widePath = WideFromAnsi(linkPath);
-    if (widePath.empty()) return false;
-    // A link that was not written must not count as refreshed.
-    return SUCCEEDED(file->Save(widePath.data(), TRUE));
+    const bool written = !widePath.empty() && SUCCEEDED(file->Save(widePath.data(), TRUE));
+    if (saved != nullptr) *saved = written;
+    return true;
 }

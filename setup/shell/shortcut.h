@@ -3,9 +3,13 @@
 
 #include <string>
 
-// Icon, hot key and show state stay at the link object's defaults. True only
-// when the link file was saved. Initialises the component library for the
-// length of the call, so it may be called any number of times in a row.
+// Icon, hot key and show state stay at the link object's defaults. True when
+// the link object was made and offered its file interface: false means no
+// link can be written at all. Whether this link's file was saved is told
+// apart, through `saved` when given, so that one link that cannot be saved
+// (a locked file, a missing folder) does not pass for a broken shell.
+// Initialises the component library for the length of the call, so it may
+// be called any number of times in a row.
 bool CreateShortcut(const std::string& target, const std::string& arguments,
                     const std::string& workingDir, const std::string& linkPath,
-                    const std::string& description);
+                    const std::string& description, bool* saved = nullptr);

@@ -117,7 +117,7 @@ TEST_F(RefreshShortcutsTest, AnExistingGroupIsUsedAndItsLinksOverwritten) {
               InstallDir + "Uninstall.exe");
 }
 
-TEST_F(RefreshShortcutsTest, AFailedStartupLinkStopsTheChain) {
+TEST_F(RefreshShortcutsTest, AStartupLinkThatCannotBeSavedStopsNoOtherLink) {
     PlaceOldLink(folders_.userStartup);
     PlaceOldLink(folders_.userDesktop);
     {
@@ -126,12 +126,12 @@ TEST_F(RefreshShortcutsTest, AFailedStartupLinkStopsTheChain) {
                                                  GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(lock);
-        EXPECT_FALSE(RefreshShortcuts());
+        EXPECT_FALSE(RefreshShortcuts()) << "the link that was not written is reported";
     }
     EXPECT_EQ(TargetOf(BrandLink(folders_.userStartup)), kOldTarget);
-    EXPECT_EQ(TargetOf(BrandLink(folders_.userDesktop)), kOldTarget);
-    EXPECT_FALSE(IsFile(GroupFolder() + "\\NxShellTest.lnk"));
-    EXPECT_FALSE(IsFile(GroupFolder() + "\\Uninstall NxShellTest.lnk"));
+    EXPECT_EQ(TargetOf(BrandLink(folders_.userDesktop)), ProductTarget());
+    EXPECT_EQ(TargetOf(GroupFolder() + "\\NxShellTest.lnk"), ProductTarget());
+    EXPECT_EQ(TargetOf(GroupFolder() + "\\Uninstall NxShellTest.lnk"), InstallDir + "Uninstall.exe");
 }
 
 TEST_F(RefreshShortcutsTest, AFolderNamedLikeTheLinkIsLeftAlone) {

@@ -37,10 +37,21 @@ TEST_F(ShortcutTest, OverwritesAnExistingLinkInPlace) {
     ::DeleteFileA(BrandLink(scratch_).c_str());
 }
 
-TEST_F(ShortcutTest, ReportsALinkThatCannotBeSaved) {
-    const std::string link = scratch_ + "\\missing folder\\x.lnk";
-    EXPECT_FALSE(CreateShortcut(ProductTarget(), "", InstallDir, link, "x"));
-    EXPECT_FALSE(IsFile(link));
+TEST_F(ShortcutTest, TellsASavedLinkFromOneThatCouldNotBeSaved) {
+    struct Case {
+        const char* what;
+        std::string link;
+        bool saved;
+    };
+    const Case cases[] = {{"a folder that exists", scratch_ + "\\x.lnk", true},
+                          {"a missing folder", scratch_ + "\\missing folder\\x.lnk", false}};
+    for (const Case& c : cases) {
+        bool saved = !c.saved;
+        EXPECT_TRUE(CreateShortcut(ProductTarget(), "", InstallDir, c.link, "x", &saved)) << c.what;
+        EXPECT_EQ(saved, c.saved) << c.what;
+        EXPECT_EQ(IsFile(c.link), c.saved) << c.what;
+        ::DeleteFileA(c.link.c_str());
+    }
 }
 
 }  // namespace
