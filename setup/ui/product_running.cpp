@@ -13,11 +13,13 @@ bool IsProductRunning() {
     framework::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return false;
     const std::string wanted = framework::UpperCase(MainExeName);
+    // A setup saved under the brand's executable name is not the product.
+    const DWORD ownProcess = ::GetCurrentProcessId();
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = ::Process32First(snapshot.Get(), &entry); more;
          more = ::Process32Next(snapshot.Get(), &entry)) {
-        if (entry.th32ProcessID == 0) continue;
+        if (entry.th32ProcessID == 0 || entry.th32ProcessID == ownProcess) continue;
         // The kernel's pseudo-process is never the product, whatever the brand is called.
         const std::string name = entry.szExeFile;
         if (name == "System") continue;

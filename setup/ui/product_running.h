@@ -8,9 +8,9 @@
 // "Update20070927CreatedByKestov".
 std::string UpdaterMutexName();
 
-// True when a process whose executable name equals MainExeName (ASCII letters
-// compared without case) is running. A snapshot that cannot be taken counts
-// as no product running.
+// True when a process other than the setup itself whose executable name
+// equals MainExeName (ASCII letters compared without case) is running. A
+// snapshot that cannot be taken counts as no product running.
 bool IsProductRunning();
 
 // True when the updater's mutex exists. The probe mutex is closed again at

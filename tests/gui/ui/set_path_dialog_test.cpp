@@ -8,7 +8,10 @@
 
 #include "setup/common/builtin_texts.h"
 #include "setup/common/program_state.h"
+#include "setup/framework/application.h"
 #include "setup/framework/file_utils.h"
+#include "setup/framework/text_utils.h"
+#include "setup/ui/product_running.h"
 #include "setup/ui/untSetPath.h"
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/gui/ui/running_program.h"
@@ -216,6 +219,22 @@ TEST(SetPathDialog, NeverTakesTheSystemProcessForTheProduct) {
     const Outcome outcome = TypeAndConfirm(root.Path(), {});
     EXPECT_TRUE(outcome.boxes.empty());
     EXPECT_EQ(outcome.result, framework::mrOk);
+}
+
+TEST(SetPathDialog, TheSetupsOwnProcessIsNeverTheProduct) {
+    SetupState state = SetupState::Fixture();
+    ScratchRoot root;
+    ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
+    // This test program stands for a setup saved under the brand's executable name.
+    const std::string ownPath = framework::App().ExeName();
+    const std::string ownName = ownPath.substr(ownPath.find_last_of('\\') + 1);
+    MainExeName = framework::UpperCase(ownName);
+    EXPECT_FALSE(IsProductRunning()) << "the setup took itself for the running product";
+    EXPECT_EQ(TypeAndConfirm(root.Path(), {}).result, framework::mrOk);
+
+    ui_test::RunningStandIn product(root / "bin", ownName);
+    ASSERT_TRUE(product.Started());
+    EXPECT_TRUE(IsProductRunning()) << "another program of that name is the product";
 }
 
 TEST(SetPathDialog, RefusesWhileTheUpdaterHoldsItsMutexAndGoesOnAfterwards) {
