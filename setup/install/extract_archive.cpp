@@ -1,4 +1,6 @@
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/archive_record.h"
@@ -31,7 +33,49 @@ bool WriteAll(HANDLE file, const unsigned char* data, DWORD size) {
 
 bool Stopped(WorkerStop stop) { return stop == WorkerStop::Honoured && WorkerStopRequested(); }
 
-// Copies the record's data and sets its times; the caller deletes the output when this fails.
+// The decompressed archive beside the records it holds: whatever the library
+// left there, it goes on every way out of the extraction, exceptions included.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    ~TemporaryFile() { ::DeleteFileA(path_.c_str()); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A record's output file while it is written: created (replacing a file of
+// its name), closed on every way out, and deleted again unless it was kept,
+// so that no way out leaves a partial file behind.
+class RecordOutput {
+public:
+    explicit RecordOutput(std::string path)
+        : path_(std::move(path)),
+          file_(::CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~RecordOutput() {
+        if (!file_) return;
+        file_.Reset();
+        ::DeleteFileA(path_.c_str());
+    }
+    RecordOutput(const RecordOutput&) = delete;
+    RecordOutput& operator=(const RecordOutput&) = delete;
+
+    bool Created() const { return file_.Valid(); }
+    HANDLE Handle() const { return file_.Get(); }
+    // The whole record is there: close the file and leave it.
+    void Keep() { file_.Reset(); }
+
+private:
+    std::string path_;
+    framework::FileHandle file_;
+};
+
+// Copies the record's data and sets its times.
 bool WriteRecordData(ArchiveFileSource& source, HANDLE output, const ArchiveRecordHeader& header, WorkerStop stop) {
     std::uint32_t left = header.dataLength;
     while (left > 0) {
@@ -59,15 +103,10 @@ bool WriteRecords(ArchiveFileSource& source, const std::string& folder, WorkerSt
         if (status == RecordStatus::End) return true;
         if (status != RecordStatus::Ok) return false;
 
-        const std::string outputPath = folder + header.name;
-        framework::FileHandle output(::CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!output) return false;
-        if (!WriteRecordData(source, output.Get(), header, stop)) {
-            output.Reset();
-            ::DeleteFileA(outputPath.c_str());
-            return false;
-        }
+        RecordOutput output(folder + header.name);
+        if (!output.Created()) return false;
+        if (!WriteRecordData(source, output.Handle(), header, stop)) return false;
+        output.Keep();
     }
 }
 
@@ -87,29 +126,21 @@ bool CCompress::Decode(const std::string& archivePath, const std::string& tempor
 bool CCompress::ExtractArchive(const std::string& archivePath, const std::string& destination, WorkerStop stop) {
     if (unCompressFile_ == nullptr) return false;
     if (destination.size() > kMaxDestinationLength) return false;
-    const std::string temporaryPath = destination + kTemporarySuffix;
 
     char folderBuffer[MAX_PATH];
     std::memset(folderBuffer, 0, sizeof folderBuffer);
     if (!FolderOfPath(destination.c_str(), folderBuffer, sizeof folderBuffer)) return false;
     const std::string folder = folderBuffer;
 
-    // The library may leave a partial file behind when it fails.
-    if (!Decode(archivePath, temporaryPath, stop)) {
-        ::DeleteFileA(temporaryPath.c_str());
-        return false;
-    }
+    // From here on every way out deletes it: the library may leave a partial
+    // file behind when it fails.
+    const TemporaryFile temporary(destination + kTemporarySuffix);
+    if (!Decode(archivePath, temporary.Path(), stop)) return false;
 
-    bool written = false;
-    {
-        framework::FileHandle temporary(::CreateFileA(temporaryPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const framework::FileHandle records(::CreateFileA(temporary.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        LARGE_INTEGER size{};
-        if (temporary && ::GetFileSizeEx(temporary.Get(), &size)) {
-            ArchiveFileSource source(temporary.Get(), static_cast<std::uint64_t>(size.QuadPart));
-            written = WriteRecords(source, folder, stop);
-        }
-    }
-    ::DeleteFileA(temporaryPath.c_str());
-    return written;
+    LARGE_INTEGER size{};
+    if (!records || !::GetFileSizeEx(records.Get(), &size)) return false;
+    ArchiveFileSource source(records.Get(), static_cast<std::uint64_t>(size.QuadPart));
+    return WriteRecords(source, folder, stop);
 }

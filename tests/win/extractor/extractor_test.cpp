@@ -2,10 +2,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "formats/archive_record.h"
+#include "failing_allocation.h"
 #include "formats/archive_stream.h"
 #include "setup/framework/handles.h"
 #include "setup/install/compress.h"
@@ -241,6 +244,46 @@ TEST_F(Extractor, UnsafeNamesAreRefusedAndNothingLandsOutside) {
         EXPECT_FALSE(Exists(root_ + "evil.txt")) << '"' << name << '"';
         EXPECT_FALSE(Exists("C:\\evil.txt")) << '"' << name << '"';
     }
+}
+
+TEST_F(Extractor, NoAllocationFailureLeavesTheTemporaryFileOrAPartialOutput) {
+    // The second record takes three pieces, so failures fall between pieces too.
+    const std::vector<std::pair<std::string, std::string>> records = {
+        {"first.txt", "kept"}, {"large.bin", std::string(409600 * 2 + 7, 'L')}, {"last.txt", "last"}};
+    Bytes plain;
+    for (const auto& record : records) AppendRecord(plain, record.first, record.second);
+    const std::string archive = WriteArchive(plain);
+
+    long failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE("allocation " + std::to_string(allowed) + " fails");
+        RemoveTree(destination_);
+        ASSERT_TRUE(::CreateDirectoryA(destination_.c_str(), nullptr));
+        bool extracted = false;
+        failing_allocation::FailAfter(allowed);
+        try {
+            extracted = compressor_.ExtractArchive(archive, destination_);
+        } catch (const std::bad_alloc&) {
+        }
+        const bool failed = failing_allocation::Disarm();
+
+        EXPECT_FALSE(Exists(destination_ + ".ntmp"));
+        // Every output there is whole: earlier records stay, the one at hand goes.
+        for (const auto& record : records) {
+            const std::string path = destination_ + record.first;
+            if (Exists(path)) {
+                EXPECT_EQ(ReadAll(path), record.second) << record.first;
+            }
+        }
+        if (!failed) {
+            EXPECT_TRUE(extracted);
+            EXPECT_EQ(OutputNames().size(), records.size());
+            break;
+        }
+        EXPECT_FALSE(extracted);
+        ++failures;
+    }
+    EXPECT_GE(failures, 10) << "too few ways out were tried";
 }
 
 TEST(CCompressLoading, LibraryWithoutTheExportsLeavesAnEmptyObject) {
