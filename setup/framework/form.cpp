@@ -1,5 +1,6 @@
 #include "setup/framework/form.h"
 
+#include <iterator>
 #include <set>
 
 #include "setup/framework/application.h"
@@ -132,16 +133,44 @@ void Form::Close() {
 }
 
 bool Form::Post(std::function<void()> work) {
-    auto* posted = new std::function<void()>(std::move(work));
-    if (::PostMessageA(Handle(), kPostedWorkMessage, 0, reinterpret_cast<LPARAM>(posted))) return true;
-    delete posted;
+    std::lock_guard<std::mutex> hold(postedLock_);
+    posted_.push_back(std::move(work));
+    // A queue that held work already has its message on the way.
+    if (posted_.size() > 1) return true;
+    if (::PostMessageA(Handle(), kPostedWorkMessage, 0, 0)) return true;
+    posted_.clear();
     return false;
 }
 
+void Form::RunPostedWork() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> hold(postedLock_);
+        batch.swap(posted_);
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        try {
+            if (batch[i]) batch[i]();
+        } catch (...) {
+            // The failure goes to the application's handler as before; the
+            // rest of the batch runs later, still ahead of newer work.
+            std::lock_guard<std::mutex> hold(postedLock_);
+            const bool messageOnTheWay = !posted_.empty();
+            posted_.insert(posted_.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                           std::make_move_iterator(batch.end()));
+            if (!messageOnTheWay && !posted_.empty()) ::PostMessageA(Handle(), kPostedWorkMessage, 0, 0);
+            throw;
+        }
+    }
+}
+
 void Form::DrainPostedWork() {
+    {
+        std::lock_guard<std::mutex> hold(postedLock_);
+        posted_.clear();
+    }
     MSG message;
     while (::PeekMessageA(&message, Handle(), kPostedWorkMessage, kPostedWorkMessage, PM_REMOVE)) {
-        delete reinterpret_cast<std::function<void()>*>(message.lParam);
     }
 }
 
@@ -160,12 +189,10 @@ bool Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
         result = 0;
         return true;
     }
-    case kPostedWorkMessage: {
-        std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lParam));
-        if (work && *work) (*work)();
+    case kPostedWorkMessage:
+        RunPostedWork();
         result = 0;
         return true;
-    }
     default:
         return HandleContainerMessage(message, wParam, lParam, result);
     }

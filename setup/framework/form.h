@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,9 +79,13 @@ public:
     // nullptr to run only for the first paint.
     std::function<void(Form& sender)> OnPaint;
 
-    // Runs `work` on the form's own thread, after the messages already
-    // queued for the form. Callable from any thread: a worker hands its
-    // window updates over with it, and they arrive in the order posted.
+    // Runs `work` on the form's own thread, in the order posted, and before
+    // any message posted to the form after it. Callable from any thread: a
+    // worker hands its window updates over with it. Work is handed over in
+    // batches: it joins a queue, and only a queue that was empty posts a
+    // message, which runs everything queued by the time it arrives (a message
+    // per update costs a round trip through the window system each, which
+    // under Wine adds up to a good part of an installation's time).
     // False when the window is gone; `work` is then dropped.
     bool Post(std::function<void()> work);
 
@@ -88,9 +93,12 @@ protected:
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    void RunPostedWork();
     void DrainPostedWork();
 
     std::vector<std::unique_ptr<Control>> controls_;
+    std::mutex postedLock_;
+    std::vector<std::function<void()>> posted_;  // waiting for the message that runs them
     int modalResult_ = mrNone;
     bool modal_ = false;
 };

@@ -141,6 +141,30 @@ FormDesign ProgressDesign() {
                       FontSpec{"MS Sans Serif", -11, DEFAULT_CHARSET}, ""};
 }
 
+// Work posted while earlier work still waits joins it: one message runs the
+// whole batch, in order, and the next work after that starts a new message.
+TEST_F(FormsTest, PostedWorkArrivesInBatches) {
+    Form form(ProgressDesign());
+    std::vector<int> arrived;
+    const auto deliver = [&form] {
+        int messages = 0;
+        MSG message;
+        while (::PeekMessageA(&message, form.Handle(), 0, 0, PM_REMOVE)) {
+            if (message.message >= WM_APP) ++messages;  // the framework's own messages
+            ::DispatchMessageA(&message);
+        }
+        return messages;
+    };
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(form.Post([&arrived, i] { arrived.push_back(i); }));
+    EXPECT_EQ(deliver(), 1);
+    ASSERT_EQ(arrived.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(arrived[i], i);
+
+    ASSERT_TRUE(form.Post([&arrived] { arrived.push_back(100); }));
+    EXPECT_EQ(deliver(), 1);
+    EXPECT_EQ(arrived.size(), 101u);
+}
+
 TEST_F(FormsTest, RunEndsWhenTheMainFormClosesAndPostedWorkArrivesInOrder) {
     App().Initialize();
     Form& main = App().CreateForm<Form>(ProgressDesign());
