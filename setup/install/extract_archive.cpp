@@ -1,7 +1,6 @@
 #include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "formats/archive_record.h"
 #include "setup/install/archive_file_source.h"
@@ -18,18 +17,9 @@ using norix::formats::RecordStatus;
 constexpr std::size_t kMaxDestinationLength = 254;
 constexpr char kTemporarySuffix[] = ".ntmp";
 constexpr std::size_t kMaxOutputPathLength = MAX_PATH - 1;
-// Memory stays bounded however large a member is.
+// Record data go out in writes of at most this size from one buffer of it:
+// memory stays bounded however large a member is.
 using norix::formats::kCopyPieceSize;
-
-bool WriteAll(HANDLE file, const unsigned char* data, DWORD size) {
-    while (size > 0) {
-        DWORD written = 0;
-        if (!::WriteFile(file, data, size, &written, nullptr) || written == 0) return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
 
 bool Stopped(WorkerStop stop) { return stop == WorkerStop::Honoured && WorkerStopRequested(); }
 
@@ -80,10 +70,8 @@ bool WriteRecordData(ArchiveFileSource& source, HANDLE output, const ArchiveReco
     std::uint32_t left = header.dataLength;
     while (left > 0) {
         if (Stopped(stop)) return false;
-        const DWORD piece = left < kCopyPieceSize ? left : kCopyPieceSize;
-        std::vector<unsigned char> buffer(piece);
-        if (!source.Read(buffer.data(), piece)) return false;
-        if (!WriteAll(output, buffer.data(), piece)) return false;
+        const std::uint32_t piece = left < kCopyPieceSize ? left : kCopyPieceSize;
+        if (!source.CopyTo(output, piece)) return false;
         left -= piece;
     }
     FILETIME creation{static_cast<DWORD>(header.creationTime), static_cast<DWORD>(header.creationTime >> 32)};
@@ -141,6 +129,6 @@ bool CCompress::ExtractArchive(const std::string& archivePath, const std::string
                                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!records || !::GetFileSizeEx(records.Get(), &size)) return false;
-    ArchiveFileSource source(records.Get(), static_cast<std::uint64_t>(size.QuadPart));
+    ArchiveFileSource source(records.Get(), static_cast<std::uint64_t>(size.QuadPart), kCopyPieceSize);
     return WriteRecords(source, folder, stop);
 }

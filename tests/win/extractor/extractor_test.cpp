@@ -166,6 +166,22 @@ TEST_F(Extractor, WritesEveryRecordWithItsTimesAndLargeDataInPieces) {
     EXPECT_FALSE(Exists(destination_ + ".ntmp"));
 }
 
+// The extractor reads the archive a 409,600-byte buffer at a time: with
+// records of every small size, headers, names and data fall across the
+// buffer's edges at every offset.
+TEST_F(Extractor, SmallRecordsAcrossTheReadBufferEdges) {
+    Bytes plain;
+    std::vector<std::string> contents;
+    for (int i = 0; i < 3000; ++i) {
+        contents.push_back(std::string(static_cast<std::size_t>(100 + i % 97), static_cast<char>('a' + i % 26)));
+        AppendRecord(plain, "f" + std::to_string(i) + ".txt", contents.back());
+    }
+    ASSERT_GT(plain.size(), 409600u);
+    ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    EXPECT_EQ(OutputNames().size(), contents.size());
+    for (int i = 0; i < 3000; ++i) EXPECT_EQ(ReadAll(destination_ + "f" + std::to_string(i) + ".txt"), contents[i]) << i;
+}
+
 TEST_F(Extractor, EmptyArchiveWritesNothing) {
     ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive({}), destination_));
     EXPECT_TRUE(OutputNames().empty());
