@@ -1,0 +1,10 @@
+# cmake -DFILE=<path> -DMAX_BYTES=<n> -P CheckShippedSize.cmake: fails when the
+# file is larger than MAX_BYTES, and says by how much.
+file(SIZE "${FILE}" size)
+if(size GREATER MAX_BYTES)
+  math(EXPR over "${size} - ${MAX_BYTES}")
+  get_filename_component(name "${FILE}" NAME)
+  # The output file would otherwise look up to date on the next build.
+  file(REMOVE "${FILE}")
+  message(FATAL_ERROR "${name} is ${size} bytes, ${over} over its limit of ${MAX_BYTES}")
+endif()
