@@ -20,7 +20,7 @@
 #include "codec/exports/codec_file.h"
 #include "codec/exports/codec_file_internal.h"
 #include "codec/stream/crc.h"
-#include "codec/stream/decoder_steps.h"
+#include "codec/stream/decoder.h"
 
 namespace norix::codec {
 namespace {

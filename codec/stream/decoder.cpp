@@ -3,7 +3,7 @@
 #include <new>
 
 #include "codec/stream/crc.h"
-#include "codec/stream/decoder_steps.h"
+#include "codec/stream/decoder.h"
 
 namespace norix::codec {
 

@@ -1,12 +1,14 @@
-// Emits a block: walks the inverse transform's links, undoes randomisation,
-// expands the first run-length stage and keeps the block CRC, all in locals
-// so that the loop stays tight.
+// The inverse block-sorting transform and the output of a block. The
+// transform links each position, in its upper 24 bits, to the position that
+// holds the byte that follows it in the original block; the output walks those
+// links, undoes randomisation, expands the first run-length stage and keeps
+// the block CRC, all in locals so that the loop stays tight.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "codec/stream/crc.h"
-#include "codec/stream/decoder_steps.h"
+#include "codec/stream/decoder.h"
 
 namespace norix::codec {
 
@@ -52,6 +54,16 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
     std::uint32_t crc = progress.blockCrc;
     RandomisationMask mask = progress.mask;
 
+    // The next byte of the block: follow the link, undo randomisation.
+    const auto takeByte = [&]() {
+        const std::uint32_t entry = positions[link];
+        link = entry >> 8;
+        std::uint8_t value = static_cast<std::uint8_t>(entry);
+        if (kRandomised) value ^= mask.Next();
+        ++taken;
+        return value;
+    };
+
     EmitOutcome outcome = EmitOutcome::NeedSpace;
     for (;;) {
         // While the space left holds any run the next byte can start (four
@@ -60,11 +72,7 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
         if (pending == 0) {
             unsigned char* const roomy = end - std::min<std::ptrdiff_t>(end - out, kLongestRun);
             while (out < roomy && taken != length) {
-                const std::uint32_t entry = positions[link];
-                link = entry >> 8;
-                std::uint8_t value = static_cast<std::uint8_t>(entry);
-                if (kRandomised) value ^= mask.Next();
-                ++taken;
+                const std::uint8_t value = takeByte();
                 if (runCount == format::kRunLengthThreshold) {
                     FillRun(out, value, runByte);
                     out += value;
@@ -98,12 +106,7 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
         // then finishes at exactly its size.
         if (out == end && runCount != format::kRunLengthThreshold) break;
 
-        const std::uint32_t entry = positions[link];
-        link = entry >> 8;
-        std::uint8_t value = static_cast<std::uint8_t>(entry);
-        if (kRandomised) value ^= mask.Next();
-        ++taken;
-
+        const std::uint8_t value = takeByte();
         if (runCount == format::kRunLengthThreshold) {
             pending = value;
             runCount = 0;
@@ -136,6 +139,30 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
 }
 
 }  // namespace
+
+int PrepareBlockOutput(DecoderState& state) {
+    const std::uint32_t length = state.symbols.length;
+    if (state.originPointer >= length) return CodecDataError;
+
+    // The counts sum to `length`, so every start stays inside the block.
+    std::uint32_t start[256];
+    std::uint32_t sum = 0;
+    for (int value = 0; value < 256; ++value) {
+        start[value] = sum;
+        sum += state.byteCounts[value];
+    }
+    std::uint32_t* const positions = state.positions;
+    for (std::uint32_t i = 0; i < length; ++i) {
+        const std::uint8_t value = static_cast<std::uint8_t>(positions[i]);
+        positions[start[value]++] |= i << 8;
+    }
+
+    OutputProgress& output = state.output;
+    output = OutputProgress{};
+    output.link = positions[state.originPointer] >> 8;
+    output.mask.Reset();
+    return CodecOk;
+}
 
 EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream) {
     return state.randomised ? EmitBlockBytes<true>(state, stream) : EmitBlockBytes<false>(state, stream);

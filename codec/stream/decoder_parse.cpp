@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "codec/stream/decoder_steps.h"
+#include "codec/stream/decoder.h"
 #include "codec/stream/huffman_decode.h"
 
 namespace norix::codec {

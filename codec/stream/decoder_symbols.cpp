@@ -4,7 +4,7 @@
 // exactly as by a byte-at-a-time reader.
 #include <cstring>
 
-#include "codec/stream/decoder_steps.h"
+#include "codec/stream/decoder.h"
 
 namespace norix::codec {
 

@@ -1,6 +1,8 @@
-// Everything one decoding stream remembers between DecoderStep calls. Every
-// loop of the parser keeps its position here, so a call may stop at any input
-// or output byte and the next call resumes exactly there.
+// The decoder's internal header: everything one decoding stream remembers
+// between DecoderStep calls, and the stages DecoderStep runs (header parsing,
+// symbol decoding, the inverse transform and the output of a block). Every
+// loop of the parser keeps its position in the state, so a call may stop at
+// any input or output byte and the next call resumes exactly there.
 #pragma once
 
 #include <cstdint>
@@ -111,5 +113,34 @@ struct DecoderState {
     // link in the upper 24. Allocated through the stream's hooks.
     std::uint32_t* positions = nullptr;
 };
+
+// The stages, one unit each: decoder_parse.cpp, decoder_symbols.cpp and
+// decoder_output.cpp (the inverse transform and the output).
+
+enum class ParseOutcome {
+    NeedInput,   // all input taken; the parser resumes at the same field
+    BlockReady,  // a block's positions are linked and its output can start
+    StreamEnd,   // end-of-stream marker and combined CRC read
+    Failed,      // state.failure holds the code
+};
+
+// Runs the parser from its current phase (anything but Output and Idle).
+ParseOutcome ParseStream(DecoderState& state, CodecStream& stream);
+
+// Phase Symbols: decodes symbols into the position array up to the
+// end-of-block symbol; BlockReady then means the positions are filled.
+ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream);
+
+// Links the filled positions for the inverse transform and resets the output
+// progress. CodecOk or CodecDataError.
+int PrepareBlockOutput(DecoderState& state);
+
+enum class EmitOutcome {
+    NeedSpace,  // the output window is full
+    BlockDone,  // every byte of the block has been emitted
+    Failed,     // state.failure holds the code
+};
+
+EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream);
 
 }  // namespace norix::codec
