@@ -29,9 +29,6 @@ namespace {
 using norix::formats::kProductArchiveFileName;
 const char kDirExtensionUpper[] = ".DIR";
 const char kRenameFailedCode[] = "-1";
-const int kDecompressingMessage = 8;
-const int kDecompressFailedMessage = 9;
-const int kCopyingMessage = 10;
 
 // The worker's thread; InstallThread is a copy of its handle.
 framework::KernelHandle WorkerThread;
@@ -50,9 +47,9 @@ StepResult ExtractProductArchive(ProgressView& view) {
                            TheCompressor->ExtractArchive(WorkspaceDir + kProductArchiveFileName, InstallDir,
                                                          WorkerStop::Honoured);
     if (WorkerStopRequested()) return StepResult::Stopped;
-    if (!extracted) return Fail(GetMessageText(Messages, kDecompressFailedMessage));
+    if (!extracted) return Fail(GetMessageText(Messages, MessageId::DecompressFailed));
     view.SetProgressPosition(kProgressAfterArchive);
-    view.SetStepText(GetMessageText(Messages, kCopyingMessage));
+    view.SetStepText(GetMessageText(Messages, MessageId::CopyingFiles));
     return StepResult::Done;
 }
 
@@ -139,7 +136,7 @@ DWORD WINAPI InstallWorker(LPVOID) {
     if (!RunUnlessStopped([] { InstallRunning = true; })) return 0;
     view.SetProgressMax(kProgressMaximum);
     view.SetProgressPosition(0);
-    view.SetStepText(GetMessageText(Messages, kDecompressingMessage));
+    view.SetStepText(GetMessageText(Messages, MessageId::Decompressing));
 
     StepResult result = StepResult::Failed;
     try {

@@ -3,14 +3,8 @@
 #include "setup/common/message_catalogue.h"
 #include "setup/framework/text_utils.h"
 
-namespace {
-
-const int kCopyFailedMessage = 11;
-
-}  // namespace
-
 std::string CopyFailureText(const std::string& code) {
-    return framework::ReplaceAllIgnoreCase(GetMessageText(Messages, kCopyFailedMessage), "001", code);
+    return framework::ReplaceAllIgnoreCase(GetMessageText(Messages, MessageId::CopyFailed), "001", code);
 }
 
 std::string CopyFailureText(unsigned long systemError) { return CopyFailureText(std::to_string(systemError)); }

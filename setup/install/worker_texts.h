@@ -3,7 +3,7 @@
 
 #include <string>
 
-// Message 11 of the language file with every "001" (letter case ignored)
+// MessageId::CopyFailed with every "001" (letter case ignored)
 // replaced by `code`.
 std::string CopyFailureText(const std::string& code);
 

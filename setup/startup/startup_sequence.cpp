@@ -29,8 +29,8 @@ int RunSetup() {
     // Before the dialog: its caption and its running-product test need the brand.
     ReadSetupProfile();
     if (BrandName.empty()) {
-        std::string caption = GetMessageText(Messages, 2);
-        std::string text = GetMessageText(Messages, 1);
+        std::string caption = GetMessageText(Messages, MessageId::ErrorCaption);
+        std::string text = GetMessageText(Messages, MessageId::BrandMissing);
         framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);
         return 0;
     }

@@ -4,6 +4,6 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/text_utils.h"
 
-std::string BrandedMessage(int number) {
-    return framework::ReplaceAllIgnoreCase(GetMessageText(Messages, number), "NORIX", BrandName);
+std::string BrandedMessage(MessageId id) {
+    return framework::ReplaceAllIgnoreCase(GetMessageText(Messages, id), "NORIX", BrandName);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
-// Message `number` of the Messages table with every "NORIX" (any letter case)
+#include "setup/common/message_catalogue.h"
+
+// Message `id` of the Messages table with every "NORIX" (any letter case)
 // replaced by BrandName.
-std::string BrandedMessage(int number);
+std::string BrandedMessage(MessageId id);

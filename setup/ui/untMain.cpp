@@ -42,7 +42,7 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormPaint(framework::Form&) {
     // Every later paint only draws: the worker must start exactly once.
     OnPaint = nullptr;
-    SetCaption(BrandedMessage(21));
+    SetCaption(BrandedMessage(MessageId::SetupCaption));
     if (startWorker_) startWorker_(*this);
 }
 

@@ -20,15 +20,6 @@
 
 namespace {
 
-const int kErrorCaption = 2;
-const int kStopQuestion = 5;
-const int kStopCaption = 6;
-const int kDeletingFiles = 7;
-const int kDialogCaption = 12;
-const int kRunProductText = 14;
-const int kButtonText = 15;
-const int kInstalledText = 20;
-
 const char kFirstRunProgram[] = "bin\\First.exe";
 const char kDocumentExtension[] = ".NXK";
 const DWORD kAfterFirstRunPause = 1000;
@@ -46,11 +37,11 @@ struct KeptTexts {
 
 KeptTexts FetchTexts() {
     KeptTexts texts;
-    texts.errorCaption = GetMessageText(Messages, kErrorCaption);
-    texts.dialogCaption = GetMessageText(Messages, kDialogCaption);
-    texts.dialogText = BrandedMessage(kInstalledText);
-    texts.checkBoxText = BrandedMessage(kRunProductText);
-    texts.buttonText = GetMessageText(Messages, kButtonText);
+    texts.errorCaption = GetMessageText(Messages, MessageId::ErrorCaption);
+    texts.dialogCaption = GetMessageText(Messages, MessageId::FollowUpCaption);
+    texts.dialogText = BrandedMessage(MessageId::Installed);
+    texts.checkBoxText = BrandedMessage(MessageId::RunProductNow);
+    texts.buttonText = GetMessageText(Messages, MessageId::FollowUpOk);
     return texts;
 }
 
@@ -106,8 +97,8 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
 
     if (InstallRunning) {
         TheCompletionStage = CompletionStage::Asking;
-        const std::string question = GetMessageText(Messages, kStopQuestion);
-        const std::string caption = GetMessageText(Messages, kStopCaption);
+        const std::string question = GetMessageText(Messages, MessageId::StopQuestion);
+        const std::string caption = GetMessageText(Messages, MessageId::QuestionCaption);
         const bool stop = framework::ShowMessageBox(nullptr, question.c_str(), caption.c_str(), MB_YESNO) == IDYES;
         if (!stop && InstallRunning) {
             TheCompletionStage = CompletionStage::Waiting;
@@ -126,7 +117,7 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
             // the worker winds down.
             RequestWorkerStop();
             framework::App().ProcessMessages();
-            Label1->SetText(GetMessageText(Messages, kDeletingFiles));
+            Label1->SetText(GetMessageText(Messages, MessageId::DeletingFiles));
             framework::App().ProcessMessages();
         }
     }
@@ -139,7 +130,7 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
     StopInstallWorker();
 
     UnloadLibrary();
-    Label1->SetText(GetMessageText(Messages, kDeletingFiles));
+    Label1->SetText(GetMessageText(Messages, MessageId::DeletingFiles));
     const KeptTexts texts = FetchTexts();
     framework::App().ProcessMessages();
     ReleaseWorkspace();

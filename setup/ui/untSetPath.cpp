@@ -53,10 +53,10 @@ TfrmSetPath::TfrmSetPath() : Form(SetPathDesign()) {
     BitBtn1->OnClick = [this](framework::BitBtn& sender) { BitBtn1Click(sender); };
     BitBtn3->OnClick = [this](framework::BitBtn& sender) { BitBtn3Click(sender); };
 
-    SetCaption(BrandedMessage(21));
-    Label1->SetText(GetMessageText(Messages, 25));
-    BitBtn1->SetText(GetMessageText(Messages, 18));
-    BitBtn2->SetText(GetMessageText(Messages, 19));
+    SetCaption(BrandedMessage(MessageId::SetupCaption));
+    Label1->SetText(GetMessageText(Messages, MessageId::ChooseFolder));
+    BitBtn1->SetText(GetMessageText(Messages, MessageId::PathOk));
+    BitBtn2->SetText(GetMessageText(Messages, MessageId::PathCancel));
 }
 
 void TfrmSetPath::BitBtn1Click(framework::BitBtn&) {
@@ -67,21 +67,22 @@ void TfrmSetPath::BitBtn1Click(framework::BitBtn&) {
 
     if (!framework::DirectoryExists(path)) {
         const std::string question =
-            framework::ReplaceAllIgnoreCase(GetMessageText(Messages, 26), "DirName", path);
-        const std::string caption = GetMessageText(Messages, 6);
+            framework::ReplaceAllIgnoreCase(GetMessageText(Messages, MessageId::CreateFolderQuestion), "DirName", path);
+        const std::string caption = GetMessageText(Messages, MessageId::QuestionCaption);
         if (framework::ShowMessageBox(nullptr, question.c_str(), caption.c_str(), MB_YESNO) != IDYES) return;
         if (!CreateFolderChain(path)) {
-            ShowReport(GetMessageText(Messages, 27), GetMessageText(Messages, 2));
+            ShowReport(GetMessageText(Messages, MessageId::CreateFolderFailed),
+                       GetMessageText(Messages, MessageId::ErrorCaption));
             return;
         }
     }
 
     if (IsProductRunning()) {
-        ShowReport(BrandedMessage(3), GetMessageText(Messages, 2));
+        ShowReport(BrandedMessage(MessageId::ProductRunning), GetMessageText(Messages, MessageId::ErrorCaption));
         return;
     }
     if (IsUpdaterRunning()) {
-        ShowReport(BrandedMessage(4), GetMessageText(Messages, 2));
+        ShowReport(BrandedMessage(MessageId::UpdaterRunning), GetMessageText(Messages, MessageId::ErrorCaption));
         return;
     }
     SetModalResult(framework::mrOk);
@@ -89,5 +90,7 @@ void TfrmSetPath::BitBtn1Click(framework::BitBtn&) {
 
 void TfrmSetPath::BitBtn3Click(framework::BitBtn&) {
     std::string folder = framework::Trim(edtPath->Text());
-    if (framework::SelectDirectory(GetMessageText(Messages, 25), "", folder)) edtPath->SetText(folder);
+    if (framework::SelectDirectory(GetMessageText(Messages, MessageId::ChooseFolder), "", folder)) {
+        edtPath->SetText(folder);
+    }
 }

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     }
     {
         TfrmMain progress([](ProgressView& view) {
-            view.SetStepText(GetMessageText(Messages, 8));
+            view.SetStepText(GetMessageText(Messages, MessageId::Decompressing));
             view.SetFileText("bin\\First.exe");
             view.SetProgressMax(200);
             view.SetProgressPosition(120);
@@ -76,10 +76,10 @@ int main(int argc, char** argv) {
     }
     {
         TfrmLastChoose completion;
-        completion.SetCaption(GetMessageText(Messages, 12));
-        completion.Label1->SetText(BrandedMessage(20));
-        completion.CB2->SetText(BrandedMessage(14));
-        completion.BitBtn1->SetText(GetMessageText(Messages, 15));
+        completion.SetCaption(GetMessageText(Messages, MessageId::FollowUpCaption));
+        completion.Label1->SetText(BrandedMessage(MessageId::Installed));
+        completion.CB2->SetText(BrandedMessage(MessageId::RunProductNow));
+        completion.BitBtn1->SetText(GetMessageText(Messages, MessageId::FollowUpOk));
         ok &= Shoot(completion, prefix + "frmLastChoose-" + tag + ".bmp");
     }
     ForgetMessageCatalogue();

@@ -219,7 +219,7 @@ TEST_F(PayloadTest, ShippedPayloadFillsTheWorkspaceAndLoadsTheLibrary) {
     }
     ASSERT_NE(TheCompressor, nullptr);
     EXPECT_TRUE(TheCompressor->IsLoaded());
-    EXPECT_EQ(GetMessageText(Messages, 21), "NORIX Installation");
+    EXPECT_EQ(GetMessageText(Messages, MessageId::SetupCaption), "NORIX Installation");
 }
 
 TEST_F(PayloadTest, NewWorkspaceLetsOnlyAdministratorsSystemAndTheUserIn) {
