@@ -18,9 +18,17 @@ bool WriteProduced(CodecFile* handle) {
     return written == produced && std::ferror(handle->file) == 0;
 }
 
-void PointOutputAtBuffer(CodecFile* handle) {
+// One encoder step into the handle's buffer, and the writing of what it
+// produced. Returns the step's result, unwritten when it is not one of the
+// action's normal results, or CodecIoError when the write failed.
+int EncodeIntoFile(CodecFile* handle, int action) {
     handle->stream.nextOut = handle->buffer;
     handle->stream.availOut = kFileBufferSize;
+    const int step = EncoderStep(&handle->stream, action);
+    const bool normal = action == CodecRun ? step == CodecRunOk : (step == CodecFinishOk || step == CodecStreamEnd);
+    if (!normal) return step;
+    if (!WriteProduced(handle)) return CodecIoError;
+    return step;
 }
 
 }  // namespace
@@ -65,14 +73,9 @@ void CodecFileWrite(int* error, CodecFile* handle, const void* bytes, int length
     handle->stream.nextIn = static_cast<const unsigned char*>(bytes);
     handle->stream.availIn = static_cast<std::uint32_t>(length);
     for (;;) {
-        PointOutputAtBuffer(handle);
-        const int step = EncoderStep(&handle->stream, CodecRun);
+        const int step = EncodeIntoFile(handle, CodecRun);
         if (step != CodecRunOk) {
             Report(error, handle, step);
-            return;
-        }
-        if (!WriteProduced(handle)) {
-            Report(error, handle, CodecIoError);
             return;
         }
         if (handle->stream.availIn == 0) {
@@ -106,14 +109,9 @@ void CodecFileWriteClose(int* error, CodecFile* handle, bool abandon, std::uint3
 
     if (!abandon && handle->lastError == CodecOk) {
         for (;;) {
-            PointOutputAtBuffer(handle);
-            const int step = EncoderStep(&handle->stream, CodecFinish);
+            const int step = EncodeIntoFile(handle, CodecFinish);
             if (step != CodecFinishOk && step != CodecStreamEnd) {
                 Report(error, handle, step);
-                return;
-            }
-            if (!WriteProduced(handle)) {
-                Report(error, handle, CodecIoError);
                 return;
             }
             if (step == CodecStreamEnd) break;
