@@ -11,9 +11,7 @@
 #include "codec/exports/codec_file.h"
 #include "codec/exports/codec_file_internal.h"
 #include "codec/stream/crc.h"
-#include "codec/stream/encoder_block.h"
-#include "codec/stream/encoder_intake.h"
-#include "codec/stream/encoder_state.h"
+#include "codec/stream/encoder.h"
 #include "codec/stream/format_constants.h"
 
 namespace norix::codec {

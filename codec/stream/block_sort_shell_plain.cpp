@@ -1,5 +1,5 @@
 // The shell sort with plain word compares.
-#include "codec/stream/block_sort_shell.h"
+#include "codec/stream/block_sort_sorter.h"
 
 namespace norix::codec::blocksort {
 

@@ -1,7 +1,7 @@
 // The shell sort with four compare steps checked by one 16-byte compare per
 // array. Compiled for SSE2 whatever the build's target; run only where
 // UseSse2() says so.
-#include "codec/stream/block_sort_shell.h"
+#include "codec/stream/block_sort_sorter.h"
 
 #if NORIX_HAVE_SSE2_TWINS
 #include <emmintrin.h>

@@ -1,4 +1,7 @@
-// One pass of the block sort and its budget. Internal to the block sort.
+// The block sorter: one sort pass and its work budget, the rotation compare
+// and the shell sort, written once over the compare steps they use (the plain
+// steps here, the SSE2 twin in block_sort_shell_sse2.cpp). Internal to the
+// block sort.
 #pragma once
 
 #include <cstddef>
@@ -6,7 +9,6 @@
 #include <cstring>
 
 #include "codec/stream/block_sort.h"
-#include "codec/stream/block_sort_constants.h"
 #include "codec/stream/simd_dispatch.h"
 
 // The comparison sits in the innermost loop of the shell sort.
@@ -100,7 +102,7 @@ private:
     }
     void ShellSortPlain(std::int32_t lo, std::int32_t hi, std::int32_t depth);
     void ShellSortSse2(std::int32_t lo, std::int32_t hi, std::int32_t depth);
-    // The shell sort over the compare steps of `Steps` (block_sort_shell.h).
+    // The shell sort over the compare steps of `Steps`.
     template <class Steps>
     NORIX_ALWAYS_INLINE void ShellSortWith(std::int32_t lo, std::int32_t hi, std::int32_t depth);
     // The rotation compare; `prefix2` is PlainPrefix(i2), which a caller
@@ -132,7 +134,6 @@ private:
     bool firstAttempt_ = true;
     bool useSse2_;
 };
-
 
 // Is the rotation at i1 greater than the one at i2? Bytes first, then the
 // cached ranks, which let a comparison stop at the first already-ranked pair.
@@ -187,6 +188,41 @@ NORIX_ALWAYS_INLINE bool BlockSorter::RotationGreater(std::int32_t i1, std::int3
     } while (k >= 0);
     workDone_ += steps;
     return false;
+}
+
+// Shell sort of a range of rotations that agree on their first `depth` bytes;
+// block_sort_shell_plain.cpp and its SSE2 twin instantiate it.
+template <class Steps>
+NORIX_ALWAYS_INLINE void BlockSorter::ShellSortWith(std::int32_t lo, std::int32_t hi, std::int32_t depth) {
+    const std::int32_t count = hi - lo + 1;
+    if (count < 2) return;
+    std::int32_t* const pos = position_;
+
+    int hp = 0;
+    while (kShellIncrements[hp] < count) ++hp;
+    for (--hp; hp >= 0; --hp) {
+        const std::int32_t h = kShellIncrements[hp];
+        const std::int32_t stop = lo + h - 1;
+        std::int32_t i = lo + h;
+        for (;;) {
+            // Three insertions between budget checks.
+            for (int copy = 0; copy < 3; ++copy) {
+                if (i > hi) goto nextIncrement;
+                const std::int32_t v = pos[i];
+                const std::uint64_t vPrefix = PlainPrefix(v + depth);
+                std::int32_t j = i;
+                while (RotationGreater<Steps>(pos[j - h] + depth, v + depth, vPrefix)) {
+                    pos[j] = pos[j - h];
+                    j -= h;
+                    if (j <= stop) break;
+                }
+                pos[j] = v;
+                ++i;
+            }
+            if (OverBudget()) return;
+        }
+    nextIncrement:;
+    }
 }
 
 }  // namespace norix::codec::blocksort

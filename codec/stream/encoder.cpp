@@ -3,9 +3,7 @@
 #include <new>
 
 #include "codec/stream/codec_stream.h"
-#include "codec/stream/encoder_block.h"
-#include "codec/stream/encoder_intake.h"
-#include "codec/stream/encoder_state.h"
+#include "codec/stream/encoder.h"
 
 namespace norix::codec {
 namespace {

@@ -1,7 +1,61 @@
-#include "codec/stream/encoder_intake.h"
+// The first run-length stage: input bytes enter the block here. The bytes
+// closed by a stretch of input are that stretch less the run still pending at
+// its end, so AppendInputBytes adds them to the CRC in one sweep afterwards
+// instead of byte by byte inside the run loop.
+#include "codec/stream/crc.h"
+#include "codec/stream/encoder.h"
 
 namespace norix::codec {
 namespace {
+
+// The pending run and the block's fill, kept in locals while a stretch of
+// input is taken (stores into the block could otherwise alias the state).
+struct IntakeCursor {
+    std::uint32_t runByte;
+    std::uint32_t runLength;
+    std::uint32_t blockLength;
+    std::uint32_t blockCrc;
+};
+
+struct IntakeTarget {
+    unsigned char* block;
+    bool* used;
+};
+
+// Appends the pending run to the block; the caller accounts for its CRC.
+inline void CloseRun(IntakeCursor& r, const IntakeTarget& t) {
+    const auto x = static_cast<unsigned char>(r.runByte);
+    const std::uint32_t k = r.runLength;
+    t.used[x] = true;
+    unsigned char* out = t.block + r.blockLength;
+    if (k < static_cast<std::uint32_t>(format::kRunLengthThreshold)) {
+        for (std::uint32_t i = 0; i < k; ++i) out[i] = x;
+        r.blockLength += k;
+        return;
+    }
+    const auto extra = static_cast<unsigned char>(k - format::kRunLengthThreshold);
+    out[0] = out[1] = out[2] = out[3] = x;
+    out[4] = extra;
+    t.used[extra] = true;
+    r.blockLength += 5;
+}
+
+// One input byte through the run-length stage, without the CRC (see above).
+inline void AppendInputByte(IntakeCursor& r, const IntakeTarget& t, std::uint32_t c) {
+    if (c != r.runByte && r.runLength == 1) {
+        // The common case: a lone byte goes straight into the block.
+        const auto x = static_cast<unsigned char>(r.runByte);
+        t.used[x] = true;
+        t.block[r.blockLength++] = x;
+        r.runByte = c;
+    } else if (c != r.runByte || r.runLength == format::kMaxRunLength) {
+        if (r.runByte != kNoRunByte) CloseRun(r, t);
+        r.runByte = c;
+        r.runLength = 1;
+    } else {
+        ++r.runLength;
+    }
+}
 
 IntakeCursor CursorOf(const EncoderState& s) {
     return {s.runByte, s.runLength, s.blockLength, s.blockCrc};

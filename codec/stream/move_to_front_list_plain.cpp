@@ -1,6 +1,6 @@
 // The move-to-front list one entry at a time: the search and the shift are
 // one loop that carries each entry one place back until x is reached.
-#include "codec/stream/move_to_front_encode_loop.h"
+#include "codec/stream/move_to_front_list.h"
 
 namespace norix::codec::mtf {
 namespace {

@@ -1,7 +1,7 @@
 // The move-to-front list as 16-byte lanes: one compare finds x among 16
 // entries, and the shift towards the back moves 16 entries at once. Compiled
 // for SSE2 whatever the build's target; run only where UseSse2() says so.
-#include "codec/stream/move_to_front_encode_loop.h"
+#include "codec/stream/move_to_front_list.h"
 #include "codec/stream/simd_dispatch.h"
 
 #if NORIX_HAVE_SSE2_TWINS

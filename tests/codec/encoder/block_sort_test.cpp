@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "codec/stream/block_sort.h"
-#include "codec/stream/block_sort_constants.h"
 #include "tests/codec/encoder/encoder_test_helpers.h"
 
 using namespace norix::codec;

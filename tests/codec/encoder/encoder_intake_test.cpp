@@ -7,8 +7,7 @@
 
 #include "codec/stream/codec_stream.h"
 #include "codec/stream/crc.h"
-#include "codec/stream/encoder_intake.h"
-#include "codec/stream/encoder_state.h"
+#include "codec/stream/encoder.h"
 #include "tests/codec/encoder/encoder_test_helpers.h"
 #include "tests/support/bzip2_peer.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "codec/stream/codec_stream.h"
-#include "codec/stream/encoder_state.h"
+#include "codec/stream/encoder.h"
 #include "codec/stream/simd_dispatch.h"
 #include "tests/codec/encoder/encoder_test_helpers.h"
 

@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "codec/stream/huffman_encode_lengths.h"
-#include "codec/stream/huffman_encode_tables.h"
+#include "codec/stream/encoder_entropy.h"
 
 using namespace norix::codec;
 

@@ -1,13 +1,14 @@
 // The move-to-front coding loop, written once over the list it moves entries
-// in: the plain list and its SSE2 twin each instantiate it in their own file.
-// Internal to the move-to-front stage.
+// in: the plain list and its SSE2 twin each instantiate it in their own file
+// (move_to_front_list_plain.cpp, move_to_front_list_sse2.cpp). Internal to the
+// entropy stage.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "codec/stream/format_constants.h"
-#include "codec/stream/move_to_front_encode.h"
+#include "codec/stream/encoder_entropy.h"
 
 #if defined(__GNUC__)
 #define NORIX_MTF_INLINE inline __attribute__((always_inline))

@@ -1,13 +1,16 @@
-// The encoder's per-stream state, behind CodecStream::state.
+// The encoder's internal header: the state of one encoding stream and its
+// stages. Input enters the block through the first run-length stage
+// (encoder_intake.cpp); a full block is sorted (block_sort.h), turned into
+// symbols and Huffman tables (encoder_entropy.h) and written out by the block
+// writer (encoder_block.cpp).
 #pragma once
 
 #include <cstdint>
 
 #include "codec/stream/bit_writer.h"
 #include "codec/stream/block_sort.h"
-#include "codec/stream/block_sort_constants.h"
+#include "codec/stream/encoder_entropy.h"
 #include "codec/stream/format_constants.h"
-#include "codec/stream/huffman_encode_tables.h"
 #include "codec/stream/stream_state.h"
 
 namespace norix::codec {
@@ -68,5 +71,38 @@ inline std::uint32_t CompressedCapacityFor(std::uint32_t capacity) {
 inline unsigned char* CompressedBytes(EncoderState& s) {
     return reinterpret_cast<unsigned char*>(s.secondary);
 }
+
+// The intake (encoder_intake.cpp): the first run-length stage. Runs of 4 to
+// 255 equal bytes are stored as four bytes and a count of the rest; the block
+// CRC covers the input bytes as each run is closed into the block.
+
+// Appends input bytes while the block is below its fill limit, at most
+// `count`; returns how many were taken. A block therefore ends at most 4 bytes
+// past the limit (one closed run).
+std::uint32_t AppendInputBytes(EncoderState& s, const unsigned char* in, std::uint32_t count);
+
+// Closes the pending run, if any, before the last block is compressed.
+void FlushRun(EncoderState& s);
+
+// Starts the next block: number + 1, empty, no byte value used.
+void PrepareNewBlock(EncoderState& s);
+
+inline bool RunPending(const EncoderState& s) { return s.runByte != kNoRunByte; }
+
+// The block writer (encoder_block.cpp).
+
+// Sorts, codes and writes the current block (if not empty) to the start of
+// the secondary array; `last` adds the end-of-stream marker and flushes.
+// False when the compressed block did not fit its area (never expected).
+bool CompressBlock(EncoderState& s, bool last);
+
+// For encoders that share out the blocks of one stream: the bits of one block
+// (from its signature to its last symbol), written from an empty bit buffer
+// into the secondary array of `s`, whose own stream takes no part. `bytes`
+// are the block after the first run-length stage (1 to the block capacity),
+// `used` its byte values, `blockCrc` its finished CRC. Returns the number of
+// bits; the last byte is padded with 0 bits. 0 if they did not fit.
+std::uint64_t CompressDetachedBlock(EncoderState& s, const unsigned char* bytes, std::uint32_t length,
+                                    const bool* used, std::uint32_t blockCrc);
 
 }  // namespace norix::codec
