@@ -1,16 +1,195 @@
 #include "setup/install/compress.h"
 
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/archive_record.h"
 #include "setup/common/clear_folder.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/folder_security.h"
 #include "setup/framework/library_loading.h"
+#include "setup/install/worker_stop.h"
 
 namespace {
+
+using norix::formats::ArchiveRecordHeader;
+using norix::formats::ReadArchiveRecordHeader;
+using norix::formats::RecordStatus;
+
+// The longest path FolderOfPath takes.
+constexpr std::size_t kMaxPathLength = 256;
+// destination + ".ntmp" and its terminator must fit MAX_PATH.
+constexpr std::size_t kMaxDestinationLength = 254;
+constexpr char kTemporarySuffix[] = ".ntmp";
+constexpr std::size_t kMaxOutputPathLength = MAX_PATH - 1;
+// Record data go out in writes of at most this size from one buffer of it:
+// memory stays bounded however large a member is.
+using norix::formats::kCopyPieceSize;
+
+bool Stopped(WorkerStop stop) { return stop == WorkerStop::Honoured && WorkerStopRequested(); }
 
 // GetProcAddress answers with a generic function pointer; the export's real type comes from the library's header.
 template <typename Function>
 Function ResolveExport(HMODULE library, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
+}
+
+bool WriteAll(HANDLE file, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        if (!::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// The decompressed archive as the record reader sees it: the open temporary
+// file, read front to back through one buffer of a copy piece's size.
+//
+// Headers are a few bytes each and most records are small, so reading the
+// file a buffer at a time, and writing record data straight out of that
+// buffer, saves several system calls per record (each costs far more under
+// Wine than the bytes it moves) and the allocation of a piece buffer per
+// record. Memory stays one piece, however large a member is.
+class ArchiveFileSource : public norix::formats::RecordByteSource {
+public:
+    // `capacity`: the most bytes held at once, and the largest single write of record data.
+    ArchiveFileSource(HANDLE file, std::uint64_t size, std::size_t capacity);
+
+    std::uint64_t Remaining() const override { return unread_ + (end_ - next_); }
+    bool Read(unsigned char* buffer, std::size_t size) override;
+
+    // Writes the next `size` bytes to `output`, in writes of at most the
+    // capacity. False when the archive cannot be read or a write fails.
+    bool CopyTo(HANDLE output, std::uint64_t size);
+
+private:
+    // Refills the empty buffer; false on a read failure or at the end of the file.
+    bool Fill();
+
+    HANDLE file_;
+    std::uint64_t unread_;  // bytes of the file not yet read into the buffer
+    std::vector<unsigned char> buffer_;
+    std::size_t next_ = 0;  // first buffered byte not yet consumed
+    std::size_t end_ = 0;   // end of the buffered bytes
+};
+
+ArchiveFileSource::ArchiveFileSource(HANDLE file, std::uint64_t size, std::size_t capacity)
+    : file_(file), unread_(size), buffer_(capacity) {}
+
+bool ArchiveFileSource::Fill() {
+    next_ = 0;
+    end_ = 0;
+    if (unread_ == 0) return false;
+    const DWORD request = static_cast<DWORD>(unread_ < buffer_.size() ? unread_ : buffer_.size());
+    DWORD got = 0;
+    if (!::ReadFile(file_, buffer_.data(), request, &got, nullptr) || got == 0) return false;
+    end_ = got;
+    unread_ -= got;
+    return true;
+}
+
+bool ArchiveFileSource::Read(unsigned char* buffer, std::size_t size) {
+    if (size > Remaining()) return false;
+    while (size > 0) {
+        if (next_ == end_ && !Fill()) return false;
+        const std::size_t piece = size < end_ - next_ ? size : end_ - next_;
+        std::memcpy(buffer, buffer_.data() + next_, piece);
+        next_ += piece;
+        buffer += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+bool ArchiveFileSource::CopyTo(HANDLE output, std::uint64_t size) {
+    if (size > Remaining()) return false;
+    while (size > 0) {
+        if (next_ == end_ && !Fill()) return false;
+        const std::size_t piece = size < end_ - next_ ? static_cast<std::size_t>(size) : end_ - next_;
+        if (!WriteAll(output, buffer_.data() + next_, piece)) return false;
+        next_ += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+// The decompressed archive beside the records it holds: whatever the library
+// left there, it goes on every way out of the extraction, exceptions included.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    ~TemporaryFile() { ::DeleteFileA(path_.c_str()); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A record's output file while it is written: created (replacing a file of
+// its name), closed on every way out, and deleted again unless it was kept,
+// so that no way out leaves a partial file behind.
+class RecordOutput {
+public:
+    explicit RecordOutput(std::string path)
+        : path_(std::move(path)),
+          file_(::CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~RecordOutput() {
+        if (!file_) return;
+        file_.Reset();
+        ::DeleteFileA(path_.c_str());
+    }
+    RecordOutput(const RecordOutput&) = delete;
+    RecordOutput& operator=(const RecordOutput&) = delete;
+
+    bool Created() const { return file_.Valid(); }
+    HANDLE Handle() const { return file_.Get(); }
+    // The whole record is there: close the file and leave it.
+    void Keep() { file_.Reset(); }
+
+private:
+    std::string path_;
+    framework::FileHandle file_;
+};
+
+// Copies the record's data and sets its times.
+bool WriteRecordData(ArchiveFileSource& source, HANDLE output, const ArchiveRecordHeader& header, WorkerStop stop) {
+    std::uint32_t left = header.dataLength;
+    while (left > 0) {
+        if (Stopped(stop)) return false;
+        const std::uint32_t piece = left < kCopyPieceSize ? left : kCopyPieceSize;
+        if (!source.CopyTo(output, piece)) return false;
+        left -= piece;
+    }
+    FILETIME creation{static_cast<DWORD>(header.creationTime), static_cast<DWORD>(header.creationTime >> 32)};
+    FILETIME lastWrite{static_cast<DWORD>(header.lastWriteTime), static_cast<DWORD>(header.lastWriteTime >> 32)};
+    return ::SetFileTime(output, &creation, nullptr, &lastWrite) != FALSE;
+}
+
+// Writes one output file per record until the archive ends. Earlier outputs stay on failure.
+bool WriteRecords(ArchiveFileSource& source, const std::string& folder, WorkerStop stop) {
+    const std::size_t maxNameLength = kMaxOutputPathLength - folder.size();
+    for (;;) {
+        if (Stopped(stop)) return false;
+        ArchiveRecordHeader header;
+        // The whole header, data length included, is checked before the output is
+        // created, so a damaged record never replaces an existing file.
+        const RecordStatus status = ReadArchiveRecordHeader(source, maxNameLength, header);
+        if (status == RecordStatus::End) return true;
+        if (status != RecordStatus::Ok) return false;
+
+        RecordOutput output(folder + header.name);
+        if (!output.Created()) return false;
+        if (!WriteRecordData(source, output.Handle(), header, stop)) return false;
+        output.Keep();
+    }
 }
 
 }  // namespace
@@ -34,6 +213,53 @@ void CCompress::Unload() {
     compressFile_ = nullptr;
     unCompressFile_ = nullptr;
     library_.Reset();
+}
+
+bool CCompress::Decode(const std::string& archivePath, const std::string& temporaryPath, WorkerStop stop) const {
+    auto decode = [&] { return unCompressFile_(archivePath.c_str(), temporaryPath.c_str()); };
+    if (stop == WorkerStop::Ignored) return decode();
+    // A second way into the archive, through which a stop empties it under
+    // the library's feet; the library's own reading handle shares writing.
+    framework::FileHandle archive(::CreateFileA(archivePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!archive) return !WorkerStopRequested() && decode();  // missing, or read-only: decoded to its end
+    return DecodeUnlessStopped(archive.Get(), decode);
+}
+
+bool CCompress::ExtractArchive(const std::string& archivePath, const std::string& destination, WorkerStop stop) {
+    if (unCompressFile_ == nullptr) return false;
+    if (destination.size() > kMaxDestinationLength) return false;
+
+    char folderBuffer[MAX_PATH];
+    std::memset(folderBuffer, 0, sizeof folderBuffer);
+    if (!FolderOfPath(destination.c_str(), folderBuffer, sizeof folderBuffer)) return false;
+    const std::string folder = folderBuffer;
+
+    // From here on every way out deletes it: the library may leave a partial
+    // file behind when it fails.
+    const TemporaryFile temporary(destination + kTemporarySuffix);
+    if (!Decode(archivePath, temporary.Path(), stop)) return false;
+
+    const framework::FileHandle records(::CreateFileA(temporary.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!records || !::GetFileSizeEx(records.Get(), &size)) return false;
+    ArchiveFileSource source(records.Get(), static_cast<std::uint64_t>(size.QuadPart), kCopyPieceSize);
+    return WriteRecords(source, folder, stop);
+}
+
+bool FolderOfPath(const char* path, char* buffer, std::size_t capacity) {
+    if (path == nullptr || path[0] == '\0') return false;
+    const std::size_t length = std::strlen(path);
+    if (length > kMaxPathLength) return false;
+    const char* lastBackslash = std::strrchr(path, '\\');
+    if (lastBackslash == nullptr) return true;
+    const std::size_t folderLength = static_cast<std::size_t>(lastBackslash - path) + 1;
+    // Room for the folder and its terminator.
+    if (capacity == 0 || folderLength > capacity - 1) return false;
+    std::memset(buffer, 0, capacity);
+    std::memcpy(buffer, path, folderLength);
+    return true;
 }
 
 void ReleaseWorkspace() {

@@ -5,29 +5,195 @@
 #include <string>
 #include <vector>
 
+#include "formats/archive_name.h"
+#include "formats/archive_record.h"
 #include "formats/payload_trailer.h"
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
+#include "setup/framework/ini_file.h"
 #include "setup/framework/paint_wait.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/compress.h"
-#include "setup/install/expand_dir_archive.h"
-#include "setup/install/worker_brand.h"
 #include "setup/install/worker_completion_stage.h"
 #include "setup/install/worker_folder_walk.h"
-#include "setup/install/worker_progress.h"
 #include "setup/install/worker_stop.h"
-#include "setup/install/worker_stoppable_view.h"
-#include "setup/install/worker_texts.h"
-#include "setup/install/worker_updater.h"
+
+int SecondPassPosition(std::size_t index, std::size_t count) {
+    // In floating point with the quotient first, as the bar has always moved:
+    // 7 entries give 100, 114, 128, 142, 157, 171, 185.
+    const double share = static_cast<double>(index) / static_cast<double>(count);
+    return static_cast<int>(share * 100 + kProgressAfterArchive);
+}
+
+std::string CopyFailureText(const std::string& code) {
+    return framework::ReplaceAllIgnoreCase(GetMessageText(Messages, MessageId::CopyFailed), "001", code);
+}
+
+std::string CopyFailureText(unsigned long systemError) { return CopyFailureText(std::to_string(systemError)); }
 
 namespace {
 
-using norix::formats::kProductArchiveFileName;
+const char kShippedExeName[] = "NORIX.EXE";
+const char kShippedSignatureName[] = "NORIX.EXE.SHA";
+
+}  // namespace
+
+BrandRename RenameBrandFile(const std::string& folder, const std::string& name) {
+    if (MainExeName == kShippedExeName) return BrandRename::NotBrandFile;
+    const std::string upperName = framework::UpperCase(name);
+    std::string target;
+    if (upperName == kShippedExeName) {
+        target = folder + MainExeName;
+    } else if (upperName == kShippedSignatureName) {
+        target = folder + MainExeName + ".sha";
+    } else {
+        return BrandRename::NotBrandFile;
+    }
+    // An earlier installation of the same brand leaves its copy behind; the
+    // rename would fail on it.
+    framework::DeleteFileAt(target);
+    return framework::RenameFile(folder + name, target) ? BrandRename::Renamed : BrandRename::Failed;
+}
+
+namespace {
+
+const std::size_t kDirExtensionLength = sizeof norix::formats::kDirArchiveExtension - 1;
+const char kProfileName[] = "default.inf";
 const char kDirExtensionUpper[] = ".DIR";
+
+bool IsEmptyFile(const std::string& path, bool& empty) {
+    framework::FileHandle member(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!member) return false;
+    empty = ::GetFileSize(member.Get(), nullptr) == 0;
+    return true;
+}
+
+// The product's profiles name the executable that the product starts; after
+// a brand rename they must name the brand's one.
+void PointProfileAtBrand(const std::string& profilePath) {
+    try {
+        framework::IniFile profile(profilePath);
+        profile.WriteString("brimset", "main", BrandName + ".exe");
+    } catch (...) {
+        // A profile that cannot be written keeps its old value; the product
+        // still runs, so the installation goes on.
+    }
+}
+
+// Handles one entry of an expanded folder; false ends the expansion with failure.
+bool HandleExpandedEntry(const std::string& folder, const std::string& name, ProgressView& view) {
+    const std::string path = folder + name;
+    if (!framework::FileExists(path)) return true;
+    view.SetFileText(path);
+
+    const BrandRename rename = RenameBrandFile(folder, name);
+    if (rename == BrandRename::Failed) return false;
+    if (rename == BrandRename::NotBrandFile && framework::LowerCase(name) == kProfileName) {
+        PointProfileAtBrand(path);
+    }
+    // A renamed file keeps the extension of its old name here, ".EXE" or
+    // ".SHA", so it is never taken for a directory archive.
+    if (framework::UpperCase(framework::ExtractFileExt(path)) == kDirExtensionUpper) {
+        if (!ExpandDirArchive(path, view)) return false;
+        framework::DeleteFileAt(path);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ExpandDirArchive(const std::string& memberPath, ProgressView& view) {
+    if (WorkerStopRequested() || memberPath.size() <= kDirExtensionLength) return false;
+    // The folder is named after the member: a member called "...dir" would
+    // expand into "..", outside the folder it was unpacked into.
+    const std::string memberName = memberPath.substr(memberPath.find_last_of('\\') + 1);
+    if (!norix::formats::IsSafeDirArchiveName(memberName)) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    const std::string folder = memberPath.substr(0, memberPath.size() - kDirExtensionLength) + "\\";
+
+    if (!framework::DirectoryExists(folder) && !framework::CreateDir(folder)) return false;
+    bool empty = false;
+    if (!IsEmptyFile(memberPath, empty)) return false;
+    if (empty) return true;
+
+    if (TheCompressor == nullptr || !TheCompressor->ExtractArchive(memberPath, folder, WorkerStop::Honoured)) {
+        return false;
+    }
+
+    bool failed = false;
+    const WalkResult walk = WalkFolder(folder, [&](const std::string& name) {
+        if (WorkerStopRequested() || !HandleExpandedEntry(folder, name, view)) {
+            failed = true;
+            return false;
+        }
+        return true;
+    });
+    return walk == WalkResult::Completed && !failed;
+}
+
+namespace {
+
+const char kUpdaterName[] = "selfhood.exe";
+const char kUpdaterInProduct[] = "update\\selfhood.exe";
+
+}  // namespace
+
+std::string UpdaterPathIn(const std::string& windowsFolder) {
+    if (!windowsFolder.empty() && windowsFolder.back() == '\\') return windowsFolder + kUpdaterName;
+    return windowsFolder + "\\" + kUpdaterName;
+}
+
+std::string PlaceUpdater() {
+    const std::string installed = InstallDir + kUpdaterInProduct;
+    char windowsFolder[MAX_PATH] = {};
+    const UINT length = ::GetWindowsDirectoryA(windowsFolder, sizeof windowsFolder);
+    // Without the Windows folder there is nowhere to copy to; "\selfhood.exe"
+    // at the root of the current drive would be no better a home for it.
+    if (length == 0 || length >= sizeof windowsFolder) return installed;
+    const std::string copy = UpdaterPathIn(windowsFolder);
+    if (!::CopyFileA(installed.c_str(), copy.c_str(), FALSE)) return installed;
+    return copy;
+}
+
+namespace {
+
+// The progress window as the worker reaches it: each update is dropped once a
+// stop has been requested, so that a stopped worker leaves the window to the
+// close handler.
+class StoppableView : public ProgressView {
+public:
+    explicit StoppableView(ProgressView& window) : window_(window) {}
+
+    void SetStepText(const std::string& text) override {
+        RunUnlessStopped([&] { window_.SetStepText(text); });
+    }
+    void SetFileText(const std::string& text) override {
+        RunUnlessStopped([&] { window_.SetFileText(text); });
+    }
+    void SetProgressMax(int maximum) override {
+        RunUnlessStopped([&] { window_.SetProgressMax(maximum); });
+    }
+    void SetProgressPosition(int position) override {
+        RunUnlessStopped([&] { window_.SetProgressPosition(position); });
+    }
+    void SetLeftEdge(int left) override {
+        RunUnlessStopped([&] { window_.SetLeftEdge(left); });
+    }
+    void RequestClose() override {
+        RunUnlessStopped([&] { window_.RequestClose(); });
+    }
+
+private:
+    ProgressView& window_;
+};
+
+using norix::formats::kProductArchiveFileName;
 const char kRenameFailedCode[] = "-1";
 
 // The worker's thread; InstallThread is a copy of its handle.

@@ -8,7 +8,7 @@
 
 #include "setup/framework/controls.h"
 #include "setup/framework/form.h"
-#include "setup/install/progress_view.h"
+#include "setup/install/install_worker.h"
 
 class TfrmMain : public framework::Form, public ProgressView {
 public:

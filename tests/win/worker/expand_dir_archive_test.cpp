@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "setup/common/program_state.h"
-#include "setup/install/expand_dir_archive.h"
-#include "setup/install/worker_progress.h"
-#include "setup/install/worker_updater.h"
+#include "setup/install/install_worker.h"
 #include "worker_fixture.h"
 
 namespace worker_test {

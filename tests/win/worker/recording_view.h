@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/install/progress_view.h"
+#include "setup/install/install_worker.h"
 
 namespace worker_test {
 
