@@ -197,7 +197,7 @@ private:
             block.randomised = state->randomised;
             block.storedCrc = state->storedBlockCrc;
             block.output = state->output;
-            state->positions = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * state->blockCapacity));
+            state->positions = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * BlockWorkspaceWords(state->blockCapacity)));
             if (state->positions == nullptr) {
                 std::free(block.positions);
                 code = CodecMemError;

@@ -50,8 +50,9 @@ struct SymbolProgress {
 
 // Position reached in emitting the block.
 struct OutputProgress {
-    std::uint32_t link = 0;          // next position of the inverse transform
-    std::uint32_t taken = 0;         // positions taken so far
+    std::uint32_t link = 0;          // first position of the inverse transform's walk
+    bool walked = false;             // the block's bytes have replaced its positions
+    std::uint32_t taken = 0;         // bytes of the block taken so far
     std::uint32_t pendingCopies = 0; // copies of runByte still to emit
     std::uint8_t runByte = 0;
     int runCount = 0;                // equal bytes seen in a row (0: none yet)
@@ -109,8 +110,10 @@ struct DecoderState {
     SymbolProgress symbols;
     OutputProgress output;
 
-    // 100000 × b entries: the byte in the low 8 bits, the inverse transform's
-    // link in the upper 24. Allocated through the stream's hooks.
+    // BlockWorkspaceWords(100000 × b) words, allocated through the stream's
+    // hooks: first the positions, the byte in the low 8 bits and the inverse
+    // transform's link in the upper 24; once walked, the block's bytes in
+    // order, in the same memory.
     std::uint32_t* positions = nullptr;
 };
 
@@ -135,6 +138,16 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream);
 // progress. CodecOk or CodecDataError.
 int PrepareBlockOutput(DecoderState& state);
 
+// Words a block of up to `capacity` positions needs: its positions and the
+// room of the walk.
+std::uint32_t BlockWorkspaceWords(std::uint32_t capacity);
+
+// Walks the `length` linked positions at the start of `workspace` from
+// `first` and leaves the block's bytes, in order, at the start of the same
+// memory (the positions are then gone). decoder_walk.cpp.
+void WalkInverseTransform(std::uint32_t* workspace, std::uint32_t length, std::uint32_t first);
+
+// Emits the bytes of a linked block, walking it first if not yet done.
 enum class EmitOutcome {
     NeedSpace,  // the output window is full
     BlockDone,  // every byte of the block has been emitted

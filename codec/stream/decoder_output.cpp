@@ -1,8 +1,9 @@
 // The inverse block-sorting transform and the output of a block. The
 // transform links each position, in its upper 24 bits, to the position that
-// holds the byte that follows it in the original block; the output walks those
-// links, undoes randomisation, expands the first run-length stage and keeps
-// the block CRC, all in locals so that the loop stays tight.
+// holds the byte that follows it in the original block; the walk along those
+// links (decoder_walk.cpp) lays the block's bytes out in order, and the output
+// undoes randomisation, expands the first run-length stage and keeps the block
+// CRC, all in locals so that the loop stays tight.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -41,12 +42,15 @@ constexpr std::ptrdiff_t kLongestRun = 255 + 1;
 template <bool kRandomised>
 EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
     OutputProgress& progress = state.output;
-    const std::uint32_t* const positions = state.positions;
     const std::uint32_t length = state.symbols.length;
+    if (!progress.walked) {
+        WalkInverseTransform(state.positions, length, progress.link);
+        progress.walked = true;
+    }
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(state.positions);
 
     unsigned char* out = stream.nextOut;
     unsigned char* const end = out + stream.availOut;
-    std::uint32_t link = progress.link;
     std::uint32_t taken = progress.taken;
     std::uint32_t pending = progress.pendingCopies;
     std::uint8_t runByte = progress.runByte;
@@ -54,11 +58,9 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
     std::uint32_t crc = progress.blockCrc;
     RandomisationMask mask = progress.mask;
 
-    // The next byte of the block: follow the link, undo randomisation.
+    // The next byte of the block, randomisation undone.
     const auto takeByte = [&]() {
-        const std::uint32_t entry = positions[link];
-        link = entry >> 8;
-        std::uint8_t value = static_cast<std::uint8_t>(entry);
+        std::uint8_t value = bytes[taken];
         if (kRandomised) value ^= mask.Next();
         ++taken;
         return value;
@@ -128,7 +130,6 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
     stream.nextOut = out;
     stream.availOut -= produced;
     stream.totalOut += produced;
-    progress.link = link;
     progress.taken = taken;
     progress.pendingCopies = pending;
     progress.runByte = runByte;

@@ -74,7 +74,7 @@ ParseOutcome ParseStream(DecoderState& state, CodecStream& stream) {
             state.blockSize = digit;
             state.blockCapacity = format::kBlockSizeUnit * static_cast<std::uint32_t>(digit);
             state.positions = static_cast<std::uint32_t*>(
-                StreamAllocate(&stream, static_cast<int>(state.blockCapacity), sizeof(std::uint32_t)));
+                StreamAllocate(&stream, static_cast<int>(BlockWorkspaceWords(state.blockCapacity)), sizeof(std::uint32_t)));
             if (state.positions == nullptr) return Fail(state, CodecMemError);
             state.fieldIndex = 0;
             state.phase = DecoderPhase::BlockSignature;

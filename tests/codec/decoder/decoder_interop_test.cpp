@@ -34,6 +34,8 @@ TEST(DecoderInterop, DecodesBzip2Streams) {
         {"runs", Runs(120000)},
         {"all byte values", EveryByteValue(65536)},
         {"one long run", Bytes(300000, 0xAB)},
+        // Periodic blocks link their positions in many short cycles.
+        {"a repeating pattern", Repeat("norix setup ", 150000)},
         {"several blocks", TextLike(350000)},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,231 @@
+// The walk of the inverse transform. Following the links one at a time makes
+// every step wait for the load of the step before, so a long block is cut into
+// segments that start at fixed positions of the array and are walked several
+// at a time: the loads of different segments overlap. Each segment ends where
+// it reaches the start of another; its bytes go to chunks of a pool, and once
+// the segments are known to chain into one cycle through every position, the
+// chunks are copied, in block order, over the dead position array. Anything
+// else (a block whose links form several cycles) is walked again in one piece,
+// exactly as a single walk of `length` steps would go, so a damaged block gives
+// the same bytes either way.
+#include <cstddef>
+#include <cstring>
+
+#include "codec/stream/decoder.h"
+
+namespace norix::codec {
+
+namespace {
+
+constexpr int kLanes = 8;                       // segments walked at a time
+constexpr int kSegments = 32;                   // segments of a long block
+constexpr std::uint32_t kChunkBytes = 256;      // pool chunks, aligned to their size
+constexpr std::uint32_t kLaneWalkMinimum = 16384;  // shorter blocks take one walk
+constexpr std::uint32_t kSegmentStart = 0x80000000u;  // marks a segment's first entry
+constexpr std::uint32_t kLinkMask = 0x7FFFFFu;         // the link once shifted down
+
+// A piece: a chunk of the pool (12 bits), the bytes it holds (9 bits) and
+// its segment (6 bits).
+constexpr int kPieceLengthShift = 12;
+constexpr int kPieceSegmentShift = 21;
+static_assert(format::kMaxBlockSize * format::kBlockSizeUnit / kChunkBytes + 1 + kSegments < (1u << 12));
+static_assert(kSegments <= 64 && kChunkBytes < 512 && kLanes <= kSegments);
+
+std::uint32_t ChunkCount(std::uint32_t length) { return (length + kChunkBytes - 1) / kChunkBytes + kSegments; }
+
+struct WalkArea {
+    std::uint32_t* positions;  // `length` linked entries
+    std::uint32_t* pieces;     // ChunkCount(length) pieces, in the order they are filled
+    std::uint8_t* pool;        // ChunkCount(length) chunks
+};
+
+WalkArea AreaOf(std::uint32_t* workspace, std::uint32_t length) {
+    WalkArea area{workspace, workspace + length, nullptr};
+    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(area.pieces + ChunkCount(length));
+    address = (address + kChunkBytes - 1) & ~std::uintptr_t{kChunkBytes - 1};
+    area.pool = reinterpret_cast<std::uint8_t*>(address);
+    return area;
+}
+
+inline std::uint32_t LinkOf(std::uint32_t entry) { return (entry >> 8) & kLinkMask; }
+
+// Copies `count` bytes in 16-byte steps, rounded up: the source chunk and the
+// destination have room for the excess, which the next piece overwrites. A
+// byte loop here would become a call to the C runtime.
+void CopyRoundedUp(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t count) {
+    struct Sixteen {
+        std::uint64_t low, high;
+    };
+    for (std::uint32_t done = 0; done < count; done += 16) {
+        Sixteen bytes;
+        std::memcpy(&bytes, source + done, 16);
+        std::memcpy(destination + done, &bytes, 16);
+    }
+}
+
+struct Lane {
+    std::uint32_t link;  // next entry to read
+    std::uint8_t* out;   // next byte of the lane's chunk
+    int segment;
+};
+
+// Steps every one of the N lanes in turn until one of them fills its chunk
+// (returns its index, *full set) or reaches a segment start (its link is left
+// on that start).
+template <int N>
+int RunLanes(const std::uint32_t* positions, Lane* lanes, bool* full) {
+    std::uint32_t link[N];
+    std::uint8_t* out[N];
+    for (int lane = 0; lane < N; ++lane) {
+        link[lane] = lanes[lane].link;
+        out[lane] = lanes[lane].out;
+    }
+    int stopped = -1;
+    while (stopped < 0) {
+        for (int lane = 0; lane < N; ++lane) {
+            const std::uint32_t entry = positions[link[lane]];
+            if (entry & kSegmentStart) {
+                stopped = lane;
+                *full = false;
+                break;
+            }
+            *out[lane]++ = static_cast<std::uint8_t>(entry);
+            link[lane] = LinkOf(entry);
+            if ((reinterpret_cast<std::uintptr_t>(out[lane]) & (kChunkBytes - 1)) == 0) {
+                stopped = lane;
+                *full = true;
+                break;
+            }
+        }
+    }
+    for (int lane = 0; lane < N; ++lane) {
+        lanes[lane].link = link[lane];
+        lanes[lane].out = out[lane];
+    }
+    return stopped;
+}
+
+int RunSomeLanes(int active, const std::uint32_t* positions, Lane* lanes, bool* full) {
+    static_assert(kLanes == 8);
+    switch (active) {
+    case 8: return RunLanes<8>(positions, lanes, full);
+    case 7: return RunLanes<7>(positions, lanes, full);
+    case 6: return RunLanes<6>(positions, lanes, full);
+    case 5: return RunLanes<5>(positions, lanes, full);
+    case 4: return RunLanes<4>(positions, lanes, full);
+    case 3: return RunLanes<3>(positions, lanes, full);
+    case 2: return RunLanes<2>(positions, lanes, full);
+    default: return RunLanes<1>(positions, lanes, full);
+    }
+}
+
+// The walk in segments; false when they do not chain into one cycle through
+// all `length` positions (the segment starts are then left marked).
+bool WalkInLanes(const WalkArea& area, std::uint32_t length, std::uint32_t first) {
+    std::uint32_t starts[kSegments];
+    int count = 0;
+    starts[count++] = first;
+    for (int segment = 1; segment < kSegments; ++segment) {
+        const auto start = static_cast<std::uint32_t>(std::uint64_t{length} * segment / kSegments);
+        if (start != first) starts[count++] = start;
+    }
+    for (int segment = 0; segment < count; ++segment) area.positions[starts[segment]] |= kSegmentStart;
+
+    int following[kSegments];
+    std::uint32_t segmentLength[kSegments] = {};
+    std::uint32_t pieceCount = 0;
+    std::uint32_t chunksUsed = 0;
+
+    const auto chunkOf = [&](const std::uint8_t* last) {
+        return static_cast<std::uint32_t>(last - area.pool) / kChunkBytes;
+    };
+    const auto record = [&](const Lane& lane, std::uint32_t bytes) {
+        if (bytes == 0) return;
+        area.pieces[pieceCount++] = chunkOf(lane.out - 1) | bytes << kPieceLengthShift |
+                                    static_cast<std::uint32_t>(lane.segment) << kPieceSegmentShift;
+        segmentLength[lane.segment] += bytes;
+    };
+    // A segment's first entry carries the mark that stops the others, so the
+    // lane takes it before running.
+    const auto launch = [&](Lane& lane, int segment) {
+        lane.segment = segment;
+        lane.out = area.pool + std::size_t{chunksUsed++} * kChunkBytes;
+        const std::uint32_t entry = area.positions[starts[segment]];
+        *lane.out++ = static_cast<std::uint8_t>(entry);
+        lane.link = LinkOf(entry);
+    };
+
+    Lane lanes[kLanes];
+    int active = 0;
+    int launched = 0;
+    while (active < kLanes && launched < count) launch(lanes[active++], launched++);
+    while (active > 0) {
+        bool full = false;
+        const int index = RunSomeLanes(active, area.positions, lanes, &full);
+        Lane& lane = lanes[index];
+        if (full) {
+            record(lane, kChunkBytes);
+            lane.out = area.pool + std::size_t{chunksUsed++} * kChunkBytes;
+            continue;
+        }
+        record(lane, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(lane.out) & (kChunkBytes - 1)));
+        following[lane.segment] = -1;
+        for (int segment = 0; segment < count; ++segment)
+            if (starts[segment] == lane.link) following[lane.segment] = segment;
+        if (launched < count) {
+            launch(lane, launched++);
+        } else {
+            lane = lanes[--active];
+        }
+    }
+
+    // Block order: from the first segment along the chain back to it.
+    int order[kSegments];
+    std::uint32_t total = 0;
+    int segment = 0;
+    for (int place = 0; place < count; ++place) {
+        if (segment < 0 || (place > 0 && segment == 0)) return false;
+        order[place] = segment;
+        total += segmentLength[segment];
+        segment = following[segment];
+    }
+    if (segment != 0 || total != length) return false;
+
+    auto* bytes = reinterpret_cast<std::uint8_t*>(area.positions);
+    for (int place = 0; place < count; ++place) {
+        for (std::uint32_t piece = 0; piece < pieceCount; ++piece) {
+            const std::uint32_t entry = area.pieces[piece];
+            if (static_cast<int>(entry >> kPieceSegmentShift) != order[place]) continue;
+            const std::uint32_t size = (entry >> kPieceLengthShift) & 511;
+            CopyRoundedUp(bytes, area.pool + std::size_t{entry & 4095} * kChunkBytes, size);
+            bytes += size;
+        }
+    }
+    return true;
+}
+
+// One walk of `length` steps from `first`, marks ignored.
+void WalkInOneGo(const WalkArea& area, std::uint32_t length, std::uint32_t first) {
+    std::uint32_t link = first;
+    for (std::uint32_t taken = 0; taken < length; ++taken) {
+        const std::uint32_t entry = area.positions[link];
+        area.pool[taken] = static_cast<std::uint8_t>(entry);
+        link = LinkOf(entry);
+    }
+    CopyRoundedUp(reinterpret_cast<std::uint8_t*>(area.positions), area.pool, length);
+}
+
+}  // namespace
+
+std::uint32_t BlockWorkspaceWords(std::uint32_t capacity) {
+    const std::uint32_t chunks = ChunkCount(capacity);
+    return capacity + chunks + (chunks + 1) * (kChunkBytes / sizeof(std::uint32_t));
+}
+
+void WalkInverseTransform(std::uint32_t* workspace, std::uint32_t length, std::uint32_t first) {
+    const WalkArea area = AreaOf(workspace, length);
+    if (length >= kLaneWalkMinimum && WalkInLanes(area, length, first)) return;
+    WalkInOneGo(area, length, first);
+}
+
+}  // namespace norix::codec
