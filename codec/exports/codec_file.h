@@ -70,11 +70,15 @@ int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int 
 bool DecompressFileStream(std::FILE*& source, std::FILE*& destination, int* error = nullptr,
                           const FileProgress* progress = nullptr);
 
-// DecompressFileStream on two threads (any `threads` above 1): reading and
-// parsing on one, emitting and writing on the other. The same output, the
-// same result and the same bytes written before a failure; 1 (or less) runs
-// DecompressFileStream itself.
+// DecompressFileStream on `threads` threads: the blocks of each stream are
+// found by their signatures and decoded in parallel, and written in order.
+// The same output, the same result and the same bytes written before a
+// failure; 1 (or less) runs DecompressFileStream itself, and so does a source
+// that cannot be repositioned.
 bool DecompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads,
                                   int* error = nullptr, const FileProgress* progress = nullptr);
+
+// The number of processors, the default number of threads (at least 1).
+int ProcessorCount();
 
 }  // namespace norix::codec

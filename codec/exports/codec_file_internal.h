@@ -2,6 +2,8 @@
 // reporting, the CodecFile record's allocation, and progress reports.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -69,6 +71,31 @@ inline bool FinishDecompression(std::FILE*& source, std::FILE*& destination, int
     if (error != nullptr) *error = CodecOk;
     return true;
 }
+
+// Where the one-thread loop starts: the number of the stream at the source's
+// position (a failed signature ends a file normally after stream 1), the bytes
+// of it already read from the source, and how much of its output an earlier
+// pass has written (that much is decoded again but not written twice).
+struct ResumePoint {
+    int streamNumber = 1;
+    const unsigned char* carried = nullptr;
+    int carriedCount = 0;
+    std::uint64_t writtenOutput = 0;
+};
+
+// The one-thread loop of DecompressFileStream from `from`.
+bool DecompressStreamsFrom(std::FILE*& source, std::FILE*& destination, int* error, const FileProgress* progress,
+                           const ResumePoint& from);
+
+// The parallel decompressor's sizes, which tests make small so that every
+// file takes the parallel path and its window moves in small steps.
+struct ParallelTuning {
+    std::size_t parallelFromBytes = 32 * 1024;  // smaller files go to the one-thread loop
+    std::size_t readPiece = 128 * 1024;         // bytes per read of the source
+};
+
+bool DecompressFileStreamTuned(std::FILE*& source, std::FILE*& destination, int threads, int* error,
+                               const FileProgress* progress, const ParallelTuning& tuning);
 
 // The normal end of a whole-file compression: the output flushed and closed,
 // then the source. CodecOk or CodecIoError.

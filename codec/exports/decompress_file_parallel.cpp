@@ -1,352 +1,400 @@
-// The whole-file decompressor on two threads, as a pipeline of the decoder's
-// own stages: one thread reads the source and parses each block (header,
-// symbols, the links of the inverse transform), the calling thread emits the
-// blocks in order (inverse transform, run-length stage, block and stream
-// CRCs) and writes them. The pieces written, the results and what is written
-// before a damaged block are those of DecompressFileStream: the source is read
-// in the same 5000-byte pieces, the output goes out in the same 5000-byte
-// pieces, and a piece is written exactly when the one-thread loop would hand
-// it back: when it is full and more output or more input is needed, or at a
-// stream's end. A piece that a failure cuts short is dropped, as there.
-#include <condition_variable>
-#include <cstdlib>
+// The whole-file decompressor on several threads. The calling thread reads
+// the source in large pieces and looks for block starts: the block signature
+// at any bit offset. Every candidate goes to a pool of threads that decodes
+// the block there on its own, with its own copy of the bytes. The calling
+// thread then follows the chain of blocks from the stream's header: the
+// block at the chain's position is taken when its decode succeeded with a
+// matching block CRC, the chain moves on to where that block ended, and
+// candidates inside it (a signature by chance in block data) are dropped.
+// The combined CRC is checked at the end-of-stream marker.
+//
+// The output matches the one-thread loop's, pieces included: a 5000-byte
+// piece of a stream's output is written once the chain holds at least one
+// more byte after it (the one-thread loop then surely hands it back), the
+// rest at the end of the stream. Anything else (a block that does not
+// decode, a cut or damaged stream, bytes after a stream, a read that fails)
+// hands over to the one-thread loop at the start of the stream concerned,
+// which decodes it again, writes what it writes beyond the pieces written
+// already and ends as it ends, so the results stay exactly its results.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "codec/exports/block_decode_pool.h"
+#include "codec/exports/block_mark_scan.h"
 #include "codec/exports/codec_file.h"
 #include "codec/exports/codec_file_internal.h"
 #include "codec/stream/crc.h"
-#include "codec/stream/decoder.h"
+#include "codec/stream/format_constants.h"
 
 namespace norix::codec {
 namespace {
 
-// What the parsing thread hands to the emitting one, in stream order.
-struct ParsedItem {
-    enum Kind { Block, StreamEnd, Finished, Failed } kind = Failed;
-    int code = CodecOk;                  // Failed: the result code
-    // How the parser met the end of its input after the previous item: the
-    // one-thread loop reads ahead whenever a call starts with no input left,
-    // so a wait right at the start counts only if no call ended in between
-    // (startedDry); any other wait always counts (waited).
-    bool startedDry = false;
-    bool waited = false;
-    std::uint32_t* positions = nullptr;  // Block: the linked positions (owned by the item)
-    std::uint32_t length = 0;
-    bool randomised = false;
-    std::uint32_t storedCrc = 0;         // Block: the block CRC; StreamEnd: the combined CRC
-    OutputProgress output;
+// Blocks decoded ahead of the chain, per thread.
+constexpr std::size_t kJobsPerThread = 2;
+// Bytes a job gets beyond the next candidate: a block ending there needs
+// none of them, but they keep the decoder from stopping short of its end.
+constexpr std::size_t kJobSlack = 8;
+
+constexpr std::uint64_t kEndMarkerAndCrcBits = 48 + 32;
+
+std::uint64_t PatternOf(const unsigned char (&bytes)[6]) {
+    std::uint64_t value = 0;
+    for (unsigned char b : bytes) value = (value << 8) | b;
+    return value;
+}
+
+enum class StreamOutcome { Ended, HandOver, WriteFailed };
+
+struct Ahead {
+    BlockMark mark;
+    std::shared_ptr<BlockJob> job;  // null until dispatched
 };
 
-// A queue of at most kDepth parsed items: with the one being emitted and the
-// one being parsed, three position arrays are in use at most.
-class ItemQueue {
+class ParallelDecompressor {
 public:
-    static constexpr std::size_t kDepth = 1;
+    ParallelDecompressor(std::FILE* source, std::FILE* destination, int threads, const FileProgress* progress,
+                         const detail::ParallelTuning& tuning)
+        : source_(source), destination_(destination), threads_(threads), progress_(progress), tuning_(tuning) {}
 
-    // False when the consumer has stopped listening.
-    bool Push(const ParsedItem& item) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return items_.size() < kDepth || stopped_; });
-        if (stopped_) return false;
-        items_.push_back(item);
-        changed_.notify_all();
-        return true;
-    }
+    ~ParallelDecompressor() { DropAhead(); }
 
-    ParsedItem Pop() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return !items_.empty(); });
-        ParsedItem item = items_.front();
-        items_.pop_front();
-        changed_.notify_all();
-        return item;
-    }
-
-    // Stops the producer and frees whatever it left.
-    void Stop() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopped_ = true;
-        for (ParsedItem& item : items_) std::free(item.positions);
-        items_.clear();
-        changed_.notify_all();
-    }
-
-    bool Stopped() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return stopped_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<ParsedItem> items_;
-    bool stopped_ = false;
-};
-
-// The reading and parsing side: every stream of the source in a row, as
-// DecompressFileStream reads them.
-class Parser {
-public:
-    Parser(std::FILE* source, ItemQueue& queue, const FileProgress* progress)
-        : source_(source), queue_(queue), progress_(progress), buffer_(kFileBufferSize) {}
-
-    void Run() {
+    // Decodes what it can; *handOver tells where the one-thread loop must
+    // take over. False when the output could not be written.
+    bool Run(detail::ResumePoint* handOver, bool* finished) {
+        *finished = false;
+        ReadMore();
+        if (eof_ && window_.size() < tuning_.parallelFromBytes) {
+            *handOver = detail::ResumePoint{};
+            handOverAt_ = 0;
+            return true;
+        }
+        std::uint64_t streamStart = 0;
         for (int streamNumber = 1;; ++streamNumber) {
-            const int code = ParseOneStream();
-            if (code == CodecStreamEnd) {
-                if (stream_.availIn == 0 && AtEndOfFile(source_)) break;
-                continue;
+            if (!EnsureBytes(streamStart + 4) || !IsStreamHeader(streamStart)) {
+                return HandOver(streamNumber, streamStart, 0, handOver);
             }
-            // Bytes after a complete stream that do not begin another one
-            // end the file as if it ended there.
-            if (code == CodecMagicError && streamNumber > 1) break;
-            Send(Failure(code));
-            return;
+            std::uint64_t streamEnd = 0;
+            const StreamOutcome outcome = DecodeStream(streamStart, &streamEnd);
+            if (outcome == StreamOutcome::WriteFailed) return false;
+            if (outcome == StreamOutcome::HandOver) return HandOver(streamNumber, streamStart, written_, handOver);
+            streamStart = streamEnd;
+            if (!EnsureBytes(streamStart + 1) && eof_ && streamStart == DataEnd()) {
+                *finished = true;
+                return true;
+            }
         }
-        ParsedItem done;
-        done.kind = ParsedItem::Finished;
-        Send(done);
     }
+
+    std::uint64_t HandOverAt() const { return handOverAt_; }
 
 private:
-    static ParsedItem Failure(int code) {
-        ParsedItem item;
-        item.kind = ParsedItem::Failed;
-        item.code = code;
-        return item;
-    }
+    std::uint64_t DataEnd() const { return windowBase_ + window_.size(); }
+    const unsigned char* At(std::uint64_t position) const { return window_.data() + (position - windowBase_); }
 
-    bool Send(ParsedItem item) {
-        item.startedDry = startedDry_;
-        item.waited = waited_;
-        startedDry_ = false;
-        waited_ = false;
-        itemStart_ = true;
-        return queue_.Push(item);
-    }
-
-    // Tops up the input window; false at the end of the source.
-    bool Refill(int* code) {
-        if (std::ferror(source_) != 0) {
-            *code = CodecIoError;
-            return false;
-        }
-        if (AtEndOfFile(source_)) {
-            *code = CodecUnexpectedEof;
-            return false;
-        }
-        const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), source_);
-        if (std::ferror(source_) != 0) {
-            *code = CodecIoError;
-            return false;
-        }
-        ReportSourcePosition(progress_, source_);
-        stream_.nextIn = buffer_.data();
-        stream_.availIn = static_cast<std::uint32_t>(got);
+    bool HandOver(int streamNumber, std::uint64_t at, std::uint64_t written, detail::ResumePoint* point) {
+        DropAhead();
+        pool_.reset();
+        point->streamNumber = streamNumber;
+        point->writtenOutput = written;
+        handOverAt_ = at;
         return true;
     }
 
-    // CodecStreamEnd, or the code that stopped the stream. Each parsed block
-    // goes to the queue with its position array; the parser gets a new one.
-    int ParseOneStream() {
-        const unsigned char* nextIn = stream_.nextIn;
-        const std::uint32_t availIn = stream_.availIn;
-        stream_ = CodecStream{};
-        stream_.nextIn = nextIn;
-        stream_.availIn = availIn;
-        const int init = DecoderInit(&stream_);
-        if (init != CodecOk) return init;
-        auto* state = static_cast<DecoderState*>(stream_.state);
-        int code = CodecOk;
-        for (;;) {
-            if (queue_.Stopped()) break;
-            const bool fromTheStart = itemStart_ && stream_.availIn == 0;
-            itemStart_ = false;
-            const ParseOutcome outcome = ParseStream(*state, stream_);
-            if (outcome == ParseOutcome::NeedInput) {
-                const bool refilled = stream_.availIn != 0 || Refill(&code);
-                if (fromTheStart && refilled) {
-                    startedDry_ = true;
-                } else {
-                    waited_ = true;
-                }
-                if (!refilled) break;
-                continue;
+    // Reads one more piece of the source; false at its end.
+    bool ReadMore() {
+        if (eof_) return false;
+        const std::size_t before = window_.size();
+        window_.resize(before + tuning_.readPiece);
+        const std::size_t got = std::fread(window_.data() + before, 1, tuning_.readPiece, source_);
+        window_.resize(before + got);
+        if (got < tuning_.readPiece) eof_ = true;
+        ReportSourcePosition(progress_, source_);
+        return got > 0;
+    }
+
+    // True once the window holds the bytes before `end`.
+    bool EnsureBytes(std::uint64_t end) {
+        while (DataEnd() < end)
+            if (!ReadMore() && DataEnd() < end) return false;
+        return true;
+    }
+
+    // The `count` (up to 56) bits from `bit` on; the window must hold them.
+    std::uint64_t ReadBits(std::uint64_t bit, int count) const {
+        const std::uint64_t last = (bit + count - 1) / 8;
+        std::uint64_t value = 0;
+        for (std::uint64_t i = bit / 8; i <= last; ++i) value = (value << 8) | *At(i);
+        const int unused = static_cast<int>(8 * (last + 1) - (bit + count));
+        return (value >> unused) & ((std::uint64_t{1} << count) - 1);
+    }
+
+    bool IsStreamHeader(std::uint64_t at) const {
+        const unsigned char* p = At(at);
+        const int digit = p[3] - format::kBlockSizeDigitBase;
+        return std::memcmp(p, format::kStreamSignature, 3) == 0 && digit >= format::kMinBlockSize &&
+               digit <= format::kMaxBlockSize;
+    }
+
+    void DropAhead() {
+        for (Ahead& ahead : ahead_)
+            if (ahead.job && pool_) pool_->Drop(*ahead.job);
+        ahead_.clear();
+    }
+
+    // Scans what has been read since the last scan for candidates.
+    void Scan() {
+        std::vector<BlockMark> found;
+        const std::size_t next = ScanBlockMarks(window_.data(), window_.size(),
+                                                static_cast<std::size_t>(scanned_ - windowBase_), windowBase_,
+                                                scanFromBit_, found);
+        scanned_ = windowBase_ + next;
+        for (const BlockMark& mark : found) ahead_.push_back({mark, nullptr});
+    }
+
+    std::size_t JobLimit() const { return kJobsPerThread * static_cast<std::size_t>(threads_); }
+
+    std::size_t JobsInFlight() const {
+        std::size_t count = 0;
+        for (const Ahead& ahead : ahead_)
+            if (ahead.job) ++count;
+        return count;
+    }
+
+    std::shared_ptr<BlockJob> MakeJob(std::uint64_t startBit, std::uint64_t endByte) const {
+        auto job = std::make_shared<BlockJob>();
+        job->startBit = startBit;
+        job->inputBase = startBit / 8;
+        job->capacity = capacity_;
+        job->input.assign(At(job->inputBase), At(std::min(endByte, DataEnd())));
+        return job;
+    }
+
+    // Hands out the candidates whose successor is known (or the last one at
+    // the end of the source), up to the end-of-stream marker that follows:
+    // the next stream's blocks would be decoded with this stream's size.
+    void Dispatch() {
+        if (!pool_) pool_ = std::make_unique<BlockDecodePool>(threads_);
+        std::size_t inFlight = JobsInFlight();
+        for (std::size_t i = 0; i < ahead_.size() && inFlight < JobLimit(); ++i) {
+            Ahead& ahead = ahead_[i];
+            if (ahead.mark.kind == MarkKind::StreamEnd) return;
+            if (ahead.job) continue;
+            std::uint64_t end = DataEnd();
+            if (i + 1 < ahead_.size()) {
+                end = (ahead_[i + 1].mark.bit + 7) / 8 + kJobSlack;
+            } else if (!eof_) {
+                return;
             }
-            if (outcome == ParseOutcome::Failed) {
-                code = state->failure;
-                break;
-            }
-            if (outcome == ParseOutcome::StreamEnd) {
-                ParsedItem end;
-                end.kind = ParsedItem::StreamEnd;
-                end.storedCrc = state->storedCombinedCrc;
-                code = Send(end) ? CodecStreamEnd : CodecOk;
-                break;
-            }
-            // A block is ready: it leaves with its positions.
-            ParsedItem block;
-            block.kind = ParsedItem::Block;
-            block.positions = state->positions;
-            block.length = state->symbols.length;
-            block.randomised = state->randomised;
-            block.storedCrc = state->storedBlockCrc;
-            block.output = state->output;
-            state->positions = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * BlockWorkspaceWords(state->blockCapacity)));
-            if (state->positions == nullptr) {
-                std::free(block.positions);
-                code = CodecMemError;
-                break;
-            }
-            if (!Send(block)) {
-                std::free(block.positions);
-                break;
-            }
-            state->fieldIndex = 0;
-            state->phase = DecoderPhase::BlockSignature;
+            ahead.job = MakeJob(ahead.mark.bit, end);
+            pool_->Submit(ahead.job);
+            ++inFlight;
         }
-        // The window outlives the stream: the next one starts where it ended.
-        const unsigned char* restIn = stream_.nextIn;
-        const std::uint32_t restAvail = stream_.availIn;
-        DecoderEnd(&stream_);
-        stream_.nextIn = restIn;
-        stream_.availIn = restAvail;
-        return code;
     }
 
-    std::FILE* source_;
-    ItemQueue& queue_;
-    const FileProgress* progress_;
-    std::vector<unsigned char> buffer_;
-    CodecStream stream_;
-    bool itemStart_ = true;  // no ParseStream call since the last item
-    bool startedDry_ = false;
-    bool waited_ = false;
-};
-
-// The emitting side: blocks into 5000-byte pieces, pieces onto the file.
-class Emitter {
-public:
-    explicit Emitter(std::FILE* destination) : destination_(destination) {
-        init_ = DecoderInit(&stream_);
-    }
-    ~Emitter() {
-        if (init_ != CodecOk) return;
-        State().positions = nullptr;  // owned by the items
-        DecoderEnd(&stream_);
-    }
-
-    int InitResult() const { return init_; }
-
-    // Every item first: the one-thread loop hands back a full piece when the
-    // decoder stops for input.
-    bool Arrived(const ParsedItem& item) {
-        const bool stopped = item.waited || (item.startedDry && !lastBlockReturned_);
-        lastBlockReturned_ = false;
-        return !(stopped && filled_ == kFileBufferSize) || WritePiece();
-    }
-
-    // CodecOk, CodecDataError or CodecIoError.
-    int EmitBlock(const ParsedItem& item) {
-        DecoderState& state = State();
-        state.positions = item.positions;
-        state.symbols.length = item.length;
-        state.randomised = item.randomised;
-        state.output = item.output;
-        state.failure = CodecOk;
-        for (;;) {
-            if (filled_ == kFileBufferSize) {
-                // The one-thread loop's call ends here, for more space.
-                lastBlockReturned_ = true;
-                if (!WritePiece()) return CodecIoError;
-            }
-            stream_.nextOut = piece_ + filled_;
-            stream_.availOut = static_cast<std::uint32_t>(kFileBufferSize - filled_);
-            const EmitOutcome outcome = norix::codec::EmitBlock(state, stream_);
-            filled_ = kFileBufferSize - static_cast<int>(stream_.availOut);
-            if (outcome == EmitOutcome::Failed) return state.failure;
-            if (outcome == EmitOutcome::BlockDone) break;
+    // Drops the candidates the chain has passed: signatures by chance inside
+    // the blocks taken.
+    void DropPassed() {
+        while (!ahead_.empty() && ahead_.front().mark.bit < expect_) {
+            if (ahead_.front().job) pool_->Drop(*ahead_.front().job);
+            ahead_.pop_front();
         }
-        const std::uint32_t blockCrc = ~state.output.blockCrc;
-        if (blockCrc != item.storedCrc) return CodecDataError;
-        combinedCrc_ = CombineCrc(combinedCrc_, blockCrc);
-        return CodecOk;
     }
 
-    // The stream's end: its last piece goes out, the next stream starts afresh.
-    int EndStream(std::uint32_t storedCombinedCrc) {
-        if (storedCombinedCrc != combinedCrc_) return CodecDataError;
-        combinedCrc_ = 0;
-        return WritePiece() ? CodecOk : CodecIoError;
+    // Keeps the pool busy: reads and scans while few jobs are out.
+    void Pump() {
+        Dispatch();
+        while (!eof_ && JobsInFlight() < JobLimit() &&
+               DataEnd() - expect_ / 8 < readAheadLimit_) {
+            ReadMore();
+            Scan();
+            Dispatch();
+        }
     }
 
-private:
-    DecoderState& State() { return *static_cast<DecoderState*>(stream_.state); }
+    // The decode of the block at the chain's position, redone with more of
+    // the source while it ran out of input. Null when the source ends first.
+    std::shared_ptr<BlockJob> DecodedBlockAtChain() {
+        std::shared_ptr<BlockJob> job;
+        if (!ahead_.empty() && ahead_.front().mark.bit == expect_ && ahead_.front().job) {
+            job = ahead_.front().job;
+            pool_->Wait(*job, ownDecoder_);
+        } else {
+            job = MakeJob(expect_, DataEnd());
+            job->status = ownDecoder_.Decode(*job);
+        }
+        while (job->status == BlockJob::Status::NeedsMore) {
+            const std::uint64_t had = job->inputBase + job->input.size();
+            if (had >= DataEnd()) {
+                if (eof_) return nullptr;
+                // A block beyond every candidate read so far: take more.
+                EnsureBytes(had + std::max<std::uint64_t>(tuning_.readPiece, job->input.size()));
+                Scan();
+            }
+            job = MakeJob(expect_, std::max<std::uint64_t>(DataEnd(), had));
+            job->status = ownDecoder_.Decode(*job);
+        }
+        return job;
+    }
 
-    bool WritePiece() {
-        if (filled_ > 0) std::fwrite(piece_, 1, static_cast<std::size_t>(filled_), destination_);
-        filled_ = 0;
+    bool WritePiece(const unsigned char* bytes, std::size_t count) {
+        std::fwrite(bytes, 1, count, destination_);
+        written_ += count;
         return std::ferror(destination_) == 0;
     }
 
+    // Writes the whole pieces that have at least one byte after them; with
+    // `all`, every byte.
+    bool WriteOutput(bool all) {
+        while (pending_.size() - pendingFrom_ > static_cast<std::size_t>(kFileBufferSize) ||
+               (all && pending_.size() > pendingFrom_)) {
+            const std::size_t count = std::min<std::size_t>(kFileBufferSize, pending_.size() - pendingFrom_);
+            if (!WritePiece(pending_.data() + pendingFrom_, count)) return false;
+            pendingFrom_ += count;
+        }
+        if (pendingFrom_ > pending_.size() / 2) {
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(pendingFrom_));
+            pendingFrom_ = 0;
+        }
+        return true;
+    }
+
+    // Forgets the bytes the chain has passed.
+    void TrimWindow() {
+        const std::uint64_t keep = expect_ / 8;
+        if (keep - windowBase_ < (1u << 20)) return;
+        window_.erase(window_.begin(), window_.begin() + static_cast<long>(keep - windowBase_));
+        windowBase_ = keep;
+    }
+
+    StreamOutcome DecodeStream(std::uint64_t streamStart, std::uint64_t* streamEnd) {
+        const int digit = At(streamStart)[3] - format::kBlockSizeDigitBase;
+        capacity_ = format::kBlockSizeUnit * static_cast<std::uint32_t>(digit);
+        // A block takes at most about 20 bits per position; a few of them
+        // per thread may be read ahead.
+        readAheadLimit_ = (std::uint64_t{capacity_} * 3 + 65536) * kJobsPerThread * threads_;
+        expect_ = 8 * (streamStart + 4);
+        scanFromBit_ = expect_;
+        DropAhead();
+        // Candidates seen before this stream began are gone with DropAhead;
+        // scan from the stream's first block on.
+        scanned_ = streamStart + 4;
+        pending_.clear();
+        pendingFrom_ = 0;
+        written_ = 0;
+        std::uint32_t combinedCrc = 0;
+        const std::uint64_t blockPattern = PatternOf(format::kBlockSignature);
+        const std::uint64_t endPattern = PatternOf(format::kEndOfStreamMarker);
+        Scan();
+
+        for (;;) {
+            DropPassed();
+            Pump();
+            // The chain's next field: a block signature or the end marker
+            // with the combined CRC.
+            if (!EnsureBytes((expect_ + 48 + 7) / 8)) return StreamOutcome::HandOver;
+            const std::uint64_t field = ReadBits(expect_, 48);
+            if (field == endPattern) {
+                const std::uint64_t end = (expect_ + kEndMarkerAndCrcBits + 7) / 8;
+                if (!EnsureBytes(end)) return StreamOutcome::HandOver;
+                if (static_cast<std::uint32_t>(ReadBits(expect_ + 48, 32)) != combinedCrc)
+                    return StreamOutcome::HandOver;
+                if (!WriteOutput(true)) return StreamOutcome::WriteFailed;
+                DropAhead();
+                *streamEnd = end;
+                return StreamOutcome::Ended;
+            }
+            if (field != blockPattern) return StreamOutcome::HandOver;
+
+            const std::shared_ptr<BlockJob> job = DecodedBlockAtChain();
+            if (!job || job->status != BlockJob::Status::Done) return StreamOutcome::HandOver;
+            if (!ahead_.empty() && ahead_.front().mark.bit == expect_) ahead_.pop_front();
+            pending_.insert(pending_.end(), job->output.begin(), job->output.end());
+            combinedCrc = CombineCrc(combinedCrc, job->crc);
+            expect_ = job->endBit;
+            if (!WriteOutput(false)) return StreamOutcome::WriteFailed;
+            TrimWindow();
+        }
+    }
+
+    std::FILE* source_;
     std::FILE* destination_;
-    CodecStream stream_;
-    int init_ = CodecMemError;
-    unsigned char piece_[kFileBufferSize];
-    int filled_ = 0;
-    std::uint32_t combinedCrc_ = 0;
-    bool lastBlockReturned_ = false;  // the last block's output filled a piece before its end
+    int threads_;
+    const FileProgress* progress_;
+    detail::ParallelTuning tuning_;
+
+    // The source from windowBase_ on, positions counted from where it stood.
+    std::vector<unsigned char> window_;
+    std::uint64_t windowBase_ = 0;
+    bool eof_ = false;
+    std::uint64_t scanned_ = 0;      // first byte not yet scanned for candidates
+    std::uint64_t scanFromBit_ = 0;
+    std::uint64_t readAheadLimit_ = 0;
+
+    std::unique_ptr<BlockDecodePool> pool_;
+    BlockDecoder ownDecoder_;
+    std::deque<Ahead> ahead_;        // candidates after the chain's position, in order
+
+    std::uint32_t capacity_ = 0;
+    std::uint64_t expect_ = 0;       // bit where the chain's next signature must start
+    std::vector<unsigned char> pending_;  // the stream's output not yet written
+    std::size_t pendingFrom_ = 0;
+    std::uint64_t written_ = 0;      // the stream's output written so far
+    std::uint64_t handOverAt_ = 0;
 };
 
 }  // namespace
 
-bool DecompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads, int* error,
-                                  const FileProgress* progress) {
+int ProcessorCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+bool detail::DecompressFileStreamTuned(std::FILE*& source, std::FILE*& destination, int threads, int* error,
+                                       const FileProgress* progress, const ParallelTuning& tuning) {
     if (threads <= 1) return DecompressFileStream(source, destination, error, progress);
     if (std::ferror(destination) != 0 || std::ferror(source) != 0) return detail::DecompressionFailed(error, CodecIoError);
+    // The one-thread loop reads its pieces from here on; taking over from
+    // it needs the source to be positioned again.
+    const long origin = std::ftell(source);
+    if (origin < 0 || std::fseek(source, origin, SEEK_SET) != 0)
+        return DecompressFileStream(source, destination, error, progress);
 
-    auto emitter = std::make_unique<Emitter>(destination);
-    if (emitter->InitResult() != CodecOk) return detail::DecompressionFailed(error, emitter->InitResult());
-    ItemQueue queue;
-    Parser parser(source, queue, progress);
-    std::thread parsing([&] { parser.Run(); });
-
-    int code = CodecOk;
-    bool finished = false;
-    while (code == CodecOk && !finished) {
-        ParsedItem item = queue.Pop();
-        if (!emitter->Arrived(item)) {
-            std::free(item.positions);
-            code = CodecIoError;
-            break;
+    detail::ResumePoint from;
+    std::uint64_t at = 0;
+    {
+        ParallelDecompressor decompressor(source, destination, threads, progress, tuning);
+        bool finished = false;
+        if (!decompressor.Run(&from, &finished)) return detail::DecompressionFailed(error, CodecIoError);
+        if (finished) {
+            if (std::ferror(source) != 0) return detail::DecompressionFailed(error, CodecIoError);
+            return detail::FinishDecompression(source, destination, error);
         }
-        switch (item.kind) {
-            case ParsedItem::Block:
-                code = emitter->EmitBlock(item);
-                std::free(item.positions);
-                break;
-            case ParsedItem::StreamEnd:
-                code = emitter->EndStream(item.storedCrc);
-                break;
-            case ParsedItem::Finished:
-                finished = true;
-                break;
-            case ParsedItem::Failed:
-                code = item.code;
-                break;
-        }
+        at = decompressor.HandOverAt();
     }
-    queue.Stop();
-    parsing.join();
-    emitter.reset();
-    if (!finished) return detail::DecompressionFailed(error, code);
 
-    return detail::FinishDecompression(source, destination, error);
+    // The one-thread loop reads the source in pieces from the origin on, and
+    // a stream starting inside a piece finds the rest of it carried over.
+    std::clearerr(source);
+    const std::uint64_t inPiece = at % kFileBufferSize;
+    unsigned char piece[kFileBufferSize];
+    if (std::fseek(source, origin + static_cast<long>(at - inPiece), SEEK_SET) != 0)
+        return detail::DecompressionFailed(error, CodecIoError);
+    if (inPiece != 0) {
+        const std::size_t got = std::fread(piece, 1, kFileBufferSize, source);
+        if (std::ferror(source) != 0) return detail::DecompressionFailed(error, CodecIoError);
+        from.carried = piece + inPiece;
+        from.carriedCount = got > inPiece ? static_cast<int>(got - inPiece) : 0;
+    }
+    return detail::DecompressStreamsFrom(source, destination, error, progress, from);
+}
+
+bool DecompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads, int* error,
+                                  const FileProgress* progress) {
+    return detail::DecompressFileStreamTuned(source, destination, threads, error, progress, detail::ParallelTuning{});
 }
 
 }  // namespace norix::codec

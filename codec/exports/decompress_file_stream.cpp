@@ -8,14 +8,19 @@ namespace norix::codec {
 using detail::DecompressionFailed;
 using detail::FinishDecompression;
 
-bool DecompressFileStream(std::FILE*& source, std::FILE*& destination, int* error,
-                          const FileProgress* progress) {
+namespace detail {
+
+bool DecompressStreamsFrom(std::FILE*& source, std::FILE*& destination, int* error, const FileProgress* progress,
+                           const ResumePoint& from) {
     if (std::ferror(destination) != 0 || std::ferror(source) != 0) return DecompressionFailed(error, CodecIoError);
 
     unsigned char carried[kFileBufferSize];
-    int carriedCount = 0;
+    int carriedCount = from.carriedCount;
+    if (carriedCount > 0) std::memcpy(carried, from.carried, static_cast<std::size_t>(carriedCount));
     unsigned char piece[kFileBufferSize];
-    int streamNumber = 0;
+    int streamNumber = from.streamNumber - 1;
+    // Output of the first stream that an earlier pass has written already.
+    std::uint64_t skip = from.writtenOutput;
     int readError = CodecOk;
     CodecFile* reader = nullptr;
 
@@ -27,14 +32,18 @@ bool DecompressFileStream(std::FILE*& source, std::FILE*& destination, int* erro
         while (readError == CodecOk) {
             const int count = CodecFileRead(&readError, reader, piece, kFileBufferSize);
             if (readError == CodecMagicError) break;
-            if ((readError == CodecOk || readError == CodecStreamEnd) && count > 0)
-                std::fwrite(piece, 1, static_cast<std::size_t>(count), destination);
+            if ((readError == CodecOk || readError == CodecStreamEnd) && count > 0) {
+                const std::uint64_t skipped = skip < static_cast<std::uint64_t>(count) ? skip : count;
+                skip -= skipped;
+                std::fwrite(piece + skipped, 1, static_cast<std::size_t>(count - skipped), destination);
+            }
             if (std::ferror(destination) != 0) {
                 CodecFileReadClose(nullptr, reader);
                 return DecompressionFailed(error, CodecIoError);
             }
             ReportSourcePosition(progress, source);
         }
+        skip = 0;
         if (readError != CodecStreamEnd) break;
 
         const void* leftover = nullptr;
@@ -59,6 +68,13 @@ bool DecompressFileStream(std::FILE*& source, std::FILE*& destination, int* erro
     // flush and close, or the tail of the output would be lost).
     if (readError == CodecMagicError && streamNumber > 1) return FinishDecompression(source, destination, error);
     return DecompressionFailed(error, readError);
+}
+
+}  // namespace detail
+
+bool DecompressFileStream(std::FILE*& source, std::FILE*& destination, int* error,
+                          const FileProgress* progress) {
+    return detail::DecompressStreamsFrom(source, destination, error, progress, detail::ResumePoint{});
 }
 
 }  // namespace norix::codec

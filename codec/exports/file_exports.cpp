@@ -51,7 +51,9 @@ extern "C" bool NORIXCPR_CALL UnCompressFile(const char* sourcePath, const char*
     std::FILE* source = nullptr;
     std::FILE* destination = nullptr;
     if (!OpenPair(sourcePath, destinationPath, &source, &destination)) return false;
-    const bool ok = DecompressFileStream(source, destination);
+    // Every core: blocks are decoded in parallel with the same output and
+    // result as on one thread.
+    const bool ok = DecompressFileStreamParallel(source, destination, ProcessorCount());
     CloseIfOpen(source);
     CloseIfOpen(destination);
     return ok;

@@ -1,9 +1,15 @@
-// The two-thread whole-file decompressor against the one-thread one: the same
+// The parallel whole-file decompressor against the one-thread one: the same
 // output, byte for byte, the same result and the same code, also for damaged,
-// cut and trailing input.
+// cut and trailing input, on several thread counts, and with the sizes made
+// small so that every file takes the parallel path and its read window moves
+// in small steps.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "codec/exports/block_mark_scan.h"
 #include "codec/exports/codec_file.h"
+#include "codec/exports/codec_file_internal.h"
 #include "tests/support/codec_roundtrip.h"
 #include "tests/support/temp_folder.h"
 
@@ -18,19 +24,67 @@ struct Outcome {
     Bytes output;
 };
 
-Outcome DecompressWithThreads(const TempFolder& folder, const Bytes& file, int threads) {
-    WriteFileBytes(folder / "in", file);
+struct ParallelRun {
+    const char* name;
+    int threads;
+    detail::ParallelTuning tuning;
+};
+
+const ParallelRun kParallelRuns[] = {
+    {"2 threads", 2, {}},
+    {"3 threads, every file, reads of 97 bytes", 3, {0, 97}},
+    {"8 threads, every file, reads of 4 KB", 8, {0, 4096}},
+};
+// For the loops over many damaged files: the default and the smallest steps.
+const ParallelRun kLoopRuns[] = {kParallelRuns[0], kParallelRuns[1]};
+
+// `skip` bytes in front of the file are passed over before the decompressor
+// gets it: it starts where the source stands.
+Outcome DecompressWithThreads(const TempFolder& folder, const Bytes& file, int threads,
+                              const detail::ParallelTuning& tuning = {}, std::size_t skip = 0) {
+    WriteFileBytes(folder / "in", Concat({Bytes(skip, 'N'), file}));
     std::FILE* source = std::fopen((folder / "in").c_str(), "rb");
     std::FILE* destination = std::fopen((folder / "out").c_str(), "wb");
     EXPECT_NE(source, nullptr);
     EXPECT_NE(destination, nullptr);
+    EXPECT_EQ(std::fseek(source, static_cast<long>(skip), SEEK_SET), 0);
     Outcome outcome{};
     outcome.code = 99;
-    outcome.ok = DecompressFileStreamParallel(source, destination, threads, &outcome.code);
+    outcome.ok = detail::DecompressFileStreamTuned(source, destination, threads, &outcome.code, nullptr, tuning);
     if (source != nullptr) std::fclose(source);
     if (destination != nullptr) std::fclose(destination);
     outcome.output = ReadFileBytes(folder / "out");
     return outcome;
+}
+
+constexpr std::uint64_t kBlockSignatureBits = 0x4E5851445655ull;  // "NXQDVU"
+constexpr std::uint64_t kEndMarkerBits = 0x177245385090ull;
+
+// Bytes of exactly the values whose presence maps, written in every block
+// header, spell the 48-bit `pattern`: the range map is its first 16 bits, the
+// maps of the first two ranges used are the other 32 (the later ranges hold
+// one value each). Every block then carries the pattern by chance. No value
+// comes four times in a row: the count byte after four would be a value too.
+Bytes SpellingInTheByteMaps(std::uint64_t pattern, std::size_t size, std::uint32_t seed) {
+    const auto rangeMap = static_cast<std::uint16_t>(pattern >> 32);
+    const std::uint16_t maps[2] = {static_cast<std::uint16_t>(pattern >> 16), static_cast<std::uint16_t>(pattern)};
+    std::vector<std::uint8_t> values;
+    int used = 0;
+    for (int range = 0; range < 16; ++range) {
+        if ((rangeMap & (0x8000u >> range)) == 0) continue;
+        const std::uint16_t map = used < 2 ? maps[used] : 0x8000;
+        ++used;
+        for (int bit = 0; bit < 16; ++bit)
+            if (map & (0x8000u >> bit)) values.push_back(static_cast<std::uint8_t>(range * 16 + bit));
+    }
+    const Bytes noise = Incompressible(size, seed);
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        data[i] = values[noise[i] % values.size()];
+        if (i >= 3 && data[i] == data[i - 1] && data[i] == data[i - 2] && data[i] == data[i - 3])
+            data[i] = values[(noise[i] + 1) % values.size()];
+    }
+    return data;
 }
 
 // Flips one bit `at` bytes into the stream.
@@ -50,6 +104,10 @@ TEST(ParallelDecompress, MatchesTheOneThreadDecoder) {
     for (std::size_t at = 0; at + planted.size() < signatures.size(); at += 9973)
         std::copy(planted.begin(), planted.end(), signatures.begin() + static_cast<long>(at));
     const Bytes randomised = Compress(Repeat("ab", 250000));
+    const Bytes chanceSignature = Compress(SpellingInTheByteMaps(kBlockSignatureBits, 450000, 15));
+    const Bytes chanceEnd = Compress(SpellingInTheByteMaps(kEndMarkerBits, 250000, 16));
+    const Bytes large = Compress(BinaryLike(900000, 17), 9);
+    const Bytes sizeFive = Compress(TextLike(1100000, 18), 5);
 
     const struct {
         const char* name;
@@ -66,6 +124,15 @@ TEST(ParallelDecompress, MatchesTheOneThreadDecoder) {
         {"trailing NXQ", Concat({one, Bytes{'N', 'X', 'Q'}})},
         {"signatures inside the data", Compress(signatures)},
         {"randomised blocks", randomised},
+        {"block signature by chance in every block header", chanceSignature},
+        {"end marker by chance in every block header", chanceEnd},
+        {"block size 9", large},
+        {"block size 5, three blocks", sizeFive},
+        {"streams of different block sizes in a row", Concat({sizeFive, chanceSignature, large, text})},
+        {"block signature by chance, damaged", Damaged(chanceSignature, chanceSignature.size() / 2)},
+        {"damaged block in the middle of a later stream", Concat({text, binary, Damaged(text, text.size() / 3)})},
+        {"damaged last block of a later stream", Concat({binary, Damaged(text, text.size() - 40)})},
+        {"streams in a row, then garbage", Concat({text, binary, Incompressible(70000, 19)})},
         {"damaged first block", Damaged(text, 40)},
         {"damaged block in the middle", Damaged(text, text.size() / 2)},
         {"damaged last block", Damaged(text, text.size() - 30)},
@@ -79,11 +146,85 @@ TEST(ParallelDecompress, MatchesTheOneThreadDecoder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome sequential = DecompressWithThreads(folder, c.file, 1);
-        const Outcome parallel = DecompressWithThreads(folder, c.file, 2);
-        EXPECT_EQ(parallel.ok, sequential.ok);
-        EXPECT_EQ(parallel.code, sequential.code);
-        EXPECT_EQ(parallel.output.size(), sequential.output.size());
-        EXPECT_TRUE(parallel.output == sequential.output);
+        for (const ParallelRun& run : kParallelRuns) {
+            SCOPED_TRACE(run.name);
+            const Outcome parallel = DecompressWithThreads(folder, c.file, run.threads, run.tuning);
+            EXPECT_EQ(parallel.ok, sequential.ok);
+            EXPECT_EQ(parallel.code, sequential.code);
+            EXPECT_EQ(parallel.output.size(), sequential.output.size());
+            EXPECT_TRUE(parallel.output == sequential.output);
+        }
+    }
+}
+
+// The parallel path starts where the caller left the source, as the one-thread
+// loop does, also when it hands a damaged stream back to that loop.
+TEST(ParallelDecompress, StartsWhereTheSourceStands) {
+    const Bytes text = Compress(TextLike(700000, 20));
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"whole", text},
+        {"damaged", Damaged(text, text.size() / 2)},
+        {"streams in a row, then trailing bytes", Concat({text, text, Bytes(7, 0)})},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        for (std::size_t skip : {1u, 4999u, 5000u, 12345u}) {
+            SCOPED_TRACE(std::string(c.name) + ", skipping " + std::to_string(skip));
+            const Outcome sequential = DecompressWithThreads(folder, c.file, 1, {}, skip);
+            const Outcome parallel = DecompressWithThreads(folder, c.file, 3, {0, 1000}, skip);
+            EXPECT_EQ(parallel.code, sequential.code);
+            EXPECT_TRUE(parallel.output == sequential.output);
+        }
+    }
+    EXPECT_EQ(DecompressWithThreads(folder, text, 2, {0, 1000}, 4999).output, TextLike(700000, 20));
+}
+
+// Every block of the fixtures above really carries the pattern by chance,
+// 105 bits after its start (in its byte maps), at no byte boundary.
+TEST(ParallelDecompress, FixturesCarryThePatternInsideTheirBlocks) {
+    const struct {
+        std::uint64_t pattern;
+        MarkKind kind;
+    } cases[] = {{kBlockSignatureBits, MarkKind::Block}, {kEndMarkerBits, MarkKind::StreamEnd}};
+    for (const auto& c : cases) {
+        const Bytes stream = Compress(SpellingInTheByteMaps(c.pattern, 250000, 21));
+        std::vector<BlockMark> marks;
+        ScanBlockMarks(stream.data(), stream.size(), 0, 0, 0, marks);
+        const std::uint64_t firstBlock = 32;
+        EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [&](const BlockMark& mark) {
+            return mark.bit == firstBlock + 105 && mark.kind == c.kind;
+        }));
+    }
+}
+
+// The scanner finds a mark at every bit offset, also when a scan ends in the
+// middle of it and the next one resumes where the first said.
+TEST(BlockMarkScan, FindsMarksAtEveryBitOffsetAcrossScans) {
+    const std::size_t at = 17;
+    for (int offset = 0; offset < 8; ++offset) {
+        for (const auto& c : {std::make_pair(kBlockSignatureBits, MarkKind::Block),
+                              std::make_pair(kEndMarkerBits, MarkKind::StreamEnd)}) {
+            // 1-bits all around the mark: neither pattern can start there.
+            Bytes bytes(40, 0);
+            const std::size_t first = 8 * at + static_cast<std::size_t>(offset);
+            for (std::size_t bit = 0; bit < 8 * bytes.size(); ++bit) {
+                const bool one = bit < first || bit >= first + 48 ? true : ((c.first >> (47 - (bit - first))) & 1) != 0;
+                if (one) bytes[bit / 8] = static_cast<std::uint8_t>(bytes[bit / 8] | (0x80 >> (bit % 8)));
+            }
+            for (std::size_t split : {std::size_t{18}, std::size_t{20}, std::size_t{23}, std::size_t{40}}) {
+                SCOPED_TRACE(std::to_string(offset) + " split " + std::to_string(split));
+                std::vector<BlockMark> marks;
+                const std::size_t next = ScanBlockMarks(bytes.data(), split, 0, 1000, 0, marks);
+                ScanBlockMarks(bytes.data(), bytes.size(), next, 1000, 0, marks);
+                ASSERT_EQ(marks.size(), 1u);
+                EXPECT_EQ(marks[0].bit, 8 * (1000 + at) + static_cast<std::uint64_t>(offset));
+                EXPECT_EQ(marks[0].kind, c.second);
+                EXPECT_EQ(Read48(bytes.data(), first), c.first);
+            }
+        }
     }
 }
 
@@ -95,9 +236,12 @@ TEST(ParallelDecompress, CutAnywhereKeepsTheSameOutput) {
         SCOPED_TRACE(cut);
         const Bytes file(stream.begin(), stream.begin() + static_cast<long>(cut));
         const Outcome sequential = DecompressWithThreads(folder, file, 1);
-        const Outcome parallel = DecompressWithThreads(folder, file, 2);
-        EXPECT_EQ(parallel.code, sequential.code);
-        EXPECT_TRUE(parallel.output == sequential.output);
+        for (const ParallelRun& run : kLoopRuns) {
+            SCOPED_TRACE(run.name);
+            const Outcome parallel = DecompressWithThreads(folder, file, run.threads, run.tuning);
+            EXPECT_EQ(parallel.code, sequential.code);
+            EXPECT_TRUE(parallel.output == sequential.output);
+        }
     }
 }
 
@@ -110,9 +254,12 @@ TEST(ParallelDecompress, DamageAtEachBlockStartKeepsTheSameOutput) {
         SCOPED_TRACE(at);
         const Bytes file = Damaged(stream, at);
         const Outcome sequential = DecompressWithThreads(folder, file, 1);
-        const Outcome parallel = DecompressWithThreads(folder, file, 2);
-        EXPECT_EQ(parallel.code, sequential.code);
-        EXPECT_TRUE(parallel.output == sequential.output);
+        for (const ParallelRun& run : kLoopRuns) {
+            SCOPED_TRACE(run.name);
+            const Outcome parallel = DecompressWithThreads(folder, file, run.threads, run.tuning);
+            EXPECT_EQ(parallel.code, sequential.code);
+            EXPECT_TRUE(parallel.output == sequential.output);
+        }
     }
 }
 
@@ -160,10 +307,12 @@ TEST(ParallelDecompress, FullPieceAtABlockEndBeforeADamagedBlock) {
         SCOPED_TRACE(front);
         const Bytes file = Concat({first, stream});
         const Outcome sequential = DecompressWithThreads(folder, file, 1);
-        const Outcome parallel = DecompressWithThreads(folder, file, 2);
         EXPECT_EQ(sequential.code, CodecDataError);
-        EXPECT_EQ(parallel.code, sequential.code);
-        EXPECT_TRUE(parallel.output == sequential.output);
+        for (const ParallelRun& run : kLoopRuns) {
+            const Outcome parallel = DecompressWithThreads(folder, file, run.threads, run.tuning);
+            EXPECT_EQ(parallel.code, sequential.code);
+            EXPECT_TRUE(parallel.output == sequential.output);
+        }
         const std::size_t fromSecond = sequential.output.size() - front;
         if (fromSecond == 100000) sawWritten = true;
         if (fromSecond == 95000) sawDropped = true;

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a compressed file, decompressed by the one-thread loop
-// and by the two-thread pipeline: both must end alike, with the same output
-// (also the part written before a failure).
+// and by the block-parallel decompressor (every file on the parallel path,
+// the source read in small pieces so that blocks span many reads): both must
+// end alike, with the same output (also the part written before a failure).
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "codec/exports/codec_file.h"
+#include "codec/exports/codec_file_internal.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ Outcome Run(const std::string& input, int threads) {
     std::FILE* destination = std::fopen(output.c_str(), "wb");
     if (source == nullptr || destination == nullptr) std::abort();
     Outcome outcome{};
-    outcome.ok = DecompressFileStreamParallel(source, destination, threads, &outcome.code);
+    const detail::ParallelTuning everyFile{0, 61};
+    outcome.ok = detail::DecompressFileStreamTuned(source, destination, threads, &outcome.code, nullptr, everyFile);
     if (source != nullptr) std::fclose(source);
     if (destination != nullptr) std::fclose(destination);
     std::FILE* back = std::fopen(output.c_str(), "rb");
@@ -54,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
     std::fclose(file);
     const Outcome sequential = Run(input, 1);
-    const Outcome parallel = Run(input, 2);
+    const Outcome parallel = Run(input, 3);
     std::remove(input.c_str());
     if (sequential.ok != parallel.ok || sequential.code != parallel.code) std::abort();
     if (sequential.output != parallel.output) std::abort();

@@ -1,0 +1,176 @@
+#include "codec/exports/block_decode_pool.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codec/stream/bit_reader.h"
+#include "codec/stream/decoder.h"
+#include "codec/stream/format_constants.h"
+
+namespace norix::codec {
+
+namespace {
+
+DecoderState& StateOf(CodecStream& stream) { return *static_cast<DecoderState*>(stream.state); }
+
+using Status = BlockJob::Status;
+
+Status Fails(BlockJob& job, int code) {
+    job.failure = code;
+    return Status::Failed;
+}
+
+// A decoder at a block signature, with the stream's block size: a decoder
+// set up for another size starts afresh and reads a stream header of this
+// size, so that it prepares its block memory as for any stream. Running
+// when it is ready.
+Status StartAtBlock(CodecStream& stream, int& init, std::uint32_t& capacity, BlockJob& job) {
+    if (capacity != job.capacity) {
+        if (init == CodecOk) DecoderEnd(&stream);
+        stream = CodecStream{};
+        capacity = 0;
+        init = DecoderInit(&stream);
+        if (init != CodecOk) return Fails(job, init);
+        unsigned char header[4];
+        std::memcpy(header, format::kStreamSignature, 3);
+        header[3] = static_cast<unsigned char>(format::kBlockSizeDigitBase + job.capacity / format::kBlockSizeUnit);
+        stream.nextIn = header;
+        stream.availIn = 4;
+        DecoderState& fresh = StateOf(stream);
+        if (ParseStream(fresh, stream) != ParseOutcome::NeedInput || fresh.phase != DecoderPhase::BlockSignature)
+            return Fails(job, fresh.failure != CodecOk ? fresh.failure : CodecMemError);
+        capacity = job.capacity;
+    }
+    DecoderState& state = StateOf(stream);
+    state.failure = CodecOk;
+    state.phase = DecoderPhase::BlockSignature;
+    state.fieldIndex = 0;
+    state.bitBuffer = BitBuffer{};
+    stream.nextIn = job.input.data();
+    stream.availIn = static_cast<std::uint32_t>(job.input.size());
+    const int offset = static_cast<int>(job.startBit - 8 * job.inputBase);
+    std::uint32_t ignored = 0;
+    if (offset > 0 && !BitReader(state.bitBuffer, stream).Read(offset, &ignored)) return Status::NeedsMore;
+    return Status::Running;
+}
+
+}  // namespace
+
+BlockDecoder::BlockDecoder() { init_ = DecoderInit(&stream_); }
+
+BlockDecoder::~BlockDecoder() {
+    if (init_ == CodecOk) DecoderEnd(&stream_);
+}
+
+BlockJob::Status BlockDecoder::Decode(BlockJob& job) {
+    job.output.clear();
+    const Status started = StartAtBlock(stream_, init_, capacity_, job);
+    if (started != Status::Running) return started;
+    DecoderState& state = StateOf(stream_);
+    switch (ParseStream(state, stream_)) {
+        case ParseOutcome::NeedInput:
+            return Status::NeedsMore;
+        case ParseOutcome::Failed:
+            return Fails(job, state.failure);
+        case ParseOutcome::StreamEnd:
+            return Fails(job, CodecDataError);
+        case ParseOutcome::BlockReady:
+            break;
+    }
+    const std::uint64_t taken = static_cast<std::uint64_t>(stream_.nextIn - job.input.data());
+    job.endBit = 8 * (job.inputBase + taken) - static_cast<std::uint64_t>(state.bitBuffer.count);
+
+    // Most blocks come out a little larger than they are; runs may make them
+    // far larger, and the buffer grows as needed.
+    std::size_t produced = 0;
+    job.output.resize(state.symbols.length + state.symbols.length / 4 + 64);
+    for (;;) {
+        stream_.nextOut = job.output.data() + produced;
+        stream_.availOut = static_cast<std::uint32_t>(job.output.size() - produced);
+        const EmitOutcome outcome = EmitBlock(state, stream_);
+        produced = job.output.size() - stream_.availOut;
+        if (outcome == EmitOutcome::Failed) return Fails(job, state.failure);
+        if (outcome == EmitOutcome::BlockDone) break;
+        job.output.resize(job.output.size() * 2);
+    }
+    job.output.resize(produced);
+    job.crc = ~state.output.blockCrc;
+    if (job.crc != state.storedBlockCrc) return Fails(job, CodecDataError);
+    return Status::Done;
+}
+
+BlockDecodePool::BlockDecodePool(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+BlockDecodePool::~BlockDecodePool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        for (const auto& job : queue_) job->status = BlockJob::Status::Dropped;
+        queue_.clear();
+    }
+    queued_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void BlockDecodePool::Submit(const std::shared_ptr<BlockJob>& job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job->status = BlockJob::Status::Queued;
+        queue_.push_back(job);
+    }
+    queued_.notify_one();
+}
+
+void BlockDecodePool::Wait(BlockJob& job, BlockDecoder& callersDecoder) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (job.status == BlockJob::Status::Queued) {
+        // Nobody has started it yet: rather than wait, do it here.
+        const auto it = std::find_if(queue_.begin(), queue_.end(),
+                                     [&](const std::shared_ptr<BlockJob>& queued) { return queued.get() == &job; });
+        if (it != queue_.end()) {
+            const std::shared_ptr<BlockJob> keep = *it;
+            queue_.erase(it);
+            job.status = BlockJob::Status::Running;
+            lock.unlock();
+            const Status status = callersDecoder.Decode(job);
+            lock.lock();
+            job.status = status;
+            return;
+        }
+    }
+    finished_.wait(lock, [&] { return job.status != BlockJob::Status::Running; });
+}
+
+void BlockDecodePool::Drop(BlockJob& job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (job.status != BlockJob::Status::Queued) return;
+    const auto it = std::find_if(queue_.begin(), queue_.end(),
+                                 [&](const std::shared_ptr<BlockJob>& queued) { return queued.get() == &job; });
+    if (it != queue_.end()) queue_.erase(it);
+    job.status = BlockJob::Status::Dropped;
+}
+
+void BlockDecodePool::Work() {
+    BlockDecoder decoder;
+    for (;;) {
+        std::shared_ptr<BlockJob> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = queue_.front();
+            queue_.pop_front();
+            job->status = BlockJob::Status::Running;
+        }
+        const Status status = decoder.Decode(*job);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job->status = status;
+        }
+        finished_.notify_all();
+    }
+}
+
+}  // namespace norix::codec

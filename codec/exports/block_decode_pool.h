@@ -1,0 +1,80 @@
+// Decoding single blocks away from their stream, on a pool of threads: a job
+// holds a copy of the compressed bytes from a candidate block start on, and
+// comes back with the block's output and where the block ended, or with why
+// it is no block (or needs more bytes than it was given).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "codec/stream/codec_stream.h"
+
+namespace norix::codec {
+
+struct BlockJob {
+    enum class Status { Queued, Running, Done, NeedsMore, Failed, Dropped };
+
+    // Filled in by the caller.
+    std::uint64_t startBit = 0;   // in the same count as inputBase
+    std::uint64_t inputBase = 0;  // byte position of input[0]
+    std::vector<unsigned char> input;
+    std::uint32_t capacity = 0;   // the stream's block size in positions
+
+    // Filled in by the decode.
+    Status status = Status::Queued;
+    int failure = CodecOk;
+    std::uint64_t endBit = 0;     // first bit after the block
+    std::uint32_t crc = 0;        // the block CRC, stored and computed alike
+    std::vector<unsigned char> output;
+};
+
+// One decoder state, reused job after job.
+class BlockDecoder {
+public:
+    BlockDecoder();
+    ~BlockDecoder();
+    BlockDecoder(const BlockDecoder&) = delete;
+    BlockDecoder& operator=(const BlockDecoder&) = delete;
+
+    // Decodes the block at job.startBit and returns Done, with the output,
+    // when its CRC matches; NeedsMore when the input ended inside it; Failed
+    // otherwise. The job's status is left to the caller.
+    BlockJob::Status Decode(BlockJob& job);
+
+private:
+    CodecStream stream_;
+    int init_ = CodecMemError;
+    std::uint32_t capacity_ = 0;  // block size the decoder is set up for; 0: none
+};
+
+class BlockDecodePool {
+public:
+    explicit BlockDecodePool(int threads);
+    ~BlockDecodePool();  // drops the queued jobs, waits for the running ones
+    BlockDecodePool(const BlockDecodePool&) = delete;
+    BlockDecodePool& operator=(const BlockDecodePool&) = delete;
+
+    void Submit(const std::shared_ptr<BlockJob>& job);
+    // Waits until the job has left the pool; a job still queued runs on the
+    // caller's thread instead.
+    void Wait(BlockJob& job, BlockDecoder& callersDecoder);
+    // A job no longer wanted: not started if still queued.
+    void Drop(BlockJob& job);
+
+private:
+    void Work();
+
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable finished_;
+    std::deque<std::shared_ptr<BlockJob>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace norix::codec
