@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "codec/stream/bit_reader.h"
 #include "codec/stream/decoder.h"
@@ -99,11 +100,26 @@ BlockJob::Status BlockDecoder::Decode(BlockJob& job) {
     return Status::Done;
 }
 
-BlockDecodePool::BlockDecodePool(int threads) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+BlockJob::Status BlockDecoder::DecodeOrFail(BlockJob& job) {
+    try {
+        return Decode(job);
+    } catch (const std::bad_alloc&) {
+        job.output = std::vector<unsigned char>();
+        return Fails(job, CodecMemError);
+    }
 }
 
-BlockDecodePool::~BlockDecodePool() {
+BlockDecodePool::BlockDecodePool(int threads) {
+    try {
+        for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    } catch (...) {
+        // The threads that did start must end before the pool goes.
+        Stop();
+        throw;
+    }
+}
+
+void BlockDecodePool::Stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -111,8 +127,11 @@ BlockDecodePool::~BlockDecodePool() {
         queue_.clear();
     }
     queued_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    for (std::thread& thread : threads_)
+        if (thread.joinable()) thread.join();
 }
+
+BlockDecodePool::~BlockDecodePool() { Stop(); }
 
 void BlockDecodePool::Submit(const std::shared_ptr<BlockJob>& job) {
     {
@@ -134,7 +153,7 @@ void BlockDecodePool::Wait(BlockJob& job, BlockDecoder& callersDecoder) {
             queue_.erase(it);
             job.status = BlockJob::Status::Running;
             lock.unlock();
-            const Status status = callersDecoder.Decode(job);
+            const Status status = callersDecoder.DecodeOrFail(job);
             lock.lock();
             job.status = status;
             return;
@@ -164,7 +183,7 @@ void BlockDecodePool::Work() {
             queue_.pop_front();
             job->status = BlockJob::Status::Running;
         }
-        const Status status = decoder.Decode(*job);
+        const Status status = decoder.DecodeOrFail(*job);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job->status = status;

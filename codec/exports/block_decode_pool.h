@@ -45,6 +45,8 @@ public:
     // when its CRC matches; NeedsMore when the input ended inside it; Failed
     // otherwise. The job's status is left to the caller.
     BlockJob::Status Decode(BlockJob& job);
+    // Decode, with no memory for the output a failure (CodecMemError).
+    BlockJob::Status DecodeOrFail(BlockJob& job);
 
 private:
     CodecStream stream_;
@@ -68,6 +70,7 @@ public:
 
 private:
     void Work();
+    void Stop();
 
     std::mutex mutex_;
     std::condition_variable queued_;

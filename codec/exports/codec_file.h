@@ -3,8 +3,11 @@
 // and the two whole-file loops that the file exports run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "codec/stream/codec_stream.h"
 
@@ -62,6 +65,14 @@ int CompressFileStream(std::FILE*& source, std::FILE*& destination,
 // itself. Returns what CompressFileStream returns and closes files as it does.
 int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads,
                                const FileProgress* progress = nullptr);
+
+// The stream CompressFileStreamParallel writes, from memory into memory: the
+// `size` bytes at `data` into *compressed (replaced). `consumed` (may be
+// empty) is told how many input bytes have been taken so far. CodecOk,
+// CodecMemError or CodecFailure.
+int CompressBufferParallel(const unsigned char* data, std::size_t size, int threads,
+                           std::vector<unsigned char>* compressed,
+                           const std::function<void(std::uint64_t)>& consumed = {});
 
 // Decompresses every stream of `source` in a row into `destination`; bytes after
 // the last complete stream that do not begin a stream are ignored. *error (may be

@@ -3,7 +3,9 @@
 // blocks is sorted and coded at once, one block per thread, and their bit
 // strings are joined in order behind the stream header, so the stream is the
 // one the one-thread encoder writes, bit for bit.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -44,10 +46,16 @@ struct BlockJob {
     std::uint64_t bits = 0;
 };
 
-// Bits in order onto the destination file, most significant first.
+// Where the input comes from: up to `capacity` bytes into `buffer`, 0 at the
+// end; *failed set when the source could not be read.
+using ReadInput = std::function<std::size_t(unsigned char* buffer, std::size_t capacity, bool* failed)>;
+// Where the stream goes; false when the bytes were refused.
+using WriteOutput = std::function<bool(const unsigned char* bytes, std::size_t count)>;
+
+// Bits in order onto the destination, most significant first.
 class BitSink {
 public:
-    explicit BitSink(std::FILE* file) : file_(file) {}
+    explicit BitSink(const WriteOutput& write) : write_(write) {}
 
     void Put(std::uint32_t value, int count) {
         accumulator_ = (accumulator_ << count) | value;
@@ -82,12 +90,11 @@ public:
 
 private:
     void Drain() {
-        if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size())
-            ok_ = false;
+        if (!pending_.empty() && !write_(pending_.data(), pending_.size())) ok_ = false;
         pending_.clear();
     }
 
-    std::FILE* file_;
+    const WriteOutput& write_;
     std::uint64_t accumulator_ = 0;
     int live_ = 0;
     std::vector<unsigned char> pending_;
@@ -122,13 +129,9 @@ void TakeBlock(EncoderState& intake, BlockJob& job) {
     PrepareNewBlock(intake);
 }
 
-}  // namespace
-
-int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads,
-                               const FileProgress* progress) {
-    if (threads <= 1) return CompressFileStream(source, destination, progress);
-    if (std::ferror(source) != 0 || std::ferror(destination) != 0) return CodecIoError;
-
+// The whole stream from `read` to `write`, blocks coded on `threads` threads.
+int CompressStreamParallel(const ReadInput& read, const WriteOutput& write, int threads) {
+    if (threads < 1) threads = 1;
     Encoder intakeEncoder;
     std::vector<std::unique_ptr<Encoder>> encoders;
     for (int i = 0; i < threads; ++i) {
@@ -138,7 +141,7 @@ int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int 
     if (!intakeEncoder.Ready()) return CodecMemError;
     EncoderState& intake = intakeEncoder.State();
 
-    BitSink sink(destination);
+    BitSink sink(write);
     sink.PutBytes(format::kStreamSignature, 3);
     sink.Put(format::kBlockSizeDigitBase + format::kExportBlockSize, 8);
     std::uint32_t combinedCrc = 0;
@@ -157,10 +160,11 @@ int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int 
     };
 
     std::vector<unsigned char> piece(64 * 1024);
-    while (!AtEndOfFile(source)) {
-        const std::size_t got = std::fread(piece.data(), 1, piece.size(), source);
-        if (std::ferror(source) != 0) return CodecIoError;
-        ReportSourcePosition(progress, source);
+    for (;;) {
+        bool failed = false;
+        const std::size_t got = read(piece.data(), piece.size(), &failed);
+        if (failed) return CodecIoError;
+        if (got == 0) break;
         const unsigned char* in = piece.data();
         std::size_t left = got;
         while (left > 0) {
@@ -183,8 +187,49 @@ int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int 
     sink.PutBytes(format::kEndOfStreamMarker, 6);
     sink.Put(combinedCrc >> 16, 16);
     sink.Put(combinedCrc & 0xFFFFu, 16);
-    if (!sink.Finish()) return CodecIoError;
+    return sink.Finish() ? CodecOk : CodecIoError;
+}
+
+}  // namespace
+
+int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads,
+                               const FileProgress* progress) {
+    if (threads <= 1) return CompressFileStream(source, destination, progress);
+    if (std::ferror(source) != 0 || std::ferror(destination) != 0) return CodecIoError;
+    const ReadInput read = [&](unsigned char* buffer, std::size_t capacity, bool* failed) -> std::size_t {
+        if (AtEndOfFile(source)) return 0;
+        const std::size_t got = std::fread(buffer, 1, capacity, source);
+        if (std::ferror(source) != 0) {
+            *failed = true;
+            return 0;
+        }
+        ReportSourcePosition(progress, source);
+        return got;
+    };
+    const WriteOutput write = [&](const unsigned char* bytes, std::size_t count) {
+        return std::fwrite(bytes, 1, count, destination) == count;
+    };
+    const int code = CompressStreamParallel(read, write, threads);
+    if (code != CodecOk) return code;
     return detail::FinishCompression(source, destination);
+}
+
+int CompressBufferParallel(const unsigned char* data, std::size_t size, int threads,
+                           std::vector<unsigned char>* compressed, const std::function<void(std::uint64_t)>& consumed) {
+    compressed->clear();
+    std::size_t taken = 0;
+    const ReadInput read = [&](unsigned char* buffer, std::size_t capacity, bool*) {
+        const std::size_t count = std::min(capacity, size - taken);
+        if (count > 0) std::memcpy(buffer, data + taken, count);
+        taken += count;
+        if (consumed) consumed(taken);
+        return count;
+    };
+    const WriteOutput write = [&](const unsigned char* bytes, std::size_t count) {
+        compressed->insert(compressed->end(), bytes, bytes + count);
+        return true;
+    };
+    return CompressStreamParallel(read, write, threads);
 }
 
 }  // namespace norix::codec

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -224,7 +225,7 @@ private:
             pool_->Wait(*job, ownDecoder_);
         } else {
             job = MakeJob(expect_, DataEnd());
-            job->status = ownDecoder_.Decode(*job);
+            job->status = ownDecoder_.DecodeOrFail(*job);
         }
         while (job->status == BlockJob::Status::NeedsMore) {
             const std::uint64_t had = job->inputBase + job->input.size();
@@ -235,7 +236,7 @@ private:
                 Scan();
             }
             job = MakeJob(expect_, std::max<std::uint64_t>(DataEnd(), had));
-            job->status = ownDecoder_.Decode(*job);
+            job->status = ownDecoder_.DecodeOrFail(*job);
         }
         return job;
     }
@@ -365,7 +366,9 @@ bool detail::DecompressFileStreamTuned(std::FILE*& source, std::FILE*& destinati
 
     detail::ResumePoint from;
     std::uint64_t at = 0;
-    {
+    // The library's callers get codes, never exceptions: no memory for the
+    // window or the threads is no memory to decode.
+    try {
         ParallelDecompressor decompressor(source, destination, threads, progress, tuning);
         bool finished = false;
         if (!decompressor.Run(&from, &finished)) return detail::DecompressionFailed(error, CodecIoError);
@@ -374,6 +377,8 @@ bool detail::DecompressFileStreamTuned(std::FILE*& source, std::FILE*& destinati
             return detail::FinishDecompression(source, destination, error);
         }
         at = decompressor.HandOverAt();
+    } catch (const std::exception&) {
+        return detail::DecompressionFailed(error, CodecMemError);
     }
 
     // The one-thread loop reads the source in pieces from the origin on, and

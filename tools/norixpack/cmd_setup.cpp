@@ -17,6 +17,7 @@
 #include "support_output_file.h"
 #include "support_progress.h"
 #include "support_setup_checks.h"
+#include "support_threads.h"
 
 namespace norixpack {
 namespace {
@@ -24,21 +25,25 @@ namespace {
 using norix::formats::kPayloadMemberCount;
 
 constexpr char kSetupUsage[] =
-    "--stub NORIXInstall.exe --library norixcpr.dll --profile default.ini "
+    "[--threads N] --stub NORIXInstall.exe --library norixcpr.dll --profile default.ini "
     "--languages DIR|FILE.nzip --product DIR|FILE.nzip -o OUT.exe";
 
 struct SetupArguments {
     std::string stub;
     std::string output;
     std::string members[kPayloadMemberCount];  // by payload index
+    int threads = 1;
 };
 
-SetupArguments ParseSetupArguments(const Arguments& args) {
+SetupArguments ParseSetupArguments(const Arguments& options) {
+    Arguments args = options;
+    const int threads = TakeThreadsOption(args);
     const std::map<std::string, int> memberOptions = {{"--product", norix::formats::ProductArchiveMember},
                                                       {"--languages", norix::formats::LanguageArchiveMember},
                                                       {"--library", norix::formats::LibraryMember},
                                                       {"--profile", norix::formats::ProfileMember}};
     SetupArguments parsed;
+    parsed.threads = threads;
     for (std::size_t i = 0; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) throw CliError("option " + args[i] + " needs a value; usage: norixpack setup " + kSetupUsage);
         const std::string& option = args[i];
@@ -145,7 +150,7 @@ Inputs LoadAndCheckInputs(const SetupArguments& parsed) {
     if (problems.empty()) {
         PackProgress progress(totalFiles, totalBytes);
         for (int i = 0; i < kPayloadMemberCount; ++i)
-            if (inputs.isFolder[i]) inputs.members[i] = BuildFolderArchive(parsed.members[i], &progress);
+            if (inputs.isFolder[i]) inputs.members[i] = BuildFolderArchive(parsed.members[i], &progress, parsed.threads);
     }
     if (problems.empty() && inputs.isFolder[fmt::LanguageArchiveMember])
         Collect(problems, CheckLanguageArchive(inputs.members[fmt::LanguageArchiveMember]), "--languages",
@@ -226,7 +231,7 @@ void RunSetup(const Arguments& args) {
 }  // namespace
 }  // namespace norixpack
 
-NORIXPACK_COMMAND(setup, "--stub NORIXInstall.exe --library norixcpr.dll --profile default.ini --languages DIR|FILE.nzip "
+NORIXPACK_COMMAND(setup, "[--threads N] --stub NORIXInstall.exe --library norixcpr.dll --profile default.ini --languages DIR|FILE.nzip "
                          "--product DIR|FILE.nzip -o OUT.exe",
                   "append the payload (profile, library, language and product archives) to the setup program",
                   norixpack::RunSetup);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "cli.h"
+#include "codec/exports/codec_file.h"
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
@@ -69,10 +70,11 @@ void ScanInto(const std::string& folder, FolderTotals& totals) {
     }
 }
 
-std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgress* progress);
+std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgress* progress, int threads);
 
 // The folder's records; `bytes` counts its own files, not those of sub-folders.
-std::vector<unsigned char> BuildRecords(const std::string& folder, PackProgress* progress, std::uint64_t& bytes) {
+std::vector<unsigned char> BuildRecords(const std::string& folder, PackProgress* progress, int threads,
+                                        std::uint64_t& bytes) {
     std::vector<unsigned char> records;
     std::vector<HostEntry> entries = ListHostFolder(folder);
     // Folders take their ".dir" name before sorting, so the order is that of the names stored.
@@ -84,7 +86,7 @@ std::vector<unsigned char> BuildRecords(const std::string& folder, PackProgress*
         const std::string path = JoinHostPath(folder, entry.hostName);
         ArchiveRecordHeader header{entry.ansiName, entry.creationTime, entry.lastWriteTime, 0};
         if (entry.isFolder) {
-            AppendRecord(records, header, CompressFolder(path, progress), path);
+            AppendRecord(records, header, CompressFolder(path, progress, threads), path);
             continue;
         }
         const std::vector<unsigned char> data = ReadHostFile(path);
@@ -95,15 +97,27 @@ std::vector<unsigned char> BuildRecords(const std::string& folder, PackProgress*
     return records;
 }
 
-std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgress* progress) {
+// The records as the setup's stream: with more than one thread, the blocks
+// coded in parallel and joined into the same bytes.
+std::vector<unsigned char> CompressRecords(const std::vector<unsigned char>& records, int threads,
+                                           const norix::formats::CompressProgress& report) {
+    if (threads <= 1) return norix::formats::CompressArchive(records, report);
+    std::vector<unsigned char> compressed;
+    const int code = norix::codec::CompressBufferParallel(records.data(), records.size(), threads, &compressed, report);
+    if (code != norix::codec::CodecOk)
+        throw std::runtime_error("compression failed (codec result " + std::to_string(code) + ")");
+    return compressed;
+}
+
+std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgress* progress, int threads) {
     try {
         std::uint64_t bytes = 0;
-        const std::vector<unsigned char> records = BuildRecords(folder, progress, bytes);
+        const std::vector<unsigned char> records = BuildRecords(folder, progress, threads, bytes);
         // Compressing takes the time: the bar moves with the records taken in.
         const auto report = [&](std::uint64_t consumed) {
             if (progress != nullptr && !records.empty()) progress->Show(bytes * consumed / records.size());
         };
-        std::vector<unsigned char> compressed = norix::formats::CompressArchive(records, report);
+        std::vector<unsigned char> compressed = CompressRecords(records, threads, report);
         if (progress != nullptr) progress->Compressed(bytes);
         return compressed;
     } catch (const CliError&) {
@@ -122,9 +136,9 @@ FolderTotals ScanFolder(const std::string& folder) {
     return totals;
 }
 
-std::vector<unsigned char> BuildFolderArchive(const std::string& folder, PackProgress* progress) {
+std::vector<unsigned char> BuildFolderArchive(const std::string& folder, PackProgress* progress, int threads) {
     ScanFolder(folder);
-    return CompressFolder(folder, progress);
+    return CompressFolder(folder, progress, threads);
 }
 
 }  // namespace norixpack

@@ -23,7 +23,10 @@ FolderTotals ScanFolder(const std::string& folder);
 // becomes a member NAME.dir holding the archive of that folder, to any depth.
 // Records are sorted bytewise by name, so the same folder always gives the
 // same bytes. Times outside the setup's range are clamped with a warning on stderr.
-// The names are checked first (ScanFolder), before anything is read.
-std::vector<unsigned char> BuildFolderArchive(const std::string& folder, PackProgress* progress = nullptr);
+// The names are checked first (ScanFolder), before anything is read. Blocks
+// are compressed on `threads` threads (1: the one-thread encoder); the
+// archive is the same for every count.
+std::vector<unsigned char> BuildFolderArchive(const std::string& folder, PackProgress* progress = nullptr,
+                                              int threads = 1);
 
 }  // namespace norixpack

@@ -11,6 +11,7 @@
 #include "norixpack_runner.h"
 #include "setup_fixture.h"
 #include "tests/support/pe_builder.h"
+#include "tests/support/sample_data.h"
 
 namespace norixpack_test {
 namespace {
@@ -138,6 +139,41 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"output is the library", "-o", "norixcpr.dll", "also an input"},
                       Refusal{"output is the library by another spelling", "-o", "lang/../norixcpr.dll",
                               "also an input"}));
+
+// Archives and setups built on several threads are the one-thread bytes; the
+// product holds files of several blocks each, so that the blocks are coded in
+// parallel, also inside a sub-folder's archive.
+TEST(NorixpackSetup, ThreadsOptionKeepsArchiveAndSetupBytes) {
+    ScratchFolder scratch;
+    SetupInputs inputs(scratch);
+    WriteFile(scratch / "product" / "big.txt", AsString(norix::testing::TextLike(450000, 3)));
+    WriteFile(scratch / "product" / "bin" / "big.bin", AsString(norix::testing::BinaryLike(330000, 4)));
+    const std::string product = (scratch / "product").string();
+    ASSERT_EQ(RunNorixpack({"archive", "-j", "1", product, (scratch / "one.nzip").string()}).exitCode, 0);
+    std::vector<std::string> setupArgs = inputs.Arguments("one.exe");
+    setupArgs.insert(setupArgs.begin() + 1, {"--threads", "1"});
+    ASSERT_EQ(RunNorixpack(setupArgs).exitCode, 0);
+    const std::string oneArchive = ReadFile(scratch / "one.nzip");
+    const std::string oneSetup = ReadFile(scratch / "one.exe");
+    for (const std::vector<std::string>& option : std::vector<std::vector<std::string>>{{"-j", "2"}, {"--threads=3"}, {}}) {
+        const std::string name = option.empty() ? "default" : option[0];
+        SCOPED_TRACE(name);
+        std::vector<std::string> archive = {"archive"};
+        archive.insert(archive.end(), option.begin(), option.end());
+        archive.insert(archive.end(), {product, (scratch / "many.nzip").string()});
+        ASSERT_EQ(RunNorixpack(archive).exitCode, 0);
+        EXPECT_TRUE(ReadFile(scratch / "many.nzip") == oneArchive);
+        std::vector<std::string> setup = inputs.Arguments("many.exe");
+        setup.insert(setup.begin() + 1, option.begin(), option.end());
+        const RunResult run = RunNorixpack(setup);
+        ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+        EXPECT_TRUE(ReadFile(scratch / "many.exe") == oneSetup);
+        fs::remove(scratch / "many.exe");
+    }
+    const RunResult bad = RunNorixpack({"archive", "-j", "0", product, (scratch / "bad.nzip").string()});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.errorOutput.find("--threads takes a number"), std::string::npos) << bad.errorOutput;
+}
 
 TEST(NorixpackSetup, UnknownOptionAndMissingOptionAreUsageErrors) {
     ScratchFolder scratch;
