@@ -93,8 +93,9 @@ struct DecoderState {
     int alphabetSize = 0;            // u + 2
 
     // The move-to-front list at offset kListPadding: the shift moves 16
-    // bytes at a time and may read and write up to 15 bytes before the list.
-    static constexpr int kListPadding = 16;
+    // bytes at a time, two at once for the first 32 entries, and may read and
+    // write up to 31 bytes before the list.
+    static constexpr int kListPadding = 32;
     std::uint8_t moveToFrontArea[kListPadding + 256] = {};
     std::uint8_t* MoveToFrontList() { return moveToFrontArea + kListPadding; }
 

@@ -2,6 +2,7 @@
 // topped up four bytes at a time while input lasts, and the whole bytes not
 // needed are handed back on the way out, so the caller sees input consumed
 // exactly as by a byte-at-a-time reader.
+#include <cstddef>
 #include <cstring>
 
 #include "codec/stream/decoder.h"
@@ -63,6 +64,21 @@ public:
         return count;
     }
 
+    // True while the window holds the bits of a whole group of symbols and
+    // the bytes the top-ups read ahead.
+    bool HoldsGroup() const { return end_ - next_ >= kGroupBytes; }
+
+    // Peek and Skip inside a group that HoldsGroup promised.
+    std::uint32_t PeekInGroup() {
+        if (count_ < 32) {
+            bits_ = (bits_ << 32) | LoadBigEndian32(next_);
+            next_ += 4;
+            count_ += 32;
+        }
+        return static_cast<std::uint32_t>(bits_ >> (count_ - kPeekBits)) & ((1u << kPeekBits) - 1);
+    }
+    void SkipInGroup(int n) { count_ -= n; }
+
     // Drops `n` bits; the bytes they reach into are taken one at a time.
     void Skip(int n) {
         while (count_ < n) {
@@ -83,6 +99,8 @@ public:
     }
 
 private:
+    static constexpr std::ptrdiff_t kGroupBytes = (format::kGroupSize * format::kMaxCodeLength + 7) / 8 + 8;
+
     BitBuffer& buffer_;
     CodecStream& stream_;
     std::uint64_t bits_;
@@ -94,15 +112,25 @@ private:
 };
 
 // Moves list entries 0 .. position - 1 one place back, 16 bytes per step from
-// the back. The last step may reach up to 15 bytes before the list, into the
+// the back. The last step may reach up to 31 bytes before the list, into the
 // padding the state keeps there, and leaves entry 0 to the caller. A byte
 // loop here would become a call to the C runtime's memmove, which costs far
 // more than the move for the short distances that dominate; a fixed step
-// count instead of a tail of smaller moves keeps the branches predictable.
+// count instead of a tail of smaller moves keeps the branches predictable,
+// and the positions below 32, most of them, take two steps without a loop
+// whose length the processor would have to guess.
 inline void ShiftListBack(std::uint8_t* list, int position) {
     struct Chunk {
         std::uint64_t low, high;
     };
+    if (position <= 32) {
+        Chunk back, front;
+        std::memcpy(&back, list + position - 16, 16);
+        std::memcpy(&front, list + position - 32, 16);
+        std::memcpy(list + position - 15, &back, 16);
+        std::memcpy(list + position - 31, &front, 16);
+        return;
+    }
     do {
         Chunk chunk;
         std::memcpy(&chunk, list + position - 16, 16);
@@ -123,17 +151,65 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
     std::uint32_t* const counts = state.byteCounts;
     const HuffmanDecodeTable* table = &state.tables[progress.table];
 
-    ParseOutcome outcome;
-    for (;;) {
+    enum class Step { Next, BlockEnd, Bad };
+    // One decoded symbol into the positions: a digit of a zero run, or the
+    // run so far followed by one move-to-front value or the end of the block.
+    const auto take = [&](int symbol) {
+        if (symbol <= format::kRunB) {
+            // Bijective base 2, least significant digit first.
+            const std::uint32_t add = progress.runWeight << symbol;
+            if (add > capacity - progress.length - progress.runLength) return Step::Bad;
+            progress.runLength += add;
+            progress.runWeight <<= 1;
+            return Step::Next;
+        }
+        if (progress.runLength != 0) {
+            const std::uint8_t front = mtf[0];
+            std::uint32_t* fill = positions + progress.length;
+            for (std::uint32_t i = 0; i < progress.runLength; ++i) fill[i] = front;
+            counts[front] += progress.runLength;
+            progress.length += progress.runLength;
+            progress.runLength = 0;
+            progress.runWeight = 1;
+        }
+        if (symbol == endOfBlock) return Step::BlockEnd;
+        if (progress.length >= capacity) return Step::Bad;
+        const int position = symbol - 1;
+        const std::uint8_t value = mtf[position];
+        ShiftListBack(mtf, position);
+        mtf[0] = value;
+        positions[progress.length++] = value;
+        ++counts[value];
+        return Step::Next;
+    };
+
+    Step step = Step::Next;
+    ParseOutcome outcome = ParseOutcome::Failed;
+    while (step == Step::Next) {
         if (progress.groupLeft == 0) {
             if (progress.selectorsUsed >= state.selectorCount) {
-                state.failure = CodecDataError;
-                outcome = ParseOutcome::Failed;
+                step = Step::Bad;
                 break;
             }
             progress.table = state.selectors[progress.selectorsUsed++];
             progress.groupLeft = format::kGroupSize;
             table = &state.tables[progress.table];
+        }
+
+        // A whole group with its bits surely in the window: no checks for
+        // the end of the input.
+        if (progress.groupLeft == format::kGroupSize && input.HoldsGroup()) {
+            do {
+                const DecodedSymbol decoded = DecodeSymbol(*table, input.PeekInGroup());
+                if (decoded.symbol < 0) {
+                    step = Step::Bad;
+                    break;
+                }
+                input.SkipInGroup(decoded.length);
+                --progress.groupLeft;
+                step = take(decoded.symbol);
+            } while (step == Step::Next && progress.groupLeft != 0);
+            continue;
         }
 
         std::uint32_t peek;
@@ -145,53 +221,15 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
             break;
         }
         if (decoded.symbol < 0) {
-            state.failure = CodecDataError;
-            outcome = ParseOutcome::Failed;
+            step = Step::Bad;
             break;
         }
         input.Skip(decoded.length);
         --progress.groupLeft;
-        const int symbol = decoded.symbol;
-
-        if (symbol <= format::kRunB) {
-            // Bijective base 2, least significant digit first.
-            const std::uint32_t add = progress.runWeight << symbol;
-            if (add > capacity - progress.length - progress.runLength) {
-                state.failure = CodecDataError;
-                outcome = ParseOutcome::Failed;
-                break;
-            }
-            progress.runLength += add;
-            progress.runWeight <<= 1;
-            continue;
-        }
-
-        if (progress.runLength != 0) {
-            const std::uint8_t front = mtf[0];
-            std::uint32_t* fill = positions + progress.length;
-            for (std::uint32_t i = 0; i < progress.runLength; ++i) fill[i] = front;
-            counts[front] += progress.runLength;
-            progress.length += progress.runLength;
-            progress.runLength = 0;
-            progress.runWeight = 1;
-        }
-
-        if (symbol == endOfBlock) {
-            outcome = ParseOutcome::BlockReady;
-            break;
-        }
-        if (progress.length >= capacity) {
-            state.failure = CodecDataError;
-            outcome = ParseOutcome::Failed;
-            break;
-        }
-        const int position = symbol - 1;
-        const std::uint8_t value = mtf[position];
-        ShiftListBack(mtf, position);
-        mtf[0] = value;
-        positions[progress.length++] = value;
-        ++counts[value];
+        step = take(decoded.symbol);
     }
+    if (step == Step::BlockEnd) outcome = ParseOutcome::BlockReady;
+    if (step == Step::Bad) state.failure = CodecDataError;
     state.symbols = progress;
     return outcome;
 }
