@@ -7,10 +7,9 @@ std::string MainExeName;
 std::uint32_t PayloadMemberLengths[4] = {0, 0, 0, 0};
 std::string LanguageTag;
 
-CCompress* TheCompressor = nullptr;
-
 volatile bool InstallRunning = false;
 volatile bool InstallSucceeded = false;
 std::string FailureText;
 std::string UpdaterPath;
 HANDLE InstallThread = nullptr;
+std::atomic<bool> WorkerStopRequest{false};

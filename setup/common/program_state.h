@@ -9,11 +9,14 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-class CCompress;
+class CCompress;             // setup/install/compress.h
+enum class CompletionStage;  // setup/ui/untMain.h
 
 // Set by start-up.
 extern std::string WorkspaceDir;  // always "C:\~PhoneSetupTemp\"
@@ -32,9 +35,11 @@ extern std::uint32_t PayloadMemberLengths[4];
 // only read afterwards, the worker's lookups included.
 extern std::string LanguageTag;
 
-// Created by PrepareWorkspace; destroyed (unloading the library) by FormClose
-// or the workspace guard.
-extern CCompress* TheCompressor;
+// Created by PrepareWorkspace on the main thread during start-up; destroyed
+// (unloading the library) by FormClose or by ReleaseWorkspace, on the main
+// thread once no worker runs. The worker only calls it. Defined with CCompress
+// (compress.cpp), whose destructor it needs.
+extern std::unique_ptr<CCompress> TheCompressor;
 
 // The install worker's state and results.
 extern volatile bool InstallRunning;
@@ -42,3 +47,15 @@ extern volatile bool InstallSucceeded;
 extern std::string FailureText;
 extern std::string UpdaterPath;
 extern HANDLE InstallThread;
+
+// The close handler's request that the worker stop. Raised by RequestWorkerStop
+// (FormClose, main thread) and lowered by ClearWorkerStop before a worker
+// starts, both under the lock of worker_stop.h and only through them, so that
+// no update of the worker can slip in after the stop; the worker reads it
+// through WorkerStopRequested between its steps.
+extern std::atomic<bool> WorkerStopRequest;
+
+// How far the close handler has got (untMain.h). Written only by FormClose and
+// the progress window's creation, on the main thread; the worker never
+// touches it. Defined beside FormClose (untMain_close.cpp).
+extern CompletionStage TheCompletionStage;

@@ -1,6 +1,7 @@
 #include "setup/install/compress.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -262,9 +263,10 @@ bool FolderOfPath(const char* path, char* buffer, std::size_t capacity) {
     return true;
 }
 
+std::unique_ptr<CCompress> TheCompressor;
+
 void ReleaseWorkspace() {
-    delete TheCompressor;
-    TheCompressor = nullptr;
+    TheCompressor.reset();
     try {
         if (!framework::FolderEntry(WorkspaceDir).IsPrivate()) return;
         ClearFolder(WorkspaceDir);

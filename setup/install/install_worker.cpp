@@ -17,7 +17,6 @@
 #include "setup/framework/paint_wait.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/compress.h"
-#include "setup/install/worker_completion_stage.h"
 #include "setup/install/worker_folder_walk.h"
 #include "setup/install/worker_stop.h"
 
@@ -320,7 +319,6 @@ DWORD WINAPI InstallWorker(LPVOID) {
 void StartInstallWorker(ProgressView& view) {
     StopInstallWorker();  // a test may start a second worker; the setup starts one
     ClearWorkerStop();
-    TheCompletionStage = CompletionStage::Waiting;
     InstallSucceeded = false;
     WorkerWindow = &view;
     // At work from this moment, not from the worker's first step: a close

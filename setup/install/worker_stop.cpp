@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "setup/common/program_state.h"
+
 namespace {
 
 std::mutex& StopLock() {
@@ -10,7 +12,6 @@ std::mutex& StopLock() {
     return lock;
 }
 
-std::atomic<bool> StopRequested{false};
 // The archive that a decode under way reads; only touched under StopLock.
 HANDLE DecodedArchive = nullptr;
 
@@ -23,20 +24,20 @@ void EmptyFile(HANDLE file) {
 
 void RequestWorkerStop() {
     std::lock_guard<std::mutex> hold(StopLock());
-    StopRequested.store(true);
+    WorkerStopRequest.store(true);
     if (DecodedArchive != nullptr) EmptyFile(DecodedArchive);
 }
 
-bool WorkerStopRequested() { return StopRequested.load(); }
+bool WorkerStopRequested() { return WorkerStopRequest.load(); }
 
 void ClearWorkerStop() {
     std::lock_guard<std::mutex> hold(StopLock());
-    StopRequested.store(false);
+    WorkerStopRequest.store(false);
 }
 
 bool RunUnlessStopped(const std::function<void()>& work) {
     std::lock_guard<std::mutex> hold(StopLock());
-    if (StopRequested.load()) return false;
+    if (WorkerStopRequest.load()) return false;
     work();
     return true;
 }
@@ -44,7 +45,7 @@ bool RunUnlessStopped(const std::function<void()>& work) {
 bool DecodeUnlessStopped(HANDLE archive, const std::function<bool()>& decode) {
     {
         std::lock_guard<std::mutex> hold(StopLock());
-        if (StopRequested.load()) return false;
+        if (WorkerStopRequest.load()) return false;
         DecodedArchive = archive;
     }
     // Cleared on every way out, exceptions included: the handle is closed

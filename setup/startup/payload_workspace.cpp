@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "formats/archive_record.h"
@@ -149,12 +150,10 @@ bool PrepareWorkspaceFrom(const std::string& setupPath) {
             }
         }
 
-        delete TheCompressor;
-        TheCompressor = new CCompress(WorkspaceDir + kLibraryFileName);
+        TheCompressor = std::make_unique<CCompress>(WorkspaceDir + kLibraryFileName);
         if (TheCompressor->ExtractArchive(WorkspaceDir + kLanguageArchiveFileName, WorkspaceDir)) return true;
         // Unloaded now, so that the workspace can be emptied.
-        delete TheCompressor;
-        TheCompressor = nullptr;
+        TheCompressor.reset();
         ShowStartupMessage(StartupMessage::Copy);
         return false;
     } catch (...) {

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "setup/common/program_state.h"
 #include "setup/ui/branded_text.h"
 #include "setup/ui/design_fonts.h"
 
@@ -26,6 +27,8 @@ framework::FormDesign MainDesign() {
 }  // namespace
 
 TfrmMain::TfrmMain(WorkerStarter startWorker) : Form(MainDesign()), startWorker_(std::move(startWorker)) {
+    // Each progress window's close handler runs its sequence once.
+    TheCompletionStage = CompletionStage::Waiting;
     const framework::FontSpec* chinese = &ui::ChineseDialogFont();
     Label1 = &Add<framework::Label>(*this, framework::ControlDesign{"Label1", {8, 40, 145, 13}, chinese});
     Label2 = &Add<framework::Label>(*this, framework::ControlDesign{"Label2", {168, 40, 257, 13}, chinese});

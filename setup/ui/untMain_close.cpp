@@ -10,7 +10,6 @@
 #include "setup/framework/seams.h"
 #include "setup/install/compress.h"
 #include "setup/install/install_worker.h"
-#include "setup/install/worker_completion_stage.h"
 #include "setup/install/worker_stop.h"
 #include "setup/shell/brand_shortcuts.h"
 #include "setup/shell/file_type.h"
@@ -59,10 +58,7 @@ void WaitForShortcut() {
 }
 
 // The library lies in the workspace and must be unloaded before it can go.
-void UnloadLibrary() {
-    delete TheCompressor;
-    TheCompressor = nullptr;
-}
+void UnloadLibrary() { TheCompressor.reset(); }
 
 void RunSuccessSteps(const KeptTexts& texts) {
     Open(InstallDir + kFirstRunProgram);
@@ -85,6 +81,8 @@ void RunSuccessSteps(const KeptTexts& texts) {
 }
 
 }  // namespace
+
+CompletionStage TheCompletionStage = CompletionStage::Waiting;
 
 void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
     // A close request that arrives while the question is open, or while the

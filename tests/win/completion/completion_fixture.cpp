@@ -3,7 +3,6 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/seams.h"
-#include "setup/install/worker_completion_stage.h"
 #include "setup/shell/file_type.h"
 
 namespace completion_test {

@@ -18,7 +18,6 @@
 #include "setup/framework/handles.h"
 #include "setup/framework/seams.h"
 #include "setup/install/install_worker.h"
-#include "setup/install/worker_completion_stage.h"
 #include "tests/gui/driver/gui_driver.h"
 
 namespace completion_test {

@@ -58,8 +58,7 @@ void StartupTest::SetUp() {
     boxes_ = std::make_unique<test_files::MessageBoxRecorder>();
     CurrentLocale = 1033;
     framework::SystemDefaultLocale = &ChosenLocale;
-    delete TheCompressor;
-    TheCompressor = nullptr;
+    TheCompressor.reset();
     ForgetMessageCatalogue();
     WorkspaceDir = kWorkspaceFolder;
     BrandName.clear();
@@ -76,8 +75,7 @@ void StartupTest::SetUp() {
 }
 
 void StartupTest::TearDown() {
-    delete TheCompressor;
-    TheCompressor = nullptr;
+    TheCompressor.reset();
     ForgetMessageCatalogue();
     RemoveTree(kWorkspaceFolder);
     RemoveTree(scratch_);

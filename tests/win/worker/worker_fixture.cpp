@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
@@ -123,15 +124,13 @@ void WorkerTest::PrepareWorkspace() {
     ASSERT_TRUE(::CreateDirectoryA(workspace_.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
     ASSERT_TRUE(::CopyFileA((ToWindowsPath(NORIX_LANGUAGE_DIR) + "\\0x0809.ini").c_str(),
                             (workspace_ + "0x0809.ini").c_str(), FALSE));
-    delete TheCompressor;
-    TheCompressor = new CCompress(ProgramFolder() + "norixcpr.dll");
+    TheCompressor = std::make_unique<CCompress>(ProgramFolder() + "norixcpr.dll");
     ASSERT_TRUE(TheCompressor->IsLoaded());
 }
 
 void WorkerTest::TearDown() {
     StopInstallWorker();
-    delete TheCompressor;
-    TheCompressor = nullptr;
+    TheCompressor.reset();
     ForgetMessageCatalogue();
     ::DeleteFileA(WindowsUpdaterPath().c_str());
     RemoveTree(root_);

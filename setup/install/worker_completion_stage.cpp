@@ -1,3 +1,0 @@
-#include "setup/install/worker_completion_stage.h"
-
-CompletionStage TheCompletionStage = CompletionStage::Waiting;
