@@ -11,6 +11,7 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/folder_security.h"
 #include "setup/framework/library_loading.h"
+#include "setup/install/phase_log.h"
 #include "setup/install/worker_stop.h"
 
 namespace {
@@ -217,7 +218,10 @@ void CCompress::Unload() {
 }
 
 bool CCompress::Decode(const std::string& archivePath, const std::string& temporaryPath, WorkerStop stop) const {
-    auto decode = [&] { return unCompressFile_(archivePath.c_str(), temporaryPath.c_str()); };
+    auto decode = [&] {
+        const PhaseClock clock(InstallPhase::Decode);
+        return unCompressFile_(archivePath.c_str(), temporaryPath.c_str());
+    };
     if (stop == WorkerStop::Ignored) return decode();
     // A second way into the archive, through which a stop empties it under
     // the library's feet; the library's own reading handle shares writing.
@@ -246,6 +250,7 @@ bool CCompress::ExtractArchive(const std::string& archivePath, const std::string
     LARGE_INTEGER size{};
     if (!records || !::GetFileSizeEx(records.Get(), &size)) return false;
     ArchiveFileSource source(records.Get(), static_cast<std::uint64_t>(size.QuadPart), kCopyPieceSize);
+    const PhaseClock clock(InstallPhase::Records);
     return WriteRecords(source, folder, stop);
 }
 

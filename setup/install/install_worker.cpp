@@ -17,6 +17,7 @@
 #include "setup/framework/paint_wait.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/compress.h"
+#include "setup/install/phase_log.h"
 #include "setup/install/worker_folder_walk.h"
 #include "setup/install/worker_stop.h"
 
@@ -304,12 +305,14 @@ DWORD WINAPI InstallWorker(LPVOID) {
     view.SetStepText(GetMessageText(Messages, MessageId::Decompressing));
 
     StepResult result = StepResult::Failed;
+    StartPhaseLog();
     try {
         result = RunSteps(view);
     } catch (...) {
         // Out of memory or the like: the close handler must still run, or
         // the setup would wait for a close request that never comes.
     }
+    WritePhaseLog();
     if (result != StepResult::Stopped) Finish(window);
     return 0;
 }

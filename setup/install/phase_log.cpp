@@ -1,0 +1,59 @@
+#include "setup/install/phase_log.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "setup/framework/handles.h"
+
+namespace {
+
+// Touched by the install worker only, between its start and its end.
+bool Enabled = false;
+char LogPath[MAX_PATH] = {};
+long long Totals[static_cast<int>(InstallPhase::Count)] = {};
+long long WorkerStart = 0;
+
+long long Now() {
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+std::string Seconds(long long ticks) {
+    LARGE_INTEGER frequency{};
+    ::QueryPerformanceFrequency(&frequency);
+    const long long milliseconds = frequency.QuadPart > 0 ? ticks * 1000 / frequency.QuadPart : 0;
+    std::string fraction = std::to_string(milliseconds % 1000);
+    return std::to_string(milliseconds / 1000) + "." + std::string(3 - fraction.size(), '0') + fraction;
+}
+
+}  // namespace
+
+PhaseClock::PhaseClock(InstallPhase phase) : phase_(phase) {
+    if (Enabled) start_ = Now();
+}
+
+PhaseClock::~PhaseClock() {
+    if (Enabled) Totals[static_cast<int>(phase_)] += Now() - start_;
+}
+
+void StartPhaseLog() {
+    const DWORD length = ::GetEnvironmentVariableA("NORIX_PHASE_LOG", LogPath, sizeof LogPath);
+    Enabled = length > 0 && length < sizeof LogPath;
+    for (long long& total : Totals) total = 0;
+    WorkerStart = Enabled ? Now() : 0;
+}
+
+void WritePhaseLog() {
+    if (!Enabled) return;
+    const long long worker = Now() - WorkerStart;
+    const std::string line = "decode " + Seconds(Totals[static_cast<int>(InstallPhase::Decode)]) + " records " +
+                             Seconds(Totals[static_cast<int>(InstallPhase::Records)]) + " worker " + Seconds(worker) +
+                             "\r\n";
+    framework::FileHandle file(::CreateFileA(LogPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (file) ::WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
