@@ -9,12 +9,10 @@
 #include "codec/stream/block_sort.h"
 #include "tests/codec/encoder/encoder_test_helpers.h"
 
-using namespace norix::codec;
-using norix::testing::RandomBytes;
-using norix::testing::TextLike;
-using norix::testing::Bytes;
-
+namespace norix::testing {
 namespace {
+
+using namespace norix::codec;
 
 struct SortRun {
     Bytes block;  // as sorted (randomised if it was)
@@ -69,8 +67,6 @@ void ExpectSortedRotations(const SortRun& run) {
     ASSERT_EQ(run.position.at(run.result.origin), 0u);
 }
 
-}  // namespace
-
 TEST(BlockSort, OrdersEveryRotation) {
     struct Case {
         const char* name;
@@ -84,8 +80,8 @@ TEST(BlockSort, OrdersEveryRotation) {
         {"few distinct bytes", RandomBytes(30000, 2, 3), false},
         {"text", TextLike(40000, 3), false},
         {"one value throughout", Bytes(6000, 0xFB), false},
-        {"short pattern, shell sort only", norix::testing::Repeat("ab", 4000), true},
-        {"short pattern, bucket sort", norix::testing::Repeat("abc", 20000), true},
+        {"short pattern, shell sort only", Repeat("ab", 4000), true},
+        {"short pattern, bucket sort", Repeat("abc", 20000), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,9 +114,12 @@ TEST(BlockSort, StackFallbackKeepsTheOrder) {
 }
 
 TEST(BlockSort, WorkFactorBoundsTheFirstAttempt) {
-    const Bytes block = norix::testing::Repeat("abcdefgh", 30000);
+    const Bytes block = Repeat("abcdefgh", 30000);
     EXPECT_TRUE(Sort(block, blocksort::kQuicksortStackCapacity, 1).result.randomised);
     EXPECT_TRUE(Sort(block, blocksort::kQuicksortStackCapacity, 250).result.randomised);
     const Bytes text = TextLike(30000, 6);
     EXPECT_FALSE(Sort(text, blocksort::kQuicksortStackCapacity, 1).result.randomised);
 }
+
+}  // namespace
+}  // namespace norix::testing

@@ -11,10 +11,10 @@
 #include "tests/codec/encoder/encoder_test_helpers.h"
 #include "tests/support/bzip2_peer.h"
 
-using namespace norix::codec;
-using norix::testing::Bytes;
-
+namespace norix::testing {
 namespace {
+
+using namespace norix::codec;
 
 class Intake : public ::testing::Test {
 protected:
@@ -50,8 +50,6 @@ std::uint32_t ReadBigEndian32(const Bytes& bytes, std::size_t at) {
     return std::uint32_t{bytes.at(at)} << 24 | std::uint32_t{bytes.at(at + 1)} << 16 |
            std::uint32_t{bytes.at(at + 2)} << 8 | bytes.at(at + 3);
 }
-
-}  // namespace
 
 TEST_F(Intake, RunsBecomeFourBytesAndACount) {
     struct Case {
@@ -110,13 +108,16 @@ TEST(FillLimit, RunSpanningTheLimitContinuesInTheNextBlock) {
     for (std::size_t i = 0; i < lead.size(); ++i) lead[i] = static_cast<std::uint8_t>('A' + i % 20);
     const Bytes input = Concat({lead, Repeated('z', 355)});
 
-    const Bytes stream = norix::testing::Compress(input);
+    const Bytes stream = Compress(input);
     // Header (4 bytes) and block signature (6): the first block CRC is byte-aligned.
     EXPECT_EQ(ReadBigEndian32(stream, 10), BlockCrcOf(Concat({lead, Repeated('z', 255)})));
     int rc = 0;
-    EXPECT_EQ(norix::testing::Decompress(stream, &rc), input);
+    EXPECT_EQ(Decompress(stream, &rc), input);
     EXPECT_EQ(rc, CodecStreamEnd);
-    if (norix::testing::Bzip2Available()) {
-        EXPECT_EQ(norix::testing::RunBzip2("-d", norix::testing::OursToBzip2(stream), &rc), input);
+    if (Bzip2Available()) {
+        EXPECT_EQ(RunBzip2("-d", OursToBzip2(stream), &rc), input);
     }
 }
+
+}  // namespace
+}  // namespace norix::testing

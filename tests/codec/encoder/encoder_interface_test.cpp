@@ -10,10 +10,10 @@
 #include "codec/stream/simd_dispatch.h"
 #include "tests/codec/encoder/encoder_test_helpers.h"
 
+namespace norix::testing {
+namespace {
+
 using namespace norix::codec;
-using norix::testing::Bytes;
-using norix::testing::Compress;
-using norix::testing::Decompress;
 
 TEST(EncoderStream, EmptyInputIsHeaderMarkerAndZeroCrc) {
     const Bytes expected = {'N', 'X', 'Q', '1', 0x17, 0x72, 0x45, 0x38, 0x50, 0x90, 0, 0, 0, 0};
@@ -31,10 +31,10 @@ TEST(EncoderStream, RoundTripsThroughOurDecoder) {
     };
     const Case cases[] = {
         {"one byte", {'x'}, 1},
-        {"text over three blocks", norix::testing::TextLike(250000, 1), 1},
-        {"binary", norix::testing::BinaryLike(150000, 2), 2},
-        {"every byte value", norix::testing::EveryByteValue(120000), 1},
-        {"long runs", norix::testing::Repeat("\xFB", 300000), 1},
+        {"text over three blocks", TextLike(250000, 1), 1},
+        {"binary", BinaryLike(150000, 2), 2},
+        {"every byte value", EveryByteValue(120000), 1},
+        {"long runs", Repeat("\xFB", 300000), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,25 +45,25 @@ TEST(EncoderStream, RoundTripsThroughOurDecoder) {
 }
 
 TEST(EncoderStream, RepetitiveBlockIsRandomisedAndDecodes) {
-    const Bytes input = norix::testing::Repeat("ab", 100000);
+    const Bytes input = Repeat("ab", 100000);
     const Bytes stream = Compress(input);
-    EXPECT_TRUE(norix::testing::FirstBlockRandomised(stream));
+    EXPECT_TRUE(FirstBlockRandomised(stream));
     int rc = 0;
     EXPECT_EQ(Decompress(stream, &rc), input);
     EXPECT_EQ(rc, CodecStreamEnd);
 
-    EXPECT_FALSE(norix::testing::FirstBlockRandomised(Compress(norix::testing::TextLike(100000, 3))));
+    EXPECT_FALSE(FirstBlockRandomised(Compress(TextLike(100000, 3))));
 }
 
 TEST(EncoderStream, SameInputGivesSameStream) {
-    Bytes input = norix::testing::TextLike(120000, 4);
-    const Bytes repetitive = norix::testing::Repeat("abc", 90000);
+    Bytes input = TextLike(120000, 4);
+    const Bytes repetitive = Repeat("abc", 90000);
     input.insert(input.end(), repetitive.begin(), repetitive.end());
     EXPECT_EQ(Compress(input), Compress(input));
 }
 
 TEST(EncoderStream, OutputIndependentOfCallGranularity) {
-    const Bytes input = norix::testing::TextLike(230000, 5);
+    const Bytes input = TextLike(230000, 5);
     const Bytes whole = Compress(input);
     EXPECT_EQ(Compress(input, 1, 0, 0, 1), whole);        // one output byte per call
     EXPECT_EQ(Compress(input, 1, 0, 7, 0), whole);        // input in 7-byte runs
@@ -71,7 +71,7 @@ TEST(EncoderStream, OutputIndependentOfCallGranularity) {
 }
 
 TEST(EncoderStream, WorkFactorZeroMeansThirty) {
-    const Bytes input = norix::testing::Repeat("abcd", 60000);
+    const Bytes input = Repeat("abcd", 60000);
     EXPECT_EQ(Compress(input, 1, 0), Compress(input, 1, 30));
 }
 
@@ -85,7 +85,7 @@ TEST(EncoderInitTest, RejectsBadArguments) {
                           {1, -1, CodecParamError},  {1, 251, CodecParamError},
                           {1, 250, CodecOk},         {9, 0, CodecOk}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.blockSize << "/" << c.workFactor);
+        SCOPED_TRACE(::testing::Message() << c.blockSize << "/" << c.workFactor);
         CodecStream stream;
         EXPECT_EQ(EncoderInit(&stream, c.blockSize, c.workFactor), c.expected);
         if (c.expected == CodecOk) {
@@ -99,15 +99,11 @@ TEST(EncoderInitTest, RejectsBadArguments) {
     EXPECT_EQ(EncoderInit(nullptr, 1, 0), CodecParamError);
 }
 
-namespace {
-
 int failAfter = 0;
 void* CountingAlloc(void*, int count, int size) {
     if (failAfter-- <= 0) return nullptr;
     return std::malloc(static_cast<std::size_t>(count) * static_cast<std::size_t>(size));
 }
-
-}  // namespace
 
 TEST(EncoderInitTest, AllocationFailureFreesWhatWasMade) {
     // The state and four arrays: fail each allocation in turn. ASan reports
@@ -176,7 +172,7 @@ TEST_F(EncoderSequence, FinishingAcceptsOnlyFinishWithTheAnnouncedInput) {
 }
 
 TEST_F(EncoderSequence, FinishReturnsFinishOkUntilAllOutputIsOut) {
-    const Bytes input = norix::testing::TextLike(3000, 6);
+    const Bytes input = TextLike(3000, 6);
     stream_.nextIn = input.data();
     stream_.availIn = static_cast<std::uint32_t>(input.size());
     stream_.availOut = 10;
@@ -211,7 +207,7 @@ TEST_F(EncoderSequence, ForeignOrMissingStateIsParamError) {
 TEST_F(EncoderSequence, BlockThatOverflowsItsAreaFailsTheStream) {
     auto* state = static_cast<EncoderState*>(stream_.state);
     state->compressedCapacity = 40;  // the header and part of one block
-    const Bytes input = norix::testing::TextLike(3000, 6);
+    const Bytes input = TextLike(3000, 6);
     stream_.nextIn = input.data();
     stream_.availIn = static_cast<std::uint32_t>(input.size());
     EXPECT_EQ(EncoderStep(&stream_, CodecFinish), CodecFailure);
@@ -222,7 +218,7 @@ TEST_F(EncoderSequence, BlockThatOverflowsItsAreaFailsTheStream) {
     CodecStream other;
     ASSERT_EQ(EncoderInit(&other, 1, 0), CodecOk);
     static_cast<EncoderState*>(other.state)->compressedCapacity = 40;
-    const Bytes big = norix::testing::TextLike(150000, 7);
+    const Bytes big = TextLike(150000, 7);
     other.nextIn = big.data();
     other.availIn = static_cast<std::uint32_t>(big.size());
     other.nextOut = out_;
@@ -252,8 +248,8 @@ TEST(BitWriterArea, ReportsAByteThatFoundTheAreaFull) {
 // The fast paths and their plain twins make the same choices: the same bits,
 // with and without the randomising second sort pass.
 TEST(EncoderStream, PlainPathsWriteTheSameStream) {
-    const Bytes inputs[] = {norix::testing::TextLike(250000, 21), norix::testing::BinaryLike(120000, 22),
-                            norix::testing::Repeat("ab", 60000), norix::testing::EveryByteValue(5000)};
+    const Bytes inputs[] = {TextLike(250000, 21), BinaryLike(120000, 22),
+                            Repeat("ab", 60000), EveryByteValue(5000)};
     for (const Bytes& input : inputs) {
         ForcePlainPaths(false);
         const Bytes usual = Compress(input);
@@ -265,3 +261,6 @@ TEST(EncoderStream, PlainPathsWriteTheSameStream) {
         EXPECT_EQ(Decompress(plain, &rc), input);
     }
 }
+
+}  // namespace
+}  // namespace norix::testing

@@ -6,9 +6,10 @@
 
 #include "codec/stream/encoder_entropy.h"
 
-using namespace norix::codec;
-
+namespace norix::testing {
 namespace {
+
+using namespace norix::codec;
 
 // Sum of 2^-length over all symbols, scaled by 2^limit.
 std::uint64_t KraftSum(const std::vector<unsigned char>& lengths, int limit) {
@@ -16,8 +17,6 @@ std::uint64_t KraftSum(const std::vector<unsigned char>& lengths, int limit) {
     for (unsigned char l : lengths) sum += std::uint64_t{1} << (limit - l);
     return sum;
 }
-
-}  // namespace
 
 TEST(CodeLengths, CompleteCodeWithinTheLimit) {
     struct Case {
@@ -67,3 +66,6 @@ TEST(CanonicalCodes, ShorterFirstThenBySymbol) {
     EXPECT_EQ(code[0], 0b110u);
     EXPECT_EQ(code[2], 0b111u);
 }
+
+}  // namespace
+}  // namespace norix::testing

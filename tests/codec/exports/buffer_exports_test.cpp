@@ -7,6 +7,7 @@
 
 #include "codec/exports/norixcpr_api.h"
 
+namespace norix::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -49,3 +50,4 @@ TEST(BufferExports, DecompressIntoExactlyTheDataSize) {
 }
 
 }  // namespace
+}  // namespace norix::testing

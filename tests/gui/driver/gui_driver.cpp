@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace gui {
+namespace norix::testing {
 namespace {
 
 constexpr DWORD kPollMs = 50;
@@ -230,4 +230,4 @@ std::string Escape(const std::string& bytes) {
     return out;
 }
 
-}  // namespace gui
+}  // namespace norix::testing

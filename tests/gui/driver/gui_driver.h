@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace gui {
+namespace norix::testing {
 
 struct WindowInfo {
     HWND handle;
@@ -65,4 +65,4 @@ std::string Unescape(const std::string& text);
 // Bytes outside printable ASCII as "\xNN".
 std::string Escape(const std::string& bytes);
 
-}  // namespace gui
+}  // namespace norix::testing

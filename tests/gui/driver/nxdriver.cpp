@@ -26,6 +26,8 @@
 
 namespace {
 
+using namespace norix::testing;
+
 constexpr DWORD kDefaultTimeoutMs = 20000;
 
 std::vector<std::string> SplitArguments(const std::string& text) {
@@ -33,13 +35,13 @@ std::vector<std::string> SplitArguments(const std::string& text) {
     std::string current;
     for (char c : text) {
         if (c == '|') {
-            parts.push_back(gui::Unescape(current));
+            parts.push_back(Unescape(current));
             current.clear();
         } else {
             current += c;
         }
     }
-    parts.push_back(gui::Unescape(current));
+    parts.push_back(Unescape(current));
     return parts;
 }
 
@@ -62,44 +64,44 @@ public:
             colon == std::string::npos ? std::vector<std::string>{} : SplitArguments(step.substr(colon + 1));
 
         if (verb == "window") {
-            current_ = gui::WaitForWindow(Argument(args, 0, verb), Argument(args, 1, verb), TimeoutArgument(args, 2));
-            if (!current_) throw std::runtime_error("no window " + gui::Escape(args[0]) + " \"" + gui::Escape(args[1]) + "\"");
-            std::printf("window \"%s\"\n", gui::Escape(gui::GetText(current_)).c_str());
+            current_ = WaitForWindow(Argument(args, 0, verb), Argument(args, 1, verb), TimeoutArgument(args, 2));
+            if (!current_) throw std::runtime_error("no window " + Escape(args[0]) + " \"" + Escape(args[1]) + "\"");
+            std::printf("window \"%s\"\n", Escape(GetText(current_)).c_str());
         } else if (verb == "gone") {
-            if (!gui::WaitUntilGone(Current(), TimeoutArgument(args, 0))) throw std::runtime_error("window still open");
+            if (!WaitUntilGone(Current(), TimeoutArgument(args, 0))) throw std::runtime_error("window still open");
         } else if (verb == "type") {
             HWND edit = Control("Edit", "", std::atoi(Argument(args, 0, verb).c_str()));
-            gui::SetText(edit, Argument(args, 1, verb));
+            SetText(edit, Argument(args, 1, verb));
         } else if (verb == "click") {
-            gui::Click(Control("Button", Argument(args, 0, verb)));
+            Click(Control("Button", Argument(args, 0, verb)));
         } else if (verb == "check") {
-            gui::SetChecked(Control("Button", Argument(args, 0, verb)), Argument(args, 1, verb) == "1");
+            SetChecked(Control("Button", Argument(args, 0, verb)), Argument(args, 1, verb) == "1");
         } else if (verb == "expect") {
             HWND control = Control(Argument(args, 0, verb), "", std::atoi(Argument(args, 1, verb).c_str()));
-            const std::string shown = gui::GetText(control);
+            const std::string shown = GetText(control);
             if (shown != Argument(args, 2, verb))
-                throw std::runtime_error("shows \"" + gui::Escape(shown) + "\", expected \"" + gui::Escape(args[2]) + "\"");
+                throw std::runtime_error("shows \"" + Escape(shown) + "\", expected \"" + Escape(args[2]) + "\"");
         } else if (verb == "box") {
-            gui::MessageBoxInfo box;
-            if (!gui::WaitForMessageBox(box, TimeoutArgument(args, 3))) throw std::runtime_error("no message box");
-            std::printf("box \"%s\" \"%s\"\n", gui::Escape(box.caption).c_str(), gui::Escape(box.text).c_str());
+            MessageBoxInfo box;
+            if (!WaitForMessageBox(box, TimeoutArgument(args, 3))) throw std::runtime_error("no message box");
+            std::printf("box \"%s\" \"%s\"\n", Escape(box.caption).c_str(), Escape(box.text).c_str());
             if (!Argument(args, 0, verb).empty() && box.caption != args[0])
-                throw std::runtime_error("box caption \"" + gui::Escape(box.caption) + "\"");
+                throw std::runtime_error("box caption \"" + Escape(box.caption) + "\"");
             if (!Argument(args, 1, verb).empty() && box.text != args[1])
-                throw std::runtime_error("box text \"" + gui::Escape(box.text) + "\"");
-            if (!gui::AnswerMessageBox(box, Argument(args, 2, verb)))
-                throw std::runtime_error("box has no button \"" + gui::Escape(args[2]) + "\"");
-            gui::WaitUntilGone(box.handle, kDefaultTimeoutMs);
+                throw std::runtime_error("box text \"" + Escape(box.text) + "\"");
+            if (!AnswerMessageBox(box, Argument(args, 2, verb)))
+                throw std::runtime_error("box has no button \"" + Escape(args[2]) + "\"");
+            WaitUntilGone(box.handle, kDefaultTimeoutMs);
         } else if (verb == "close") {
-            gui::Close(Current());
+            Close(Current());
         } else if (verb == "dump") {
-            for (const gui::WindowInfo& child : gui::Children(Current()))
+            for (const WindowInfo& child : Children(Current()))
                 std::printf("  %-20s \"%s\" %ld,%ld %ldx%ld%s\n", child.className.c_str(),
-                            gui::Escape(child.text).c_str(), child.rect.left, child.rect.top,
+                            Escape(child.text).c_str(), child.rect.left, child.rect.top,
                             child.rect.right - child.rect.left, child.rect.bottom - child.rect.top,
                             child.visible ? "" : " hidden");
         } else if (verb == "shot") {
-            if (!gui::SaveScreenshot(Argument(args, 0, verb))) throw std::runtime_error("cannot write " + args[0]);
+            if (!SaveScreenshot(Argument(args, 0, verb))) throw std::runtime_error("cannot write " + args[0]);
         } else if (verb == "clock") {
             LARGE_INTEGER now, frequency;
             QueryPerformanceCounter(&now);
@@ -119,8 +121,8 @@ private:
         return current_;
     }
     HWND Control(const std::string& className, const std::string& text, int index = 0) const {
-        HWND control = gui::FindControl(Current(), className, text, index);
-        if (!control) throw std::runtime_error("no " + className + " \"" + gui::Escape(text) + "\"");
+        HWND control = FindControl(Current(), className, text, index);
+        if (!control) throw std::runtime_error("no " + className + " \"" + Escape(text) + "\"");
         return control;
     }
 

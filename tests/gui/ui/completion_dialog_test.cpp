@@ -6,12 +6,8 @@
 #include "tests/gui/ui/ui_test_support.h"
 #include "control_bounds.h"
 
+namespace norix::testing {
 namespace {
-
-using test_files::ExpectClientSize;
-using test_files::ExpectLayout;
-
-using ui_test::RunModalDriven;
 
 TEST(CompletionDialog, StartsWithTheCheckBoxChecked) {
     TfrmLastChoose dialog;
@@ -33,13 +29,13 @@ TEST(CompletionDialog, OkGivesOkAndTheCloseBoxGivesCancel) {
         dialog.CB2->SetText("Run it");
         bool checkedWhenShown = false;
         const int result = RunModalDriven(dialog, "TfrmLastChoose", "Done", [&](HWND window) {
-            checkedWhenShown = gui::IsChecked(gui::FindControl(window, "Button", "Run it"));
+            checkedWhenShown = IsChecked(FindControl(window, "Button", "Run it"));
             if (c.useCloseBox) {
-                gui::Close(window);
+                Close(window);
             } else {
-                gui::Click(gui::FindControl(window, "Button", "Fine"));
+                Click(FindControl(window, "Button", "Fine"));
             }
-            gui::WaitUntilGone(window, 10000);
+            WaitUntilGone(window, 10000);
         });
         EXPECT_TRUE(checkedWhenShown);
         EXPECT_EQ(result, c.result);
@@ -60,3 +56,4 @@ TEST(CompletionDialog, LaysOutControlsAsDesigned) {
 }
 
 }  // namespace
+}  // namespace norix::testing

@@ -9,11 +9,8 @@
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/gui/ui/ui_test_support.h"
 
+namespace norix::testing {
 namespace {
-
-using ui_test::RunModalDriven;
-using ui_test::ScratchRoot;
-using ui_test::SetupState;
 
 struct BrowserSeen {
     bool opened = false;
@@ -26,8 +23,8 @@ struct BrowserSeen {
 HWND WaitForBrowser(DWORD timeoutMs) {
     const DWORD start = ::GetTickCount();
     do {
-        HWND dialog = gui::WaitForWindow("#32770", "", 100, ::GetCurrentProcessId());
-        if (dialog && gui::FindControl(dialog, "SysTreeView32", "")) return dialog;
+        HWND dialog = WaitForWindow("#32770", "", 100, ::GetCurrentProcessId());
+        if (dialog && FindControl(dialog, "SysTreeView32", "")) return dialog;
     } while (::GetTickCount() - start < timeoutMs);
     return nullptr;
 }
@@ -36,18 +33,18 @@ HWND WaitForBrowser(DWORD timeoutMs) {
 std::string BrowseFrom(const std::string& typed, const std::string& button, BrowserSeen& seen) {
     TfrmSetPath dialog;
     RunModalDriven(dialog, "TfrmSetPath", "Foo Installation", [&](HWND window) {
-        gui::SetText(gui::FindControl(window, "Edit", ""), typed);
-        gui::Click(gui::FindControl(window, "Button", "..."));
+        SetText(FindControl(window, "Edit", ""), typed);
+        Click(FindControl(window, "Button", "..."));
         HWND browser = WaitForBrowser(15000);
         seen.opened = browser != nullptr;
         if (!browser) return;
         // Give the browser time to take up the preselection.
         ::Sleep(1000);
-        seen.showsTitle = gui::FindControl(browser, "Static", "Please select a folder to install") != nullptr;
+        seen.showsTitle = FindControl(browser, "Static", "Please select a folder to install") != nullptr;
         seen.dialogDisabled = !::IsWindowEnabled(window);
         seen.criticalErrorsSuppressed = (::GetErrorMode() & SEM_FAILCRITICALERRORS) != 0;
-        gui::Click(gui::FindControl(browser, "Button", button));
-        gui::WaitUntilGone(browser, 10000);
+        Click(FindControl(browser, "Button", button));
+        WaitUntilGone(browser, 10000);
         // The dialog is usable again once the browser has gone.
         const DWORD start = ::GetTickCount();
         while (!::IsWindowEnabled(window) && ::GetTickCount() - start < 5000) ::Sleep(50);
@@ -90,3 +87,4 @@ TEST(FolderBrowser, PutsTheChosenFolderIntoTheEditBox) {
 }
 
 }  // namespace
+}  // namespace norix::testing

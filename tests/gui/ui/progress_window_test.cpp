@@ -9,12 +9,8 @@
 #include "tests/gui/ui/ui_test_support.h"
 #include "control_bounds.h"
 
+namespace norix::testing {
 namespace {
-
-using test_files::ExpectClientSize;
-using test_files::ExpectLayout;
-
-using ui_test::SetupState;
 
 void PumpFor(DWORD ms) {
     const DWORD start = ::GetTickCount();
@@ -114,3 +110,4 @@ TEST(ProgressWindow, IsAStayOnTopToolWindowOfTheDesignedSize) {
 }
 
 }  // namespace
+}  // namespace norix::testing

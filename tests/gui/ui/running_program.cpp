@@ -4,7 +4,7 @@
 
 #include "tests/gui/ui/ui_test_support.h"
 
-namespace ui_test {
+namespace norix::testing {
 
 RunningStandIn::RunningStandIn(const std::string& folder, const std::string& exeName, const std::string& argument) {
     ::CreateDirectoryA(folder.c_str(), nullptr);
@@ -46,4 +46,4 @@ bool WaitForMutex(const std::string& name, DWORD timeoutMs) {
     }
 }
 
-}  // namespace ui_test
+}  // namespace norix::testing

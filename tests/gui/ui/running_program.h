@@ -6,7 +6,7 @@
 
 #include "setup/framework/handles.h"
 
-namespace ui_test {
+namespace norix::testing {
 
 class RunningStandIn {
 public:
@@ -27,4 +27,4 @@ private:
 // Waits until a mutex of that name exists (the stand-in has taken it).
 bool WaitForMutex(const std::string& name, DWORD timeoutMs);
 
-}  // namespace ui_test
+}  // namespace norix::testing

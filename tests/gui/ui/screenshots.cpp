@@ -31,7 +31,7 @@ bool Shoot(framework::Form& form, const std::string& file) {
     form.Show();
     ::SetForegroundWindow(form.Handle());
     Settle(700);
-    const bool saved = gui::SaveWindowScreenshot(form.Handle(), file);
+    const bool saved = norix::testing::SaveWindowScreenshot(form.Handle(), file);
     std::printf("%s %s\n", saved ? "saved" : "FAILED", file.c_str());
     form.Hide();
     Settle(100);
@@ -50,10 +50,10 @@ int main(int argc, char** argv) {
 
     // The catalogue is read from a workspace of this program's own.
     const std::string workspace = "C:\\nxui_screenshots_" + tag + "\\";
-    ui_test::RemoveTree(workspace);
+    norix::testing::RemoveTree(workspace);
     ::CreateDirectoryA(workspace.c_str(), nullptr);
     for (const char* file : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
-        ::CopyFileA((ui_test::ProgramFolder() + "..\\lang\\" + file).c_str(), (workspace + file).c_str(), FALSE);
+        ::CopyFileA((norix::testing::ProgramFolder() + "..\\lang\\" + file).c_str(), (workspace + file).c_str(), FALSE);
     }
     WorkspaceDir = workspace;
     BrandName = "NORIX";
@@ -83,6 +83,6 @@ int main(int argc, char** argv) {
         ok &= Shoot(completion, prefix + "frmLastChoose-" + tag + ".bmp");
     }
     ForgetMessageCatalogue();
-    ui_test::RemoveTree(workspace);
+    norix::testing::RemoveTree(workspace);
     return ok ? 0 : 1;
 }

@@ -18,14 +18,8 @@
 #include "tests/gui/ui/ui_test_support.h"
 #include "control_bounds.h"
 
+namespace norix::testing {
 namespace {
-
-using test_files::ExpectClientSize;
-using test_files::ExpectLayout;
-
-using ui_test::RunModalDriven;
-using ui_test::ScratchRoot;
-using ui_test::SetupState;
 
 const char kCaption[] = "Foo Installation";
 
@@ -36,7 +30,7 @@ struct Box {
 };
 
 void PrintTo(const Box& box, std::ostream* out) {
-    *out << "[" << gui::Escape(box.caption) << "] " << gui::Escape(box.text);
+    *out << "[" << Escape(box.caption) << "] " << Escape(box.text);
 }
 
 struct Outcome {
@@ -48,15 +42,15 @@ struct Outcome {
 
 // Waits for the next message box, notes it and answers it.
 bool AnswerNextBox(const std::string& answer, std::vector<Box>& seen, DWORD timeoutMs = 10000) {
-    gui::MessageBoxInfo box;
-    if (!gui::WaitForMessageBox(box, timeoutMs, ::GetCurrentProcessId())) return false;
+    MessageBoxInfo box;
+    if (!WaitForMessageBox(box, timeoutMs, ::GetCurrentProcessId())) return false;
     seen.push_back({box.caption, box.text});
-    gui::AnswerMessageBox(box, answer);
-    gui::WaitUntilGone(box.handle, 5000);
+    AnswerMessageBox(box, answer);
+    WaitUntilGone(box.handle, 5000);
     return true;
 }
 
-void ClickButton(HWND dialog, const std::string& caption) { gui::Click(gui::FindControl(dialog, "Button", caption)); }
+void ClickButton(HWND dialog, const std::string& caption) { Click(FindControl(dialog, "Button", caption)); }
 
 // Types `typed`, clicks OK and answers the boxes that follow with `answers`,
 // one each; a box beyond those is noted too.
@@ -66,7 +60,7 @@ Outcome TypeAndConfirm(const std::string& typed, const std::vector<std::string>&
     outcome.result = RunModalDriven(
         dialog, "TfrmSetPath", kCaption,
         [&](HWND window) {
-            gui::SetText(gui::FindControl(window, "Edit", ""), typed);
+            SetText(FindControl(window, "Edit", ""), typed);
             ClickButton(window, "OK");
             for (const std::string& answer : answers) {
                 if (!AnswerNextBox(answer, outcome.boxes)) return;
@@ -169,7 +163,7 @@ TEST(SetPathDialog, NormalisesTheTypedFolderAndCreatesItOnRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui_test::RemoveTree(r);
+        RemoveTree(r);
         if (!c.prepare.empty()) {
             ASSERT_TRUE(::CreateDirectoryA(r.c_str(), nullptr));
         }
@@ -185,7 +179,7 @@ TEST(SetPathDialog, NormalisesTheTypedFolderAndCreatesItOnRequest) {
         EXPECT_EQ(outcome.result, c.result);
         for (const std::string& folder : c.foldersAfter) EXPECT_TRUE(framework::DirectoryExists(folder)) << folder;
         for (const std::string& path : c.missingAfter) EXPECT_FALSE(framework::DirectoryExists(path)) << path;
-        ui_test::RemoveTree("nxui_relative_folder");
+        RemoveTree("nxui_relative_folder");
     }
 }
 
@@ -195,7 +189,7 @@ TEST(SetPathDialog, RefusesWhileTheProductRuns) {
     ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
     for (const char* exeName : {"NORIX.EXE", "norix.exe"}) {
         SCOPED_TRACE(exeName);
-        ui_test::RunningStandIn product(root / "bin", exeName);
+        RunningStandIn product(root / "bin", exeName);
         ASSERT_TRUE(product.Started());
         const Outcome outcome = TypeAndConfirm(root.Path(), {"OK"});
         EXPECT_EQ(outcome.boxes, std::vector<Box>{kProductRunning});
@@ -210,11 +204,11 @@ TEST(SetPathDialog, NeverTakesTheSystemProcessForTheProduct) {
     MainExeName = "SYSTEM";
     {
         // Only the exact name "System" is passed over; another spelling is the product.
-        ui_test::RunningStandIn product(root / "lower", "system");
+        RunningStandIn product(root / "lower", "system");
         ASSERT_TRUE(product.Started());
         EXPECT_EQ(TypeAndConfirm(root.Path(), {"OK"}).boxes, std::vector<Box>{kProductRunning});
     }
-    ui_test::RunningStandIn system(root / "upper", "System");
+    RunningStandIn system(root / "upper", "System");
     ASSERT_TRUE(system.Started());
     const Outcome outcome = TypeAndConfirm(root.Path(), {});
     EXPECT_TRUE(outcome.boxes.empty());
@@ -232,7 +226,7 @@ TEST(SetPathDialog, TheSetupsOwnProcessIsNeverTheProduct) {
     EXPECT_FALSE(IsProductRunning()) << "the setup took itself for the running product";
     EXPECT_EQ(TypeAndConfirm(root.Path(), {}).result, framework::mrOk);
 
-    ui_test::RunningStandIn product(root / "bin", ownName);
+    RunningStandIn product(root / "bin", ownName);
     ASSERT_TRUE(product.Started());
     EXPECT_TRUE(IsProductRunning()) << "another program of that name is the product";
 }
@@ -241,20 +235,20 @@ TEST(SetPathDialog, RefusesWhileTheUpdaterHoldsItsMutexAndGoesOnAfterwards) {
     SetupState state = SetupState::Fixture("Foo");
     ScratchRoot root;
     ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
-    ui_test::RunningStandIn updater(root / "win", "selfhood.exe", "FooUpdate20070927CreatedByKestov");
+    RunningStandIn updater(root / "win", "selfhood.exe", "FooUpdate20070927CreatedByKestov");
     ASSERT_TRUE(updater.Started());
-    ASSERT_TRUE(ui_test::WaitForMutex("FooUpdate20070927CreatedByKestov", 10000));
+    ASSERT_TRUE(WaitForMutex("FooUpdate20070927CreatedByKestov", 10000));
 
     TfrmSetPath dialog;
     std::vector<Box> boxes;
     bool closedAfterUpdaterEnded = false;
     const int result = RunModalDriven(dialog, "TfrmSetPath", kCaption, [&](HWND window) {
-        gui::SetText(gui::FindControl(window, "Edit", ""), root.Path());
+        SetText(FindControl(window, "Edit", ""), root.Path());
         ClickButton(window, "OK");
         if (!AnswerNextBox("OK", boxes)) return;
         updater.End();
         ClickButton(window, "OK");
-        closedAfterUpdaterEnded = gui::WaitUntilGone(window, 10000);
+        closedAfterUpdaterEnded = WaitUntilGone(window, 10000);
     });
     EXPECT_EQ(boxes, std::vector<Box>{kUpdaterRunning});
     EXPECT_TRUE(closedAfterUpdaterEnded);
@@ -272,11 +266,11 @@ TEST(SetPathDialog, CancelAndTheCloseBoxGiveCancel) {
         bool gone = false;
         const int result = RunModalDriven(dialog, "TfrmSetPath", kCaption, [&](HWND window) {
             if (useCloseBox) {
-                gui::Close(window);
+                Close(window);
             } else {
                 ClickButton(window, "Cancel");
             }
-            gone = gui::WaitUntilGone(window, 10000);
+            gone = WaitUntilGone(window, 10000);
         });
         EXPECT_TRUE(gone);
         EXPECT_EQ(result, framework::mrCancel);
@@ -284,3 +278,4 @@ TEST(SetPathDialog, CancelAndTheCloseBoxGiveCancel) {
 }
 
 }  // namespace
+}  // namespace norix::testing

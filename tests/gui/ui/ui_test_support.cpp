@@ -12,7 +12,7 @@
 #include "setup/framework/seams.h"
 #include "tests/gui/driver/gui_driver.h"
 
-namespace ui_test {
+namespace norix::testing {
 namespace {
 
 LCID ChosenLocale = 0x0409;
@@ -37,14 +37,14 @@ void WriteText(const std::string& path, const std::string& text) {
 void EndLeftovers(HWND form) {
     const DWORD start = ::GetTickCount();
     while (::IsWindow(form) && ::IsWindowVisible(form) && ::GetTickCount() - start < 20000) {
-        gui::MessageBoxInfo box;
-        if (gui::WaitForMessageBox(box, 200, ::GetCurrentProcessId())) {
-            if (!gui::AnswerMessageBox(box, "No")) gui::AnswerMessageBox(box, "OK");
-            gui::WaitUntilGone(box.handle, 5000);
+        MessageBoxInfo box;
+        if (WaitForMessageBox(box, 200, ::GetCurrentProcessId())) {
+            if (!AnswerMessageBox(box, "No")) AnswerMessageBox(box, "OK");
+            WaitUntilGone(box.handle, 5000);
             continue;
         }
-        gui::Close(form);
-        gui::WaitUntilGone(form, 1000);
+        Close(form);
+        WaitUntilGone(form, 1000);
     }
 }
 
@@ -137,7 +137,7 @@ int RunModalDriven(framework::Form& form, const std::string& className, const st
     const HWND handle = form.Handle();
     bool seen = false;
     std::thread driver([&] {
-        const HWND window = gui::WaitForWindow(className, caption, 20000, ::GetCurrentProcessId());
+        const HWND window = WaitForWindow(className, caption, 20000, ::GetCurrentProcessId());
         seen = window == handle;
         if (seen) script(window);
         EndLeftovers(handle);
@@ -148,4 +148,4 @@ int RunModalDriven(framework::Form& form, const std::string& className, const st
     return result;
 }
 
-}  // namespace ui_test
+}  // namespace norix::testing

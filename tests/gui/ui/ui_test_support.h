@@ -10,7 +10,7 @@
 
 #include "setup/framework/form.h"
 
-namespace ui_test {
+namespace norix::testing {
 
 // The Messages table of a small catalogue whose texts tell the messages
 // apart (the shipped English texts of messages 3 and 4 are the same) and
@@ -65,4 +65,4 @@ private:
 int RunModalDriven(framework::Form& form, const std::string& className, const std::string& caption,
                    const std::function<void(HWND window)>& script, bool* found = nullptr);
 
-}  // namespace ui_test
+}  // namespace norix::testing

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace norix::formats {
+namespace norix::testing {
 namespace {
+
+using namespace norix::formats;
 
 struct NameCase {
     const char* name;
@@ -42,10 +44,12 @@ TEST(DirArchiveNameRule, ExpandsOnlyIntoASubFolder) {
 }
 
 }  // namespace
-}  // namespace norix::formats
+}  // namespace norix::testing
 
-namespace norix::formats {
+namespace norix::testing {
 namespace {
+
+using namespace norix::formats;
 
 struct CaseKeyPair {
     const char* a;
@@ -72,10 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseKeyPair{"\x81\x61", "\x81\x41", false}));        // two distinct characters, trails 'a' and 'A'
 
 }  // namespace
-}  // namespace norix::formats
+}  // namespace norix::testing
 
-namespace norix::formats {
+namespace norix::testing {
 namespace {
+
+using namespace norix::formats;
 
 struct InstalledCase {
     const char* name;
@@ -102,4 +108,4 @@ INSTANTIATE_TEST_SUITE_P(
                       InstalledCase{"bin.dir", true, true}, InstalledCase{"..", true, false}));
 
 }  // namespace
-}  // namespace norix::formats
+}  // namespace norix::testing

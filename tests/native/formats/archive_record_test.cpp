@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace norix::formats {
+namespace norix::testing {
 namespace {
+
+using namespace norix::formats;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -106,4 +108,4 @@ TEST(ArchiveRecord, DirMembersAreRecognisedInAnyCase) {
 }
 
 }  // namespace
-}  // namespace norix::formats
+}  // namespace norix::testing

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace norix::formats {
+namespace norix::testing {
 namespace {
+
+using namespace norix::formats;
 
 PayloadByteReader ReaderOver(const std::vector<unsigned char>& file) {
     return [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
@@ -136,4 +138,4 @@ TEST(PayloadTrailer, WriterRefusesEmptyAndOversizedMembers) {
 }
 
 }  // namespace
-}  // namespace norix::formats
+}  // namespace norix::testing

@@ -12,8 +12,10 @@
 #include "formats/pe_image.h"
 #include "tests/support/pe_builder.h"
 
-namespace norix::formats {
+namespace norix::testing {
 namespace {
+
+using namespace norix::formats;
 
 using norix::testing::PeBytes;
 
@@ -156,4 +158,4 @@ TEST(PeImage, ChecksumDoesNotDependOnHowTheBytesArrive) {
 }
 
 }  // namespace
-}  // namespace norix::formats
+}  // namespace norix::testing

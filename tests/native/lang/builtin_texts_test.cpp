@@ -9,6 +9,7 @@
 
 #include "setup/common/builtin_texts.h"
 
+namespace norix::testing {
 namespace {
 
 std::string ToGbk(const std::string& utf8) {
@@ -53,3 +54,4 @@ TEST(BuiltinTexts, EscapesAreTheGbkOfTheirTexts) {
 }
 
 }  // namespace
+}  // namespace norix::testing

@@ -13,7 +13,7 @@
 #include "norixpack_runner.h"
 #include "setup_fixture.h"
 
-namespace norixpack_test {
+namespace norix::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -167,4 +167,4 @@ TEST(NorixpackList, ShowsDirMemberContentsIndented) {
 }
 
 }  // namespace
-}  // namespace norixpack_test
+}  // namespace norix::testing

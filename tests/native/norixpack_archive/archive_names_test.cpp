@@ -17,7 +17,7 @@
 #include "formats/archive_stream.h"
 #include "norixpack_runner.h"
 
-namespace norixpack_test {
+namespace norix::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,4 +151,4 @@ TEST(AwkwardNames, PackedNamesReadBackThroughTheSetupsReaderAndRuleUnchanged) {
 }
 
 }  // namespace
-}  // namespace norixpack_test
+}  // namespace norix::testing

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace norixpack_test {
+namespace norix::testing {
 namespace {
 
 std::string Quote(const std::string& text) {
@@ -44,4 +44,4 @@ void WriteFile(const std::filesystem::path& path, const std::string& data) {
     out << data;
 }
 
-}  // namespace norixpack_test
+}  // namespace norix::testing

@@ -7,7 +7,7 @@
 
 #include "tests/support/temp_folder.h"
 
-namespace norixpack_test {
+namespace norix::testing {
 
 struct RunResult {
     int exitCode = -1;
@@ -32,4 +32,4 @@ private:
     std::filesystem::path path_{folder_.Path()};
 };
 
-}  // namespace norixpack_test
+}  // namespace norix::testing

@@ -13,7 +13,7 @@
 #include "tests/support/pe_builder.h"
 #include "tests/support/sample_data.h"
 
-namespace norixpack_test {
+namespace norix::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,4 +190,4 @@ TEST(NorixpackSetup, UnknownOptionAndMissingOptionAreUsageErrors) {
 }
 
 }  // namespace
-}  // namespace norixpack_test
+}  // namespace norix::testing

@@ -9,7 +9,7 @@
 #include "formats/pe_image.h"
 #include "tests/support/pe_builder.h"
 
-namespace norixpack_test {
+namespace norix::testing {
 
 namespace fs = std::filesystem;
 using norix::testing::BuildPeImage;
@@ -99,4 +99,4 @@ Bytes WithPeChecksum(Bytes image) {
     return image;
 }
 
-}  // namespace norixpack_test
+}  // namespace norix::testing

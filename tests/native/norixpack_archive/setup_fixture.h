@@ -10,7 +10,7 @@
 
 #include "norixpack_runner.h"
 
-namespace norixpack_test {
+namespace norix::testing {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -40,4 +40,4 @@ Bytes AssembleSetup(const Bytes& stub, const Members& members);
 // The image with its header's checksum filled in.
 Bytes WithPeChecksum(Bytes image);
 
-}  // namespace norixpack_test
+}  // namespace norix::testing

@@ -11,7 +11,7 @@
 #include "setup_fixture.h"
 #include "tests/support/pe_builder.h"
 
-namespace norixpack_test {
+namespace norix::testing {
 namespace {
 
 using norix::testing::BuildPeImage;
@@ -147,4 +147,4 @@ TEST(NorixpackVerify, PassesWhatNorixpackWroteAndListsTheTreeAsInstalledForTheBr
 }
 
 }  // namespace
-}  // namespace norixpack_test
+}  // namespace norix::testing

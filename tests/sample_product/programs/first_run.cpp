@@ -47,8 +47,8 @@ void WriteLink(const std::string& target, const std::string& workingDir, const s
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    sample::LogStart();
-    const std::string folder = FolderOf(sample::OwnPath());
+    norix::testing::LogStart();
+    const std::string folder = FolderOf(norix::testing::OwnPath());
     const std::string main = MainExecutableName(folder);
     const std::string desktop = DesktopFolder();
     if (main.size() <= 4 || desktop.empty()) return 0;

@@ -7,6 +7,6 @@
 #include "start_log.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    sample::LogStart();
+    norix::testing::LogStart();
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace sample {
+namespace norix::testing {
 
 std::string OwnArguments() {
     const char* text = ::GetCommandLineA();
@@ -36,4 +36,4 @@ void LogStart() {
     ::CloseHandle(log);
 }
 
-}  // namespace sample
+}  // namespace norix::testing

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace sample {
+namespace norix::testing {
 
 constexpr char kStartLogPath[] = "C:\\norix-sample.log";
 
@@ -16,4 +16,4 @@ std::string OwnPath();
 // Appends "started: PATH | args: ARGS" and a CR LF to the start log.
 void LogStart();
 
-}  // namespace sample
+}  // namespace norix::testing

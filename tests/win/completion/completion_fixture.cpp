@@ -5,7 +5,7 @@
 #include "setup/framework/seams.h"
 #include "setup/shell/file_type.h"
 
-namespace completion_test {
+namespace norix::testing {
 namespace {
 
 std::deque<int>* Answers = nullptr;
@@ -37,10 +37,10 @@ void CompletionTest::SetUp() {
     framework::ShowMessageBox = &RecordBox;
 
     ASSERT_TRUE(::CreateDirectoryA((install_ + "bin").c_str(), nullptr));
-    const std::string logger = worker_test::ProgramFolder() + "started_logger.exe";
+    const std::string logger = ProgramFolder() + "started_logger.exe";
     ASSERT_TRUE(::CopyFileA(logger.c_str(), FirstRunProgram().c_str(), FALSE));
     ASSERT_TRUE(::CopyFileA(logger.c_str(), Product().c_str(), FALSE));
-    worker_test::WriteBytes(workspace_ + "NORIXSetup.nzip", "the product archive");
+    WriteBytes(workspace_ + "NORIXSetup.nzip", "the product archive");
 
     folders_ = ResolveShellFolders();
     RemoveShellTraces();
@@ -71,7 +71,7 @@ framework::CloseAction CompletionTest::CloseProgressWindow() {
 bool CompletionTest::WasStarted(const std::string& program, DWORD waitMs) const {
     const DWORD start = ::GetTickCount();
     for (;;) {
-        if (worker_test::IsFile(program + ".log")) return true;
+        if (IsFile(program + ".log")) return true;
         if (::GetTickCount() - start >= waitMs) return false;
         ::Sleep(100);
     }
@@ -109,4 +109,4 @@ void CompletionTest::RemoveShellTraces() const {
     ::RemoveDirectoryA(group.c_str());
 }
 
-}  // namespace completion_test
+}  // namespace norix::testing

@@ -17,7 +17,7 @@
 #include "setup/ui/untMain.h"
 #include "worker_fixture.h"
 
-namespace completion_test {
+namespace norix::testing {
 
 struct ShownBox {
     std::string text;
@@ -25,7 +25,7 @@ struct ShownBox {
     UINT type;
 };
 
-class CompletionTest : public worker_test::WorkerTest {
+class CompletionTest : public WorkerTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -56,4 +56,4 @@ std::vector<ShownBox>& ShownBoxes();
 // with the next of the test's answers.
 int WINAPI RecordBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-}  // namespace completion_test
+}  // namespace norix::testing

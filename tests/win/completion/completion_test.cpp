@@ -20,11 +20,9 @@
 #include "setup/install/install_worker.h"
 #include "tests/gui/driver/gui_driver.h"
 
-namespace completion_test {
+namespace norix::testing {
 namespace {
 
-using worker_test::IsFile;
-using worker_test::IsFolder;
 
 const char kStopQuestion[] = "The installation is not yet complete, you really have to stop the installation?";
 const char kStopCaption[] = "RE Revoz Izevuvuvi";
@@ -73,11 +71,11 @@ TEST_F(Completion, NoKeepsTheWindowOpenUntilTheWorkersOwnCloseRunsTheSequence) {
 }
 
 TEST_F(Completion, YesStopsTheWorkerAndReportsAnEmptyFailure) {
-    std::vector<worker_test::Member> product = worker_test::ShippedProduct();
+    std::vector<Member> product = ShippedProduct();
     for (int i = 0; i < 8; ++i) product.push_back({"file" + std::to_string(i) + ".txt", "data"});
     WriteProductArchive(product);
     // The worker reports to the real window, slowly enough to be caught at work.
-    struct SlowView : worker_test::RecordingView {
+    struct SlowView : RecordingView {
         explicit SlowView(ProgressView& window) : window_(window) {}
         void SetFileText(const std::string& text) override {
             window_.SetFileText(text);
@@ -160,7 +158,7 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
             PrepareWorkspace();
-            worker_test::WriteBytes(workspace_ + "NORIXSetup.nzip", "the product archive");
+            WriteBytes(workspace_ + "NORIXSetup.nzip", "the product archive");
             InstallRunning = false;
             InstallSucceeded = false;
             FailureText.clear();
@@ -340,7 +338,7 @@ class CompletionSuccess : public CompletionTest, public ::testing::WithParamInte
 TEST_P(CompletionSuccess, StartsFirstRunRegistersShowsTheDialogAndRefreshesTheShortcuts) {
     const SuccessCase& c = GetParam();
     InstallSucceeded = true;
-    if (c.shortcutPresent) worker_test::WriteBytes(DesktopLink(), "a link of an earlier install");
+    if (c.shortcutPresent) WriteBytes(DesktopLink(), "a link of an earlier install");
 
     struct Seen {
         std::string caption, text, checkBox, button;
@@ -349,17 +347,17 @@ TEST_P(CompletionSuccess, StartsFirstRunRegistersShowsTheDialogAndRefreshesTheSh
     } seen;
     std::atomic<bool> answered{false};
     std::thread driver([&] {
-        const HWND dialog = gui::WaitForWindow("TfrmLastChoose", "", 30000, ::GetCurrentProcessId());
+        const HWND dialog = WaitForWindow("TfrmLastChoose", "", 30000, ::GetCurrentProcessId());
         if (!dialog) return;
-        seen.caption = gui::GetText(dialog);
+        seen.caption = GetText(dialog);
         seen.text = dialog_->Label1->Text();
-        seen.checkBox = gui::GetText(dialog_->CB2->Handle());
-        seen.button = gui::GetText(dialog_->BitBtn1->Handle());
-        seen.checkedAtOpen = gui::IsChecked(dialog_->CB2->Handle());
-        if (c.answer == DialogAnswer::OkCleared) gui::SetChecked(dialog_->CB2->Handle(), false);
+        seen.checkBox = GetText(dialog_->CB2->Handle());
+        seen.button = GetText(dialog_->BitBtn1->Handle());
+        seen.checkedAtOpen = IsChecked(dialog_->CB2->Handle());
+        if (c.answer == DialogAnswer::OkCleared) SetChecked(dialog_->CB2->Handle(), false);
         seen.answeredAt = ::GetTickCount();
-        if (c.answer == DialogAnswer::CloseBox) gui::Close(dialog);
-        else gui::Click(dialog_->BitBtn1->Handle());
+        if (c.answer == DialogAnswer::CloseBox) Close(dialog);
+        else Click(dialog_->BitBtn1->Handle());
         answered = true;
     });
     const framework::CloseAction action = CloseProgressWindow();
@@ -396,4 +394,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SuccessCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace completion_test
+}  // namespace norix::testing

@@ -13,6 +13,7 @@
 #include "setup/framework/handles.h"
 #include "setup/install/compress.h"
 
+namespace norix::testing {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -276,12 +277,12 @@ TEST_F(Extractor, NoAllocationFailureLeavesTheTemporaryFileOrAPartialOutput) {
         RemoveTree(destination_);
         ASSERT_TRUE(::CreateDirectoryA(destination_.c_str(), nullptr));
         bool extracted = false;
-        failing_allocation::FailAfter(allowed);
+        FailAfter(allowed);
         try {
             extracted = compressor_.ExtractArchive(archive, destination_);
         } catch (const std::bad_alloc&) {
         }
-        const bool failed = failing_allocation::Disarm();
+        const bool failed = Disarm();
 
         EXPECT_FALSE(Exists(destination_ + ".ntmp"));
         // Every output there is whole: earlier records stay, the one at hand goes.
@@ -324,3 +325,4 @@ TEST(CCompressLoading, OnlyAFullPathIsLoaded) {
 }
 
 }  // namespace
+}  // namespace norix::testing

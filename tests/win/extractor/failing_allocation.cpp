@@ -10,7 +10,7 @@ thread_local bool Failed = false;
 
 }  // namespace
 
-namespace failing_allocation {
+namespace norix::testing {
 
 void FailAfter(long allowed) {
     Failed = false;
@@ -22,7 +22,7 @@ bool Disarm() {
     return Failed;
 }
 
-}  // namespace failing_allocation
+}  // namespace norix::testing
 
 // Replaces the global allocation functions of the whole test program; the
 // array and non-throwing forms of the runtime come here as well.

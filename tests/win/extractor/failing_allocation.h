@@ -3,11 +3,11 @@
 // throws std::bad_alloc once. Other threads and unarmed times are untouched.
 #pragma once
 
-namespace failing_allocation {
+namespace norix::testing {
 
 // The calling thread's next `allowed` allocations succeed; the one after fails.
 void FailAfter(long allowed);
 // Disarms the calling thread; true when the planned failure happened.
 bool Disarm();
 
-}  // namespace failing_allocation
+}  // namespace norix::testing

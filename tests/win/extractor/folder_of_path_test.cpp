@@ -6,6 +6,7 @@
 
 #include "setup/install/compress.h"
 
+namespace norix::testing {
 namespace {
 
 struct FolderCase {
@@ -52,3 +53,4 @@ TEST(FolderOfPath, NullPathIsRefused) {
 }
 
 }  // namespace
+}  // namespace norix::testing

@@ -7,7 +7,7 @@
 #include "framework_fixture.h"
 #include "setup/framework/file_utils.h"
 
-namespace framework_test {
+namespace norix::testing {
 namespace {
 
 using namespace framework;
@@ -83,4 +83,4 @@ TEST_F(FileUtilsTest, ModuleFileNameIsTheRunningProgram) {
 }
 
 }  // namespace
-}  // namespace framework_test
+}  // namespace norix::testing

@@ -8,11 +8,10 @@
 #include "setup/framework/folder_security.h"
 #include "test_files.h"
 
-namespace framework_test {
+namespace norix::testing {
 namespace {
 
 using namespace framework;
-using namespace test_files;
 using FolderSecurityTest = FrameworkTest;
 
 bool IsTrusted(const std::string& sid) {
@@ -123,4 +122,4 @@ TEST_F(FolderSecurityTest, FolderOfAnotherUserIsNotPrivate) {
 }
 
 }  // namespace
-}  // namespace framework_test
+}  // namespace norix::testing

@@ -13,12 +13,10 @@
 #include "setup/framework/form.h"
 #include "setup/framework/panel.h"
 
-namespace framework_test {
+namespace norix::testing {
 namespace {
 
 using namespace framework;
-using test_files::ExpectBounds;
-using test_files::ExpectClientSize;
 
 const FontSpec kDialogFont{builtin_texts::kDialogFontName, -12, ANSI_CHARSET};
 
@@ -290,4 +288,4 @@ TEST_F(FormsTest, CheckBoxAndProgressBar) {
 }
 
 }  // namespace
-}  // namespace framework_test
+}  // namespace norix::testing

@@ -4,7 +4,7 @@
 #include "setup/framework/seams.h"
 #include "test_files.h"
 
-namespace framework_test {
+namespace norix::testing {
 
 bool HaveDisplay() {
     char display[256] = {};
@@ -12,17 +12,17 @@ bool HaveDisplay() {
 }
 
 void FrameworkTest::SetUp() {
-    boxes_ = std::make_unique<test_files::MessageBoxRecorder>();
+    boxes_ = std::make_unique<MessageBoxRecorder>();
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = std::string("C:\\framework-tests\\") + test->name() + "\\";
-    test_files::RemoveTree(folder_);
+    RemoveTree(folder_);
     ::CreateDirectoryA("C:\\framework-tests", nullptr);
     ASSERT_TRUE(::CreateDirectoryA(folder_.c_str(), nullptr)) << folder_;
 }
 
 void FrameworkTest::TearDown() {
-    test_files::RemoveTree(folder_);
+    RemoveTree(folder_);
     boxes_.reset();
 }
 
-}  // namespace framework_test
+}  // namespace norix::testing

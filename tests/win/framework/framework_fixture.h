@@ -12,11 +12,11 @@
 
 #include "message_box_recorder.h"
 
-namespace framework_test {
+namespace norix::testing {
 
-using ShownBox = test_files::RecordedBox;
+using ShownBox = RecordedBox;
 // Every box shown since the test began, in order.
-inline std::vector<ShownBox>& ShownBoxes() { return test_files::RecordedBoxes(); }
+inline std::vector<ShownBox>& ShownBoxes() { return RecordedBoxes(); }
 
 class FrameworkTest : public ::testing::Test {
 protected:
@@ -25,11 +25,11 @@ protected:
     std::string Path(const std::string& name) const { return folder_ + name; }
 
 private:
-    std::unique_ptr<test_files::MessageBoxRecorder> boxes_;
+    std::unique_ptr<MessageBoxRecorder> boxes_;
     std::string folder_;
 };
 
 // Windows need a display; without one (no Xvfb) the window tests are skipped.
 bool HaveDisplay();
 
-}  // namespace framework_test
+}  // namespace norix::testing

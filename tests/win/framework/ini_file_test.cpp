@@ -7,7 +7,7 @@
 #include "setup/framework/exception.h"
 #include "setup/framework/ini_file.h"
 
-namespace framework_test {
+namespace norix::testing {
 namespace {
 
 using IniFileTest = FrameworkTest;
@@ -59,4 +59,4 @@ TEST_F(IniFileTest, WriteIntoAMissingFolderRaises) {
 }
 
 }  // namespace
-}  // namespace framework_test
+}  // namespace norix::testing

@@ -10,7 +10,7 @@
 #include "setup/framework/handles.h"
 #include "setup/framework/paint_wait.h"
 
-namespace framework_test {
+namespace norix::testing {
 namespace {
 
 using namespace framework;
@@ -62,4 +62,4 @@ TEST(PaintWait, PaintsWhileWaitingButDispatchesNoPostedMessage) {
 }
 
 }  // namespace
-}  // namespace framework_test
+}  // namespace norix::testing

@@ -2,6 +2,7 @@
 
 #include "setup/framework/text_utils.h"
 
+namespace norix::testing {
 namespace {
 
 using namespace framework;
@@ -54,3 +55,4 @@ TEST(TextUtils, ExtensionIsFromTheLastDotOfTheLastName) {
 }
 
 }  // namespace
+}  // namespace norix::testing

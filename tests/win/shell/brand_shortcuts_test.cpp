@@ -9,14 +9,8 @@
 #include "setup/framework/handles.h"
 #include "shortcut_fixture.h"
 
+namespace norix::testing {
 namespace {
-
-using shell_test::IsFile;
-using shell_test::IsFolder;
-using shell_test::kBrand;
-using shell_test::kOldTarget;
-using shell_test::ReadLink;
-using shell_test::ShortcutTest;
 
 std::string TargetOf(const std::string& link) {
     auto fields = ReadLink(link);
@@ -176,3 +170,4 @@ TEST_F(RefreshShortcutsTest, UnresolvedFoldersGiveNoLinksInTheDriveRoot) {
 }
 
 }  // namespace
+}  // namespace norix::testing

@@ -4,11 +4,8 @@
 
 #include "registry_probe.h"
 
+namespace norix::testing {
 namespace {
-
-using shell_test::KeyExists;
-using shell_test::ReadValue;
-using shell_test::WriteText;
 
 const std::string kProgram = "C:\\Program Files\\Nx Test\\selfhood.exe";
 
@@ -28,7 +25,7 @@ protected:
     void TearDown() override { Clean(); }
     static void Clean() {
         for (const char* key : {".NXT", "NXTfile", ".nxt", "nxtfile", "file"}) {
-            shell_test::DeleteTree(key);
+            DeleteTree(key);
         }
     }
 };
@@ -102,7 +99,7 @@ TEST_F(FileTypeTest, RemovalOfCompleteLayoutLeavesProgIdAndShellOpen) {
 
 TEST_F(FileTypeTest, RemovalWithoutExtensionKeyTouchesNothing) {
     ASSERT_TRUE(RegisterFileType(".NXT", kProgram, true, 0));
-    shell_test::DeleteTree(".NXT");
+    DeleteTree(".NXT");
 
     EXPECT_FALSE(RegisterFileType(".NXT", kProgram, false, 0));
 
@@ -112,7 +109,7 @@ TEST_F(FileTypeTest, RemovalWithoutExtensionKeyTouchesNothing) {
 
 TEST_F(FileTypeTest, RemovalWithoutCommandKeyDropsExtensionAndKeepsIcon) {
     ASSERT_TRUE(RegisterFileType(".NXT", kProgram, true, 0));
-    shell_test::DeleteTree("NXTfile\\shell\\open\\command");
+    DeleteTree("NXTfile\\shell\\open\\command");
 
     EXPECT_FALSE(RegisterFileType(".NXT", kProgram, false, 0));
 
@@ -121,3 +118,4 @@ TEST_F(FileTypeTest, RemovalWithoutCommandKeyDropsExtensionAndKeepsIcon) {
 }
 
 }  // namespace
+}  // namespace norix::testing

@@ -6,7 +6,7 @@
 
 #include "setup/framework/handles.h"
 
-namespace shell_test {
+namespace norix::testing {
 
 std::optional<LinkFields> ReadLink(const std::string& linkPath) {
     framework::ComApartment apartment;
@@ -39,4 +39,4 @@ std::optional<LinkFields> ReadLink(const std::string& linkPath) {
     return fields;
 }
 
-}  // namespace shell_test
+}  // namespace norix::testing

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace shell_test {
+namespace norix::testing {
 
 struct LinkFields {
     std::string target;
@@ -15,4 +15,4 @@ struct LinkFields {
 
 std::optional<LinkFields> ReadLink(const std::string& linkPath);
 
-}  // namespace shell_test
+}  // namespace norix::testing

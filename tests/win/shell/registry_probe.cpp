@@ -2,7 +2,7 @@
 
 #include "setup/framework/handles.h"
 
-namespace shell_test {
+namespace norix::testing {
 
 bool KeyExists(const std::string& key) {
     framework::RegistryKey opened;
@@ -42,4 +42,4 @@ void WriteText(const std::string& key, const std::string& name, const std::strin
 
 void DeleteTree(const std::string& key) { ::RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str()); }
 
-}  // namespace shell_test
+}  // namespace norix::testing

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace shell_test {
+namespace norix::testing {
 
 bool KeyExists(const std::string& key);
 
@@ -23,4 +23,4 @@ void WriteText(const std::string& key, const std::string& name, const std::strin
 
 void DeleteTree(const std::string& key);
 
-}  // namespace shell_test
+}  // namespace norix::testing

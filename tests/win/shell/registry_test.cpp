@@ -4,17 +4,15 @@
 
 #include "registry_probe.h"
 
+namespace norix::testing {
 namespace {
-
-using shell_test::KeyExists;
-using shell_test::ReadValue;
 
 const std::string kBase = "NorixShellTest.Registry";
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { shell_test::DeleteTree(kBase); }
-    void TearDown() override { shell_test::DeleteTree(kBase); }
+    void SetUp() override { DeleteTree(kBase); }
+    void TearDown() override { DeleteTree(kBase); }
 };
 
 TEST_F(RegistryTest, CreatesMissingKeyAndWritesDefaultWithTerminatingZero) {
@@ -38,8 +36,8 @@ TEST_F(RegistryTest, OpenWithoutCreateFailsOnMissingKeyAndCreatesNothing) {
 }
 
 TEST_F(RegistryTest, OpensExistingKeyAndOverwritesOnlyTheNamedValue) {
-    shell_test::WriteText(kBase, "", "old");
-    shell_test::WriteText(kBase, "Other", "kept");
+    WriteText(kBase, "", "old");
+    WriteText(kBase, "Other", "kept");
     framework::TRegistry registry(HKEY_CLASSES_ROOT);
     ASSERT_TRUE(registry.OpenKey(kBase, false));
     ASSERT_TRUE(registry.WriteString("", "new"));
@@ -48,16 +46,16 @@ TEST_F(RegistryTest, OpensExistingKeyAndOverwritesOnlyTheNamedValue) {
 }
 
 TEST_F(RegistryTest, DeleteKeyRemovesSubkeysFirst) {
-    shell_test::WriteText(kBase + "\\a\\b\\c", "", "leaf");
-    shell_test::WriteText(kBase + "\\a\\d", "v", "x");
-    shell_test::WriteText(kBase + "\\e", "", "y");
-    shell_test::WriteText(kBase + "Sibling", "", "stays");
+    WriteText(kBase + "\\a\\b\\c", "", "leaf");
+    WriteText(kBase + "\\a\\d", "v", "x");
+    WriteText(kBase + "\\e", "", "y");
+    WriteText(kBase + "Sibling", "", "stays");
 
     framework::TRegistry registry(HKEY_CLASSES_ROOT);
     EXPECT_TRUE(registry.DeleteKey(kBase));
     EXPECT_FALSE(KeyExists(kBase));
     EXPECT_TRUE(KeyExists(kBase + "Sibling"));
-    shell_test::DeleteTree(kBase + "Sibling");
+    DeleteTree(kBase + "Sibling");
 }
 
 TEST_F(RegistryTest, DeleteKeyFailsOnMissingKey) {
@@ -66,3 +64,4 @@ TEST_F(RegistryTest, DeleteKeyFailsOnMissingKey) {
 }
 
 }  // namespace
+}  // namespace norix::testing

@@ -5,7 +5,7 @@
 #include "setup/common/program_state.h"
 #include "setup/shell/shortcut.h"
 
-namespace shell_test {
+namespace norix::testing {
 
 const char kBrand[] = "NxShellTest";
 const char kOldTarget[] = "C:\\old place\\OLD.EXE";
@@ -101,4 +101,4 @@ void ShortcutTest::PlaceOldLink(const std::string& folder) const {
     ASSERT_TRUE(IsFile(BrandLink(folder)));
 }
 
-}  // namespace shell_test
+}  // namespace norix::testing

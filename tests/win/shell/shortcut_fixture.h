@@ -11,14 +11,10 @@
 
 #include "setup/shell/shell_folders.h"
 
-namespace shell_test {
-using test_files::IsFile;
-using test_files::IsFolder;
-
+namespace norix::testing {
 
 extern const char kBrand[];
 extern const char kOldTarget[];
-
 
 class ShortcutTest : public ::testing::Test {
 protected:
@@ -40,4 +36,4 @@ private:
     std::string previousDir_;
 };
 
-}  // namespace shell_test
+}  // namespace norix::testing

@@ -8,11 +8,8 @@
 #include "setup/common/program_state.h"
 #include "shortcut_fixture.h"
 
+namespace norix::testing {
 namespace {
-
-using shell_test::IsFile;
-using shell_test::ReadLink;
-using shell_test::ShortcutTest;
 
 TEST_F(ShortcutTest, WritesTargetArgumentsWorkingFolderAndDescription) {
     const std::string link = scratch_ + "\\link with blanks.lnk";
@@ -55,3 +52,4 @@ TEST_F(ShortcutTest, TellsASavedLinkFromOneThatCouldNotBeSaved) {
 }
 
 }  // namespace
+}  // namespace norix::testing

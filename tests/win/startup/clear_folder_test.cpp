@@ -5,7 +5,7 @@
 #include "host_files.h"
 #include "startup_fixture.h"
 
-namespace startup_test {
+namespace norix::testing {
 namespace {
 
 using ClearFolderTest = StartupTest;
@@ -36,16 +36,16 @@ TEST_F(ClearFolderTest, MissingFolderIsNoFailure) {
 }
 
 TEST_F(ClearFolderTest, LinkIsNeverEntered) {
-    if (!test_files::HostReachable()) GTEST_SKIP() << "host links are made through Wine";
+    if (!HostReachable()) GTEST_SKIP() << "host links are made through Wine";
     std::string target = Scratch("target\\");
     ASSERT_TRUE(framework::CreateDir(target));
     WriteBytes(target + "kept.txt", "kept");
     std::string link = Scratch("link");
-    ASSERT_TRUE(test_files::MakeHostLink(link, target));
+    ASSERT_TRUE(MakeHostLink(link, target));
     ClearFolder(link + "\\");
     EXPECT_EQ(ReadBytes(target + "kept.txt"), "kept");
-    EXPECT_TRUE(test_files::RemoveHostLink(link));
+    EXPECT_TRUE(RemoveHostLink(link));
 }
 
 }  // namespace
-}  // namespace startup_test
+}  // namespace norix::testing

@@ -7,7 +7,7 @@
 #include "setup/framework/handles.h"
 #include "startup_fixture.h"
 
-namespace startup_test {
+namespace norix::testing {
 namespace {
 
 // The probe's exit code: 1 when the planted library was loaded, plus 2 when a system library was.
@@ -39,4 +39,4 @@ TEST(LibrarySearch, StartUpRestrictionKeepsAPlantedLibraryOut) {
 }
 
 }  // namespace
-}  // namespace startup_test
+}  // namespace norix::testing

@@ -6,7 +6,7 @@
 #include "setup/framework/file_utils.h"
 #include "startup_fixture.h"
 
-namespace startup_test {
+namespace norix::testing {
 namespace {
 
 class MessageCatalogueTest : public StartupTest {
@@ -138,4 +138,4 @@ TEST_F(MessageCatalogueTest, ShippedFilesHaveCrLfLinesAndEndWithTheEmptyWindowsS
 }
 
 }  // namespace
-}  // namespace startup_test
+}  // namespace norix::testing

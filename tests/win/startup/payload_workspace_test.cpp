@@ -22,7 +22,7 @@
 #include "host_files.h"
 #include "startup_fixture.h"
 
-namespace startup_test {
+namespace norix::testing {
 namespace {
 
 const char* const kMemberNames[4] = {"NORIXSetup.nzip", "Language.nzip", "norixcpr.dll", "default.ini"};
@@ -39,7 +39,7 @@ framework::FileHandle OpenForReading(const std::string& path) {
 }
 
 bool IsTrusted(const std::string& sid) {
-    return sid == test_files::kAdministratorsSid || sid == test_files::kSystemSid || sid == test_files::RunningUserSid();
+    return sid == kAdministratorsSid || sid == kSystemSid || sid == RunningUserSid();
 }
 
 std::string SmallExe() { return ReadBytes(ProgramFolder() + "payload_host.exe"); }
@@ -226,7 +226,7 @@ TEST_F(PayloadTest, NewWorkspaceLetsOnlyAdministratorsSystemAndTheUserIn) {
     ASSERT_TRUE(PrepareWorkspaceFrom(MakeSetupFile(Scratch("setup.exe"), ShippedMembers())));
     // Windows passes the list on to the files inside; Wine keeps no lists and
     // shows its own for each file, so only the folder's is read back.
-    const test_files::AccessList list = test_files::ReadAccessList(WorkspaceDir);
+    const AccessList list = ReadAccessList(WorkspaceDir);
     ASSERT_TRUE(list.read);
     EXPECT_TRUE(IsTrusted(list.owner)) << list.owner;
     ASSERT_TRUE(list.hasList);
@@ -242,7 +242,7 @@ struct PlantedWorkspace {
 };
 
 bool MakeFolderEverybodyMayWrite(const std::string& folder) {
-    return ::CreateDirectoryA(folder.c_str(), nullptr) && test_files::SetAccessList(folder, "D:(A;OICI;FA;;;WD)");
+    return ::CreateDirectoryA(folder.c_str(), nullptr) && SetAccessList(folder, "D:(A;OICI;FA;;;WD)");
 }
 
 void ExpectPlantedWorkspaceHandled(const PlantedWorkspace& planted, const std::string& setupPath) {
@@ -293,7 +293,7 @@ TEST_F(PayloadTest, PlantedWorkspaceIsReplacedOrRefusedAndNeverUsed) {
 }
 
 TEST_F(PayloadTest, PlantedLinkOrForeignFolderIsReplacedOrRefusedAndNeverUsed) {
-    if (!test_files::HostReachable()) GTEST_SKIP() << "host links and owners are made through Wine";
+    if (!HostReachable()) GTEST_SKIP() << "host links and owners are made through Wine";
     const std::string setupPath = MakeSetupFile(Scratch("setup.exe"), ShippedMembers());
     const std::string folder = WorkspaceDir.substr(0, WorkspaceDir.size() - 1);
     const std::string elsewhere = Scratch("elsewhere");
@@ -303,11 +303,11 @@ TEST_F(PayloadTest, PlantedLinkOrForeignFolderIsReplacedOrRefusedAndNeverUsed) {
     const auto foreignFolder = [&](bool withFile) {
         if (!::CreateDirectoryA(folder.c_str(), nullptr)) return false;
         if (withFile) WriteBytes(WorkspaceDir + "kept.txt", "planted");
-        foreignOwners = test_files::GiveToAnotherHostUser(folder);
+        foreignOwners = GiveToAnotherHostUser(folder);
         return true;
     };
     const PlantedWorkspace cases[] = {
-        {"a link to a folder elsewhere", [&] { return test_files::MakeHostLink(folder, elsewhere); }, false},
+        {"a link to a folder elsewhere", [&] { return MakeHostLink(folder, elsewhere); }, false},
         {"a folder of another user, with a file", [&] { return foreignFolder(true); }, false},
         {"an empty folder of another user", [&] { return foreignFolder(false); }, true},
     };
@@ -360,9 +360,9 @@ TEST_F(PayloadTest, LeftoverWorkspaceIsUsedAndTheGuardEmptiesIt) {
 }
 
 }  // namespace
-}  // namespace startup_test
+}  // namespace norix::testing
 
-namespace startup_test {
+namespace norix::testing {
 namespace {
 
 // A signed setup: the signing tool appends its certificate table behind the
@@ -425,4 +425,4 @@ INSTANTIATE_TEST_SUITE_P(
                       SignedCase{"signed file cut short", 0, 0, 0, 10, "Illegal setup program!"}));
 
 }  // namespace
-}  // namespace startup_test
+}  // namespace norix::testing

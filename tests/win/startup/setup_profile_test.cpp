@@ -5,7 +5,7 @@
 #include "setup/startup/startup_sequence.h"
 #include "startup_fixture.h"
 
-namespace startup_test {
+namespace norix::testing {
 namespace {
 
 using SetupProfileTest = StartupTest;
@@ -42,4 +42,4 @@ TEST_F(SetupProfileTest, MissingProfileLeavesBothEmpty) {
 }
 
 }  // namespace
-}  // namespace startup_test
+}  // namespace norix::testing

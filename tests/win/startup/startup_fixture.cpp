@@ -12,7 +12,7 @@
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/startup_sequence.h"
 
-namespace startup_test {
+namespace norix::testing {
 namespace {
 
 LCID CurrentLocale = 1033;
@@ -55,7 +55,7 @@ std::string PayloadOf(const std::array<std::string, 4>& members) {
 }
 
 void StartupTest::SetUp() {
-    boxes_ = std::make_unique<test_files::MessageBoxRecorder>();
+    boxes_ = std::make_unique<MessageBoxRecorder>();
     CurrentLocale = 1033;
     framework::SystemDefaultLocale = &ChosenLocale;
     TheCompressor.reset();
@@ -83,4 +83,4 @@ void StartupTest::TearDown() {
     framework::SystemDefaultLocale = &::GetSystemDefaultLCID;
 }
 
-}  // namespace startup_test
+}  // namespace norix::testing

@@ -15,17 +15,13 @@
 #include "message_box_recorder.h"
 #include "test_files.h"
 
-namespace startup_test {
-using test_files::RemoveTree;
-using test_files::WriteBytes;
-using test_files::ReadBytes;
+namespace norix::testing {
 
-using ShownBox = test_files::RecordedBox;
-
+using ShownBox = RecordedBox;
 // Every box shown since the fixture began, in order.
-inline std::vector<ShownBox>& ShownBoxes() { return test_files::RecordedBoxes(); }
-void SetSystemLocale(LCID locale);
+inline std::vector<ShownBox>& ShownBoxes() { return RecordedBoxes(); }
 
+void SetSystemLocale(LCID locale);
 
 // The folder of the running test program (ends with a backslash): the
 // library, the small host program and the test program lie there.
@@ -50,8 +46,8 @@ protected:
     std::string Scratch(const std::string& name) const { return scratch_ + name; }
 
 private:
-    std::unique_ptr<test_files::MessageBoxRecorder> boxes_;
+    std::unique_ptr<MessageBoxRecorder> boxes_;
     std::string scratch_;
 };
 
-}  // namespace startup_test
+}  // namespace norix::testing

@@ -5,7 +5,7 @@
 #include "setup/startup/startup_sequence.h"
 #include "startup_fixture.h"
 
-namespace startup_test {
+namespace norix::testing {
 namespace {
 
 using StartupSequenceTest = StartupTest;
@@ -21,4 +21,4 @@ TEST_F(StartupSequenceTest, SetupWithoutPayloadEndsWithZeroAndNoWorkspace) {
 }
 
 }  // namespace
-}  // namespace startup_test
+}  // namespace norix::testing

@@ -5,7 +5,7 @@
 
 #include "setup/framework/handles.h"
 
-namespace test_files {
+namespace norix::testing {
 namespace {
 
 std::string SidText(PSID sid) {
@@ -71,4 +71,4 @@ bool SetAccessList(const std::string& path, const char* sddl) {
     return ::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.Get()) != 0;
 }
 
-}  // namespace test_files
+}  // namespace norix::testing

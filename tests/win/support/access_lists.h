@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace test_files {
+namespace norix::testing {
 
 struct AccessEntry {
     std::string sid;
@@ -39,4 +39,4 @@ const char kEveryoneSid[] = "S-1-1-0";
 // Sets the access list of `path` from its SDDL text (e.g. "D:(A;OICI;FA;;;WD)").
 bool SetAccessList(const std::string& path, const char* sddl);
 
-}  // namespace test_files
+}  // namespace norix::testing

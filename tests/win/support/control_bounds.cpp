@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace test_files {
+namespace norix::testing {
 
 void ExpectBounds(const framework::Control& control, const framework::Bounds& expected) {
     const framework::Bounds actual = control.GetBounds();
@@ -23,4 +23,4 @@ void ExpectClientSize(HWND window, int width, int height) {
     EXPECT_EQ(client.bottom, height);
 }
 
-}  // namespace test_files
+}  // namespace norix::testing

@@ -8,7 +8,7 @@
 
 #include "setup/framework/control.h"
 
-namespace test_files {
+namespace norix::testing {
 
 // The control's bounds (relative to its parent's client area) are `expected`.
 void ExpectBounds(const framework::Control& control, const framework::Bounds& expected);
@@ -23,4 +23,4 @@ void ExpectLayout(std::initializer_list<DesignedBounds> layout);
 // The window's client area is `width` by `height` pixels.
 void ExpectClientSize(HWND window, int width, int height);
 
-}  // namespace test_files
+}  // namespace norix::testing

@@ -6,7 +6,7 @@
 
 #include "test_files.h"
 
-namespace test_files {
+namespace norix::testing {
 namespace {
 
 using UnixFileNameFunction = char*(__cdecl*)(const WCHAR*);
@@ -95,4 +95,4 @@ bool GiveToAnotherHostUser(const std::string& path) {
     return !hostPath.empty() && RunOnHost("chown 4321 " + Quoted(hostPath));
 }
 
-}  // namespace test_files
+}  // namespace norix::testing

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace test_files {
+namespace norix::testing {
 
 // True when the test runs under Wine and can reach the host.
 bool HostReachable();
@@ -26,4 +26,4 @@ bool RemoveIfLink(const std::string& path);
 // (the tests run as a user that may not give files away).
 bool GiveToAnotherHostUser(const std::string& path);
 
-}  // namespace test_files
+}  // namespace norix::testing

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace test_files {
+namespace norix::testing {
 namespace {
 
 std::atomic<MessageBoxRecorder*> Active{nullptr};
@@ -45,4 +45,4 @@ int WINAPI MessageBoxRecorder::Record(HWND, LPCSTR text, LPCSTR caption, UINT ty
     return answer;
 }
 
-}  // namespace test_files
+}  // namespace norix::testing

@@ -13,7 +13,7 @@
 
 #include "setup/framework/seams.h"
 
-namespace test_files {
+namespace norix::testing {
 
 struct RecordedBox {
     std::string text;
@@ -51,4 +51,4 @@ private:
 // The boxes of the recorder that has the seam now; an empty list when none has.
 std::vector<RecordedBox>& RecordedBoxes();
 
-}  // namespace test_files
+}  // namespace norix::testing

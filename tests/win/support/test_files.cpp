@@ -7,7 +7,7 @@
 #include "host_files.h"
 #include "setup/framework/handles.h"
 
-namespace test_files {
+namespace norix::testing {
 
 void RemoveTree(const std::string& folder) {
     // A link in the tree goes itself; what it points at is not the test's.
@@ -62,4 +62,4 @@ bool IsFolder(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-}  // namespace test_files
+}  // namespace norix::testing

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace test_files {
+namespace norix::testing {
 
 // Removes a folder (path ending with a backslash) with everything in it,
 // read-only files included.
@@ -16,4 +16,4 @@ std::string ReadBytes(const std::string& path);
 bool IsFile(const std::string& path);    // exists and is no folder
 bool IsFolder(const std::string& path);  // exists and is a folder
 
-}  // namespace test_files
+}  // namespace norix::testing

@@ -9,7 +9,7 @@
 #include "setup/install/install_worker.h"
 #include "worker_fixture.h"
 
-namespace worker_test {
+namespace norix::testing {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -106,4 +106,4 @@ TEST(UpdaterPathIn, PutsOneBackslashBetweenFolderAndName) {
 }
 
 }  // namespace
-}  // namespace worker_test
+}  // namespace norix::testing

@@ -8,7 +8,7 @@
 #include "setup/install/install_worker.h"
 #include "worker_fixture.h"
 
-namespace worker_test {
+namespace norix::testing {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -222,4 +222,4 @@ TEST_F(InstallWorker, StoppedWorkerMakesNoFurtherUpdateAndWritesNoResult) {
 }
 
 }  // namespace
-}  // namespace worker_test
+}  // namespace norix::testing

@@ -1,6 +1,6 @@
 #include "recording_view.h"
 
-namespace worker_test {
+namespace norix::testing {
 
 std::vector<std::string> RecordingView::Events() const {
     std::lock_guard<std::mutex> hold(lock_);
@@ -24,4 +24,4 @@ void RecordingView::Record(const std::string& event) {
     if (afterEvent) afterEvent(event);
 }
 
-}  // namespace worker_test
+}  // namespace norix::testing

@@ -11,7 +11,7 @@
 
 #include "setup/install/install_worker.h"
 
-namespace worker_test {
+namespace norix::testing {
 
 class RecordingView : public ProgressView {
 public:
@@ -36,4 +36,4 @@ private:
     std::vector<std::string> events_;
 };
 
-}  // namespace worker_test
+}  // namespace norix::testing

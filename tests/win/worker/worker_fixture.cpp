@@ -13,7 +13,7 @@
 #include "setup/install/compress.h"
 #include "setup/install/install_worker.h"
 
-namespace worker_test {
+namespace norix::testing {
 namespace {
 
 // Within the DOS date range, which the setup's file test insists on.
@@ -146,4 +146,4 @@ void WorkerTest::RunWorker() {
     ASSERT_EQ(::WaitForSingleObject(InstallThread, 60000), WAIT_OBJECT_0) << "the worker did not end";
 }
 
-}  // namespace worker_test
+}  // namespace norix::testing

@@ -9,19 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "test_files.h"
 #include <vector>
 
 #include "recording_view.h"
+#include "test_files.h"
 
-namespace worker_test {
-using test_files::RemoveTree;
-using test_files::WriteBytes;
-using test_files::ReadBytes;
-using test_files::IsFile;
-using test_files::IsFolder;
-
+namespace norix::testing {
 
 struct Member {
     std::string name;
@@ -68,4 +61,4 @@ protected:
     RecordingView view_;
 };
 
-}  // namespace worker_test
+}  // namespace norix::testing
