@@ -35,6 +35,30 @@ inline void FillRun(unsigned char* out, std::uint32_t count, std::uint8_t value)
     }
 }
 
+inline std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
+    return value;
+}
+
+// Bytes copied at once where no run of four equal bytes ends among them.
+constexpr std::uint32_t kPlainStretch = 6;
+
+// For the kPlainStretch bytes at `p` (with the three before them readable):
+// 0 when four equal bytes in a row may end among them, else how many equal
+// bytes end the stretch (1 to 3). Byte j of the XOR of the two loads is zero
+// where p[j - 3] equals p[j - 2]; three such pairs in a row make a run of four.
+inline unsigned PlainStretchAt(const std::uint8_t* p) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t differ = LoadLittleEndian64(p - 3) ^ LoadLittleEndian64(p - 2);
+    // 0x80 in every byte where the two loads agree.
+    const std::uint64_t equal = ~(((differ & kLow7) + kLow7) | differ | kLow7);
+    const std::uint64_t runEnds = equal & (equal >> 8) & (equal >> 16) & 0x0000808080808080ull;
+    if (runEnds != 0) return 0;
+    if ((equal >> 63) == 0) return 1;               // p[4] != p[5]
+    return ((equal >> 55) & 1) != 0 ? 3 : 2;        // p[3] == p[4] too?
+}
+
 // The most bytes one byte of the block can add to the output: a count byte
 // of 255 after four equal bytes.
 constexpr std::ptrdiff_t kLongestRun = 255 + 1;
@@ -74,6 +98,20 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
         if (pending == 0) {
             unsigned char* const roomy = end - std::min<std::ptrdiff_t>(end - out, kLongestRun);
             while (out < roomy && taken != length) {
+                if (!kRandomised) {
+                    while (runCount != format::kRunLengthThreshold && taken >= 3 && length - taken >= kPlainStretch &&
+                           out < roomy) {
+                        const unsigned trailing = PlainStretchAt(bytes + taken);
+                        if (trailing == 0) break;
+                        std::memcpy(out, bytes + taken, 4);
+                        std::memcpy(out + 4, bytes + taken + 4, kPlainStretch - 4);
+                        out += kPlainStretch;
+                        taken += kPlainStretch;
+                        runByte = bytes[taken - 1];
+                        runCount = static_cast<int>(trailing);
+                    }
+                    if (out >= roomy || taken == length) break;
+                }
                 const std::uint8_t value = takeByte();
                 if (runCount == format::kRunLengthThreshold) {
                     FillRun(out, value, runByte);
