@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "codec/stream/bit_reader.h"
 #include "codec/stream/decoder.h"
@@ -57,6 +58,14 @@ Status StartAtBlock(CodecStream& stream, int& init, std::uint32_t& capacity, Blo
 
 }  // namespace
 
+void BlockOutput::Reserve(std::size_t needed) {
+    if (needed <= capacity) return;
+    std::unique_ptr<unsigned char[]> larger(new unsigned char[needed]);
+    if (size > 0) std::memcpy(larger.get(), bytes.get(), size);
+    bytes = std::move(larger);
+    capacity = needed;
+}
+
 BlockDecoder::BlockDecoder() { init_ = DecoderInit(&stream_); }
 
 BlockDecoder::~BlockDecoder() {
@@ -64,7 +73,7 @@ BlockDecoder::~BlockDecoder() {
 }
 
 BlockJob::Status BlockDecoder::Decode(BlockJob& job) {
-    job.output.clear();
+    job.output.size = 0;
     const Status started = StartAtBlock(stream_, init_, capacity_, job);
     if (started != Status::Running) return started;
     DecoderState& state = StateOf(stream_);
@@ -83,18 +92,17 @@ BlockJob::Status BlockDecoder::Decode(BlockJob& job) {
 
     // Most blocks come out a little larger than they are; runs may make them
     // far larger, and the buffer grows as needed.
-    std::size_t produced = 0;
-    job.output.resize(state.symbols.length + state.symbols.length / 4 + 64);
+    BlockOutput& output = job.output;
+    output.Reserve(state.symbols.length + state.symbols.length / 4 + 64);
     for (;;) {
-        stream_.nextOut = job.output.data() + produced;
-        stream_.availOut = static_cast<std::uint32_t>(job.output.size() - produced);
+        stream_.nextOut = output.bytes.get() + output.size;
+        stream_.availOut = static_cast<std::uint32_t>(output.capacity - output.size);
         const EmitOutcome outcome = EmitBlock(state, stream_);
-        produced = job.output.size() - stream_.availOut;
+        output.size = output.capacity - stream_.availOut;
         if (outcome == EmitOutcome::Failed) return Fails(job, state.failure);
         if (outcome == EmitOutcome::BlockDone) break;
-        job.output.resize(job.output.size() * 2);
+        output.Reserve(output.capacity * 2);
     }
-    job.output.resize(produced);
     job.crc = ~state.output.blockCrc;
     if (job.crc != state.storedBlockCrc) return Fails(job, CodecDataError);
     return Status::Done;
@@ -104,7 +112,7 @@ BlockJob::Status BlockDecoder::DecodeOrFail(BlockJob& job) {
     try {
         return Decode(job);
     } catch (const std::bad_alloc&) {
-        job.output = std::vector<unsigned char>();
+        job.output = BlockOutput{};
         return Fails(job, CodecMemError);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,17 @@
 #include "codec/stream/codec_stream.h"
 
 namespace norix::codec {
+
+// A block's output: bytes left uninitialised until written, and reused from
+// job to job, so that neither zeroing nor fresh pages cost a pass of their own.
+struct BlockOutput {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+
+    // Room for at least `needed` bytes, keeping the first `size`.
+    void Reserve(std::size_t needed);
+};
 
 struct BlockJob {
     enum class Status { Queued, Running, Done, NeedsMore, Failed, Dropped };
@@ -30,7 +42,7 @@ struct BlockJob {
     int failure = CodecOk;
     std::uint64_t endBit = 0;     // first bit after the block
     std::uint32_t crc = 0;        // the block CRC, stored and computed alike
-    std::vector<unsigned char> output;
+    BlockOutput output;
 };
 
 // One decoder state, reused job after job.

@@ -165,8 +165,12 @@ private:
         return count;
     }
 
-    std::shared_ptr<BlockJob> MakeJob(std::uint64_t startBit, std::uint64_t endByte) const {
+    std::shared_ptr<BlockJob> MakeJob(std::uint64_t startBit, std::uint64_t endByte) {
         auto job = std::make_shared<BlockJob>();
+        if (!spare_.empty()) {
+            job->output = std::move(spare_.back());
+            spare_.pop_back();
+        }
         job->startBit = startBit;
         job->inputBase = startBit / 8;
         job->capacity = capacity_;
@@ -248,19 +252,40 @@ private:
     }
 
     // Writes the whole pieces that have at least one byte after them; with
-    // `all`, every byte.
+    // `all`, every byte. A piece that spans two blocks is put together first.
     bool WriteOutput(bool all) {
-        while (pending_.size() - pendingFrom_ > static_cast<std::size_t>(kFileBufferSize) ||
-               (all && pending_.size() > pendingFrom_)) {
-            const std::size_t count = std::min<std::size_t>(kFileBufferSize, pending_.size() - pendingFrom_);
-            if (!WritePiece(pending_.data() + pendingFrom_, count)) return false;
-            pendingFrom_ += count;
+        for (;;) {
+            const std::uint64_t left = confirmed_ - written_;
+            if (!(left > static_cast<std::uint64_t>(kFileBufferSize) || (all && left > 0))) return true;
+            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kFileBufferSize, left));
+            BlockOutput& front = unwritten_.front();
+            const unsigned char* bytes = front.bytes.get() + frontWritten_;
+            if (front.size - frontWritten_ < count) {
+                std::size_t gathered = 0;
+                while (gathered < count) {
+                    BlockOutput& next = unwritten_.front();
+                    const std::size_t take = std::min(count - gathered, next.size - frontWritten_);
+                    std::memcpy(piece_ + gathered, next.bytes.get() + frontWritten_, take);
+                    gathered += take;
+                    frontWritten_ += take;
+                    if (frontWritten_ == next.size) Recycle();
+                }
+                bytes = piece_;
+            } else {
+                frontWritten_ += count;
+            }
+            std::fwrite(bytes, 1, count, destination_);
+            written_ += count;
+            if (std::ferror(destination_) != 0) return false;
+            if (!unwritten_.empty() && frontWritten_ == unwritten_.front().size) Recycle();
         }
-        if (pendingFrom_ > pending_.size() / 2) {
-            pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(pendingFrom_));
-            pendingFrom_ = 0;
-        }
-        return true;
+    }
+
+    // The front output is written: its buffer serves a later job.
+    void Recycle() {
+        if (spare_.size() < JobLimit() + 2) spare_.push_back(std::move(unwritten_.front()));
+        unwritten_.pop_front();
+        frontWritten_ = 0;
     }
 
     // Forgets the bytes the chain has passed.
@@ -283,8 +308,9 @@ private:
         // Candidates seen before this stream began are gone with DropAhead;
         // scan from the stream's first block on.
         scanned_ = streamStart + 4;
-        pending_.clear();
-        pendingFrom_ = 0;
+        unwritten_.clear();
+        frontWritten_ = 0;
+        confirmed_ = 0;
         written_ = 0;
         std::uint32_t combinedCrc = 0;
         const std::uint64_t blockPattern = PatternOf(format::kBlockSignature);
@@ -313,7 +339,8 @@ private:
             const std::shared_ptr<BlockJob> job = DecodedBlockAtChain();
             if (!job || job->status != BlockJob::Status::Done) return StreamOutcome::HandOver;
             if (!ahead_.empty() && ahead_.front().mark.bit == expect_) ahead_.pop_front();
-            pending_.insert(pending_.end(), job->output.begin(), job->output.end());
+            confirmed_ += job->output.size;
+            if (job->output.size > 0) unwritten_.push_back(std::move(job->output));
             combinedCrc = CombineCrc(combinedCrc, job->crc);
             expect_ = job->endBit;
             if (!WriteOutput(false)) return StreamOutcome::WriteFailed;
@@ -341,9 +368,12 @@ private:
 
     std::uint32_t capacity_ = 0;
     std::uint64_t expect_ = 0;       // bit where the chain's next signature must start
-    std::vector<unsigned char> pending_;  // the stream's output not yet written
-    std::size_t pendingFrom_ = 0;
+    std::deque<BlockOutput> unwritten_;  // the chain's outputs not yet written, in order
+    std::size_t frontWritten_ = 0;   // bytes of the first of them written
+    std::uint64_t confirmed_ = 0;    // the stream's output taken along the chain
     std::uint64_t written_ = 0;      // the stream's output written so far
+    std::vector<BlockOutput> spare_; // written outputs' buffers, for later jobs
+    unsigned char piece_[kFileBufferSize];
     std::uint64_t handOverAt_ = 0;
 };
 
