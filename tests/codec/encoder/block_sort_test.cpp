@@ -121,5 +121,39 @@ TEST(BlockSort, WorkFactorBoundsTheFirstAttempt) {
     EXPECT_FALSE(Sort(text, blocksort::kQuicksortStackCapacity, 1).result.randomised);
 }
 
+// The first attempt gives up once its comparisons have cost more than the
+// work factor times the block length less one, and the output depends on that
+// choice: the work each comparison counts is part of the format's contract.
+// These blocks cost just over (w - 1) and at most w units per byte.
+TEST(BlockSort, FirstAttemptCountsItsWorkExactly) {
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        Bytes block;
+        int workFactor;  // the smallest that lets the first attempt finish
+    };
+    const Case cases[] = {
+        {"shell sort only, text then a phrase repeated",
+         join({TextLike(3400, 27), Repeat("xyzzy plugh ", 500)}), 40},
+        {"shell sort only, text then its start again", join({TextLike(3000, 27), TextLike(900, 27)}), 35},
+        {"text twice", join({TextLike(20000, 21), TextLike(20000, 21)}), 3},
+        {"text three times", join({TextLike(20000, 31), TextLike(20000, 31), TextLike(20000, 31)}), 9},
+        {"binary twice", join({BinaryLike(15000, 23), BinaryLike(15000, 23)}), 4},
+        {"text then a sentence repeated", join({TextLike(30000, 24), Repeat("the cat sat on the mat. ", 3000)}),
+         6},
+        {"binary then a pattern repeated", join({BinaryLike(50000, 30), Repeat("0123456789abcdef", 20000)}),
+         234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Sort(c.block, blocksort::kQuicksortStackCapacity, c.workFactor - 1).result.randomised);
+        EXPECT_FALSE(Sort(c.block, blocksort::kQuicksortStackCapacity, c.workFactor).result.randomised);
+    }
+}
+
 }  // namespace
 }  // namespace norix::testing
