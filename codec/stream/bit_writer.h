@@ -26,10 +26,24 @@ public:
     // Appends the low `count` bits of `value` (count 1 to 24; higher bits of
     // `value` must be 0).
     void Write(int count, std::uint32_t value) {
-        while (live_ >= 8) {
-            Emit(static_cast<unsigned char>(buffer_ >> 24));
-            buffer_ <<= 8;
-            live_ -= 8;
+        if (capacity_ - length_ >= 4) {
+            // The whole buffer is stored and only its complete bytes are
+            // counted: no loop and no branch on how many there are.
+            unsigned char* out = out_ + length_;
+            out[0] = static_cast<unsigned char>(buffer_ >> 24);
+            out[1] = static_cast<unsigned char>(buffer_ >> 16);
+            out[2] = static_cast<unsigned char>(buffer_ >> 8);
+            out[3] = static_cast<unsigned char>(buffer_);
+            const int whole = live_ >> 3;
+            length_ += static_cast<std::uint32_t>(whole);
+            buffer_ = static_cast<std::uint32_t>(std::uint64_t{buffer_} << (8 * whole));
+            live_ &= 7;
+        } else {
+            while (live_ >= 8) {
+                Emit(static_cast<unsigned char>(buffer_ >> 24));
+                buffer_ <<= 8;
+                live_ -= 8;
+            }
         }
         buffer_ |= value << (32 - live_ - count);
         live_ += count;
