@@ -65,18 +65,29 @@ NORIX_MTF_INLINE MoveToFrontOutput EncodeWith(const unsigned char* block, const 
     List list(usedCount);
     SymbolSink sink(symbols, frequency);
     std::uint32_t zeros = 0;
-    for (std::uint32_t i = 0; i < length; ++i) {
-        const std::uint32_t p = position[i];
-        const unsigned char x = byteToSymbol[block[p == 0 ? length - 1 : p - 1]];
-        if (list.Front() == x) {
-            ++zeros;
-            continue;
+    // The bytes are gathered a piece at a time before they are coded: the
+    // reads land all over the block, and apart from the list's dependency
+    // chain their cache misses overlap.
+    constexpr std::uint32_t kPiece = 256;
+    unsigned char piece[kPiece];
+    for (std::uint32_t start = 0; start < length; start += kPiece) {
+        const std::uint32_t count = length - start < kPiece ? length - start : kPiece;
+        for (std::uint32_t t = 0; t < count; ++t) {
+            const std::uint32_t p = position[start + t];
+            piece[t] = byteToSymbol[block[p == 0 ? length - 1 : p - 1]];
         }
-        if (zeros > 0) {
-            sink.EmitZeroRun(zeros);
-            zeros = 0;
+        for (std::uint32_t t = 0; t < count; ++t) {
+            const unsigned char x = piece[t];
+            if (list.Front() == x) {
+                ++zeros;
+                continue;
+            }
+            if (zeros > 0) {
+                sink.EmitZeroRun(zeros);
+                zeros = 0;
+            }
+            sink.Emit(static_cast<std::uint16_t>(list.MoveToFront(x) + 1));
         }
-        sink.Emit(static_cast<std::uint16_t>(list.MoveToFront(x) + 1));
     }
     if (zeros > 0) sink.EmitZeroRun(zeros);
     sink.Emit(static_cast<std::uint16_t>(endOfBlock));
