@@ -12,6 +12,11 @@
 namespace norix::codec::blocksort {
 namespace {
 
+// How far ahead the partition and the spread to predecessors ask for the
+// bytes they will read: the positions are in no order, so each read is a
+// likely cache miss.
+constexpr std::int32_t kPartitionLookahead = 16;
+
 std::int32_t MedianOfThree(std::int32_t a, std::int32_t b, std::int32_t c) {
     if (a > b) std::swap(a, b);
     if (b > c) {
@@ -111,6 +116,7 @@ void BlockSorter::SpreadToPredecessors(std::int32_t s, const bool* bigDone) {
     }
     const std::int32_t end = BucketStart((s + 1) << 8);
     for (std::int32_t j = BucketStart(s << 8); j < end; ++j) {
+        if (end - j > kPartitionLookahead) detail::Prefetch(block_ + position_[j + kPartitionLookahead] - 1);
         const std::int32_t k = Predecessor(position_[j]);
         const unsigned char t = block_[k];
         *next[t] = k;
@@ -197,26 +203,31 @@ void BlockSorter::Quicksort(std::int32_t loStart, std::int32_t hiStart, std::int
         std::int32_t unLo = lo, ltLo = lo;
         std::int32_t unHi = hi, gtHi = hi;
         for (;;) {
+            // An entry equal to the median is swapped to its end of the range
+            // by selects rather than a branch (a swap with itself when none
+            // has been seen yet): only the stop is left to the predictor.
             while (unLo <= unHi) {
-                const std::int32_t diff = static_cast<std::int32_t>(b[pos[unLo] + d]) - med;
-                if (diff == 0) {
-                    std::swap(pos[unLo], pos[ltLo]);
-                    ++ltLo;
-                    ++unLo;
-                    continue;
-                }
-                if (diff > 0) break;
+                if (unHi - unLo > kPartitionLookahead) detail::Prefetch(b + pos[unLo + kPartitionLookahead] + d);
+                const std::int32_t here = pos[unLo];
+                const std::int32_t c = b[here + d];
+                if (c > med) break;
+                const bool equal = c == med;
+                const std::int32_t other = pos[ltLo];
+                pos[unLo] = equal ? other : here;
+                pos[ltLo] = equal ? here : other;
+                ltLo += equal ? 1 : 0;
                 ++unLo;
             }
             while (unLo <= unHi) {
-                const std::int32_t diff = static_cast<std::int32_t>(b[pos[unHi] + d]) - med;
-                if (diff == 0) {
-                    std::swap(pos[unHi], pos[gtHi]);
-                    --gtHi;
-                    --unHi;
-                    continue;
-                }
-                if (diff < 0) break;
+                if (unHi - unLo > kPartitionLookahead) detail::Prefetch(b + pos[unHi - kPartitionLookahead] + d);
+                const std::int32_t here = pos[unHi];
+                const std::int32_t c = b[here + d];
+                if (c < med) break;
+                const bool equal = c == med;
+                const std::int32_t other = pos[gtHi];
+                pos[unHi] = equal ? other : here;
+                pos[gtHi] = equal ? here : other;
+                gtHi -= equal ? 1 : 0;
                 --unHi;
             }
             if (unLo > unHi) break;

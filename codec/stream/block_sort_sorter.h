@@ -20,6 +20,11 @@
 
 namespace norix::codec::blocksort {
 
+// Ranges of the shell sort up to this many rotations are sorted in local
+// arrays. A speed choice only: the order and the work counted are those of
+// the sort in place.
+constexpr std::int32_t kShellKeyedMaxCount = 64;
+
 namespace detail {
 
 inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
@@ -34,9 +39,43 @@ inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
 #endif
 }
 
-template <typename T>
-inline bool SameWord(const T* a, const T* b, std::size_t count) {
-    return std::memcmp(a, b, count * sizeof(T)) == 0;
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+// One compare step: positions 0 .. 3 of two rotations, the byte and then
+// the cached rank at each. 1 when the first difference makes the first
+// rotation greater, -1 when smaller, 0 when the step agrees throughout.
+inline int StepDecides(const unsigned char* b1, const unsigned char* b2, const std::uint16_t* q1,
+                       const std::uint16_t* q2) {
+    static_assert(kCompareStep == 4, "a step is four bytes and four ranks");
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The first differing byte and rank from the lowest set bits of the
+    // differences; at equal positions the byte comes first.
+    std::uint32_t x1, x2;
+    std::uint64_t y1, y2;
+    std::memcpy(&x1, b1, 4);
+    std::memcpy(&x2, b2, 4);
+    std::memcpy(&y1, q1, 8);
+    std::memcpy(&y2, q2, 8);
+    const std::uint32_t bytes = x1 ^ x2;
+    const std::uint64_t ranks = y1 ^ y2;
+    if ((bytes | ranks) == 0) return 0;
+    const int byteAt = bytes != 0 ? __builtin_ctz(bytes) >> 3 : kCompareStep;
+    const int rankAt = ranks != 0 ? __builtin_ctzll(ranks) >> 4 : kCompareStep;
+    if (byteAt <= rankAt) return b1[byteAt] > b2[byteAt] ? 1 : -1;
+    return q1[rankAt] > q2[rankAt] ? 1 : -1;
+#else
+    for (int t = 0; t < kCompareStep; ++t) {
+        if (b1[t] != b2[t]) return b1[t] > b2[t] ? 1 : -1;
+        if (q1[t] != q2[t]) return q1[t] > q2[t] ? 1 : -1;
+    }
+    return 0;
+#endif
 }
 
 // `bytes` bytes at a and b agree (a multiple of 8).
@@ -105,10 +144,15 @@ private:
     // The shell sort over the compare steps of `Steps`.
     template <class Steps>
     NORIX_ALWAYS_INLINE void ShellSortWith(std::int32_t lo, std::int32_t hi, std::int32_t depth);
-    // The rotation compare; `prefix2` is PlainPrefix(i2), which a caller
-    // comparing one rotation with many computes once.
+    // The shell sort of `count` rotation starts at `p`; with kKeyed, key[i]
+    // holds PlainPrefix(p[i] + depth) and moves with p[i].
+    template <class Steps, bool kKeyed>
+    NORIX_ALWAYS_INLINE void ShellSortOver(std::int32_t* p, std::uint64_t* key, std::int32_t count,
+                                           std::int32_t depth);
+    // The rotation compare after the plain prefix: i1 and i2 are the starts
+    // plus kComparePlainPrefix, and the prefixes agree.
     template <class Steps>
-    NORIX_ALWAYS_INLINE bool RotationGreater(std::int32_t i1, std::int32_t i2, std::uint64_t prefix2);
+    bool SuffixGreater(std::int32_t i1, std::int32_t i2);
     std::uint64_t PlainPrefix(std::int32_t i) const {
         static_assert(kComparePlainPrefix == 6, "the prefix is compared as the top 6 of 8 bytes");
         return detail::LoadBigEndian64(block_ + i) >> 16;
@@ -137,47 +181,37 @@ private:
 
 // Is the rotation at i1 greater than the one at i2? Bytes first, then the
 // cached ranks, which let a comparison stop at the first already-ranked pair.
-// Whole words are compared where they agree; the first difference is always
-// found byte by byte, in the order bytes and ranks interleave, so the result
-// and the work counted are those of the plain comparison.
+// The prefix is settled by the caller (see ShellSortOver), which keeps this
+// loop out of the shell sort's own. Each step settles four positions, byte
+// then rank at each; where a step agrees, four steps at once are tried. The
+// result and the work counted are those of the comparison position by
+// position.
 template <class Steps>
-NORIX_ALWAYS_INLINE bool BlockSorter::RotationGreater(std::int32_t i1, std::int32_t i2,
-                                                      std::uint64_t prefix2) {
+bool BlockSorter::SuffixGreater(std::int32_t i1, std::int32_t i2) {
     const unsigned char* b = block_;
-    const std::uint64_t prefix1 = PlainPrefix(i1);
-    if (prefix1 != prefix2) return prefix1 > prefix2;
-    i1 += kComparePlainPrefix;
-    i2 += kComparePlainPrefix;
-
     const std::uint16_t* q = cache_;
     const std::int32_t n = length_;
     std::int32_t k = n;
     std::int64_t steps = 0;
     do {
-        // Four steps at once while both sides agree throughout them; reads
-        // past the block end see the copied start, exactly as the single
-        // steps would after wrapping.
-        while (k >= 3 * kCompareStep && i1 <= n + 4 && i2 <= n + 4 &&
-               Steps::FourStepsAgree(b + i1, b + i2, q + i1, q + i2)) {
+        for (;;) {
+            const int decided = detail::StepDecides(b + i1, b + i2, q + i1, q + i2);
+            if (decided != 0) {
+                workDone_ += steps;
+                return decided > 0;
+            }
+            // Four steps at once while both sides agree throughout them; reads
+            // past the block end see the copied start, exactly as the single
+            // steps would after wrapping.
+            if (!(k >= 3 * kCompareStep && i1 <= n + 4 && i2 <= n + 4 &&
+                  Steps::FourStepsAgree(b + i1, b + i2, q + i1, q + i2)))
+                break;
             i1 += 4 * kCompareStep;
             i2 += 4 * kCompareStep;
             if (i1 >= n) i1 -= n;
             if (i2 >= n) i2 -= n;
             k -= 4 * kCompareStep;
             steps += 4;
-        }
-        if (!detail::SameWord(b + i1, b + i2, kCompareStep) ||
-            !detail::SameWord(q + i1, q + i2, kCompareStep)) {
-            for (int t = 0; t < kCompareStep; ++t) {
-                if (b[i1 + t] != b[i2 + t]) {
-                    workDone_ += steps;
-                    return b[i1 + t] > b[i2 + t];
-                }
-                if (q[i1 + t] != q[i2 + t]) {
-                    workDone_ += steps;
-                    return q[i1 + t] > q[i2 + t];
-                }
-            }
         }
         i1 += kCompareStep;
         i2 += kCompareStep;
@@ -191,32 +225,64 @@ NORIX_ALWAYS_INLINE bool BlockSorter::RotationGreater(std::int32_t i1, std::int3
 }
 
 // Shell sort of a range of rotations that agree on their first `depth` bytes;
-// block_sort_shell_plain.cpp and its SSE2 twin instantiate it.
+// block_sort_shell_plain.cpp and its SSE2 twin instantiate it. A short range
+// (every range the quicksort hands over) is sorted in local arrays with the
+// plain prefix of each rotation beside it, so most comparisons touch neither
+// the block nor the position array; the comparisons, their order and the
+// work counted are the same either way.
 template <class Steps>
 NORIX_ALWAYS_INLINE void BlockSorter::ShellSortWith(std::int32_t lo, std::int32_t hi, std::int32_t depth) {
     const std::int32_t count = hi - lo + 1;
     if (count < 2) return;
-    std::int32_t* const pos = position_;
+    std::int32_t* const pos = position_ + lo;
+    if (count > kShellKeyedMaxCount) {
+        ShellSortOver<Steps, false>(pos, nullptr, count, depth);
+        return;
+    }
+    std::int32_t p[kShellKeyedMaxCount];
+    std::uint64_t key[kShellKeyedMaxCount];
+    for (std::int32_t t = 0; t < count; ++t) {
+        p[t] = pos[t];
+        key[t] = PlainPrefix(p[t] + depth);
+        // The ranks past the prefix, which every comparison of equal prefixes
+        // reads: asked for all at once, their cache misses overlap.
+        detail::Prefetch(cache_ + p[t] + depth + kComparePlainPrefix);
+    }
+    ShellSortOver<Steps, true>(p, key, count, depth);
+    for (std::int32_t t = 0; t < count; ++t) pos[t] = p[t];
+}
 
+template <class Steps, bool kKeyed>
+NORIX_ALWAYS_INLINE void BlockSorter::ShellSortOver(std::int32_t* p, std::uint64_t* key, std::int32_t count,
+                                                    std::int32_t depth) {
     int hp = 0;
     while (kShellIncrements[hp] < count) ++hp;
     for (--hp; hp >= 0; --hp) {
         const std::int32_t h = kShellIncrements[hp];
-        const std::int32_t stop = lo + h - 1;
-        std::int32_t i = lo + h;
+        std::int32_t i = h;
         for (;;) {
             // Three insertions between budget checks.
             for (int copy = 0; copy < 3; ++copy) {
-                if (i > hi) goto nextIncrement;
-                const std::int32_t v = pos[i];
-                const std::uint64_t vPrefix = PlainPrefix(v + depth);
+                if (i >= count) goto nextIncrement;
+                const std::int32_t v = p[i];
+                const std::uint64_t vPrefix = kKeyed ? key[i] : PlainPrefix(v + depth);
                 std::int32_t j = i;
-                while (RotationGreater<Steps>(pos[j - h] + depth, v + depth, vPrefix)) {
-                    pos[j] = pos[j - h];
+                while (j >= h) {
+                    // Is the rotation at p[j - h] greater than v's? Bytes
+                    // first, then the cached ranks (SuffixGreater).
+                    const std::int32_t u = p[j - h];
+                    const std::uint64_t uPrefix = kKeyed ? key[j - h] : PlainPrefix(u + depth);
+                    const bool greater = uPrefix != vPrefix
+                                             ? uPrefix > vPrefix
+                                             : SuffixGreater<Steps>(u + depth + kComparePlainPrefix,
+                                                                    v + depth + kComparePlainPrefix);
+                    if (!greater) break;
+                    p[j] = u;
+                    if (kKeyed) key[j] = uPrefix;
                     j -= h;
-                    if (j <= stop) break;
                 }
-                pos[j] = v;
+                p[j] = v;
+                if (kKeyed) key[j] = vPrefix;
                 ++i;
             }
             if (OverBudget()) return;
