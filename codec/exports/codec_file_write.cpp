@@ -18,6 +18,15 @@ bool WriteProduced(CodecFile* handle) {
     return written == produced && std::ferror(handle->file) == 0;
 }
 
+// What both writer calls check first: a handle opened for reading is used
+// out of sequence (CodecSequenceError), a file that has failed a write
+// cannot take more (CodecIoError); else CodecOk.
+int WriterReady(CodecFile* handle) {
+    if (!handle->writing) return CodecSequenceError;
+    if (std::ferror(handle->file) != 0) return CodecIoError;
+    return CodecOk;
+}
+
 // One encoder step into the handle's buffer, and the writing of what it
 // produced. Returns the step's result, unwritten when it is not one of the
 // action's normal results, or CodecIoError when the write failed.
@@ -60,12 +69,9 @@ void CodecFileWrite(int* error, CodecFile* handle, const void* bytes, int length
         Report(error, handle, CodecParamError);
         return;
     }
-    if (!handle->writing) {
-        Report(error, handle, CodecSequenceError);
-        return;
-    }
-    if (std::ferror(handle->file) != 0) {
-        Report(error, handle, CodecIoError);
+    const int ready = WriterReady(handle);
+    if (ready != CodecOk) {
+        Report(error, handle, ready);
         return;
     }
     if (length == 0) return;
@@ -91,12 +97,13 @@ void CodecFileWriteClose(int* error, CodecFile* handle, bool abandon, std::uint3
         Report(error, nullptr, CodecOk);
         return;
     }
-    if (!handle->writing) {
-        Report(error, handle, CodecSequenceError);
+    const int ready = WriterReady(handle);
+    if (ready == CodecSequenceError) {
+        Report(error, handle, ready);
         return;
     }
-    if (std::ferror(handle->file) != 0) {
-        Report(error, handle, CodecIoError);
+    if (ready == CodecIoError) {
+        Report(error, handle, ready);
         // An abandoning caller is on its way out after a failure and will not
         // come back for the handle: release the encoder here or it leaks.
         if (!abandon) return;
