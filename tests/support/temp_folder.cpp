@@ -11,14 +11,17 @@
 
 namespace norix::testing {
 
-TempFolder::TempFolder() {
+std::string TestFolderName() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
     for (char& c : name)
         if (c == '/') c = '_';
-    // A test may hold several folders at once.
     static int sequence = 0;
-    name += "." + std::to_string(++sequence);
+    return name + "." + std::to_string(++sequence);
+}
+
+TempFolder::TempFolder() {
+    const std::string name = TestFolderName();
 #ifdef _WIN32
     path_ = "C:\\norix-tests\\" + name + "\\";
 #else

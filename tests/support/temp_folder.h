@@ -25,6 +25,10 @@ private:
     std::string path_;
 };
 
+// A name for a new folder of the running test, "<suite>.<test>.<n>": n counts
+// the names given so far, since a test may hold several folders at once.
+std::string TestFolderName();
+
 // The whole file; empty when it cannot be read.
 Bytes ReadFileBytes(const std::string& path);
 // Writes `bytes` as the whole file; a failure fails the current test.

@@ -64,68 +64,38 @@ const char kFixtureMessages[] =
     "27=Create directory failed!\r\n";
 
 SetupState SetupState::Shipped(LCID locale, const std::string& brand) {
-    SetupState state("C:\\nxui_lang_" + TestName() + "\\", locale, brand);
+    SetupState state(locale, brand);
     const std::string built = ProgramFolder() + "..\\lang\\";
     for (const char* file : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
-        EXPECT_TRUE(::CopyFileA((built + file).c_str(), (state.folder_ + file).c_str(), FALSE)) << built + file;
+        EXPECT_TRUE(::CopyFileA((built + file).c_str(), (*state.folder_ / file).c_str(), FALSE)) << built + file;
     }
     return state;
 }
 
 SetupState SetupState::Fixture(const std::string& brand) {
-    SetupState state("C:\\nxui_lang_" + TestName() + "\\", 0x0409, brand);
-    WriteText(state.folder_ + "0x0809.ini", kFixtureMessages);
+    SetupState state(0x0409, brand);
+    WriteText(*state.folder_ / "0x0809.ini", kFixtureMessages);
     return state;
 }
 
-SetupState::SetupState(const std::string& folder, LCID locale, const std::string& brand) : folder_(folder) {
-    RemoveTree(folder_);
-    ::CreateDirectoryA(folder_.c_str(), nullptr);
+SetupState::SetupState(LCID locale, const std::string& brand) : folder_(std::make_unique<ScratchFolder>()) {
     ChosenLocale = locale;
     framework::SystemDefaultLocale = &ChosenLocaleOf;
     ForgetMessageCatalogue();
-    WorkspaceDir = folder_;
+    WorkspaceDir = folder_->Path();
     BrandName = brand;
     MainExeName = "NORIX.EXE";
 }
 
-SetupState::SetupState(SetupState&& other) noexcept : folder_(std::move(other.folder_)) { other.folder_.clear(); }
+SetupState::SetupState(SetupState&& other) noexcept : folder_(std::move(other.folder_)) {}
 
 SetupState::~SetupState() {
-    if (folder_.empty()) return;
+    if (!folder_) return;
     ForgetMessageCatalogue();
     framework::SystemDefaultLocale = &::GetSystemDefaultLCID;
     WorkspaceDir.clear();
     BrandName.clear();
     MainExeName.clear();
-    RemoveTree(folder_);
-}
-
-std::string ProgramFolder() {
-    std::string path = framework::ModuleFileName();
-    return path.substr(0, path.find_last_of('\\') + 1);
-}
-
-void RemoveTree(const std::string& path) {
-    std::string folder = path;
-    while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
-    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ::SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(folder.c_str());
-        return;
-    }
-    WIN32_FIND_DATAA entry;
-    framework::FindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &entry));
-    if (find) {
-        do {
-            const std::string name = entry.cFileName;
-            if (name != "." && name != "..") RemoveTree(folder + "\\" + name);
-        } while (::FindNextFileA(find.Get(), &entry));
-    }
-    find.Reset();
-    ::RemoveDirectoryA(folder.c_str());
 }
 
 ScratchRoot::ScratchRoot() : path_("C:\\nxui_" + TestName()) { RemoveTree(path_); }

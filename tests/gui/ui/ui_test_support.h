@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "setup/framework/form.h"
+#include "test_files.h"
 
 namespace norix::testing {
 
@@ -31,18 +33,13 @@ public:
     ~SetupState();
 
 private:
-    SetupState(const std::string& folder, LCID locale, const std::string& brand);
-    std::string folder_;
+    SetupState(LCID locale, const std::string& brand);
+    std::unique_ptr<ScratchFolder> folder_;
 };
 
-// The folder of the test programs (…\bin\), ending in a backslash.
-std::string ProgramFolder();
-
-// Removes `path` (a folder or a file) with everything below it.
-void RemoveTree(const std::string& path);
-
-// A folder path under C:\ named after the running test, removed with all it
-// holds when the object ends. Nothing is created up front.
+// A folder path right under C:\ named after the running test, removed with
+// all it holds when the object ends. Nothing is created up front. The folder
+// browser is driven to it, which a deeper path with dots in its names upsets.
 class ScratchRoot {
 public:
     ScratchRoot();

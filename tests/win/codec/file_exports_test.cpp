@@ -7,12 +7,6 @@
 namespace norix::testing {
 namespace {
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
 class FileExports : public ::testing::Test {
 protected:
     void SetUp() override {

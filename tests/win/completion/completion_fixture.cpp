@@ -2,28 +2,9 @@
 
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
-#include "setup/framework/seams.h"
 #include "setup/shell/file_type.h"
 
 namespace norix::testing {
-namespace {
-
-std::deque<int>* Answers = nullptr;
-
-}  // namespace
-
-int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-    ShownBoxes().push_back({text ? text : "", caption ? caption : "", type});
-    if ((type & 0x0F) == MB_OK || !Answers || Answers->empty()) return IDOK;
-    const int answer = Answers->front();
-    Answers->pop_front();
-    return answer;
-}
-
-std::vector<ShownBox>& ShownBoxes() {
-    static std::vector<ShownBox> boxes;
-    return boxes;
-}
 
 void CompletionTest::SetUp() {
     WorkerTest::SetUp();
@@ -32,9 +13,7 @@ void CompletionTest::SetUp() {
     MainExeName = "FOO.EXE";
     UpdaterPath = install_ + "update\\selfhood.exe";
     TheCompletionStage = CompletionStage::Waiting;
-    ShownBoxes().clear();
-    Answers = &answers_;
-    framework::ShowMessageBox = &RecordBox;
+    boxes_ = std::make_unique<MessageBoxRecorder>();
 
     ASSERT_TRUE(::CreateDirectoryA((install_ + "bin").c_str(), nullptr));
     const std::string logger = ProgramFolder() + "started_logger.exe";
@@ -57,8 +36,7 @@ void CompletionTest::TearDown() {
     frmMain = nullptr;
     dialog_.reset();
     form_.reset();
-    framework::ShowMessageBox = &::MessageBoxA;
-    Answers = nullptr;
+    boxes_.reset();
     WorkerTest::TearDown();
 }
 

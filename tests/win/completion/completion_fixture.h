@@ -1,16 +1,15 @@
 // The progress window and the completion dialog, real but hidden, around the
-// worker tests' folders: message boxes recorded and answered from a list, the
+// worker tests' folders: message boxes recorded and answered from a queue, the
 // stand-in programs in place of bin\First.exe and the product, and the
 // document type and the brand's links removed before and after each test.
 #pragma once
 
 #include <windows.h>
 
-#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "message_box_recorder.h"
 #include "setup/framework/form.h"
 #include "setup/shell/shell_folders.h"
 #include "setup/ui/untLastChoose.h"
@@ -18,12 +17,6 @@
 #include "worker_fixture.h"
 
 namespace norix::testing {
-
-struct ShownBox {
-    std::string text;
-    std::string caption;
-    UINT type;
-};
 
 class CompletionTest : public WorkerTest {
 protected:
@@ -42,7 +35,7 @@ protected:
     std::string DesktopLink() const;
     std::string GroupLink() const;
 
-    std::deque<int> answers_;  // for the questions, in order; IDOK for reports
+    std::unique_ptr<MessageBoxRecorder> boxes_;  // answers the questions from its queue
     std::unique_ptr<TfrmMain> form_;
     std::unique_ptr<TfrmLastChoose> dialog_;
     ShellFolders folders_;
@@ -50,10 +43,5 @@ protected:
 private:
     void RemoveShellTraces() const;
 };
-
-std::vector<ShownBox>& ShownBoxes();
-// The message box of these tests: records the box and answers a question
-// with the next of the test's answers.
-int WINAPI RecordBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 }  // namespace norix::testing

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -16,9 +15,9 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/handles.h"
-#include "setup/framework/seams.h"
 #include "setup/install/install_worker.h"
 #include "tests/gui/driver/gui_driver.h"
+#include "tests/support/sample_data.h"
 
 namespace norix::testing {
 namespace {
@@ -31,28 +30,17 @@ const DWORD kStartWait = 3000;
 
 using Completion = CompletionTest;
 
-// The worker ends while the stop question is on the screen, and its close
-// request comes in through the box's message loop; the user then answers No.
-int WINAPI WorkerEndsWhileAsking(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-    ShownBoxes().push_back({text, caption, type});
-    if (type != MB_YESNO) return IDOK;
-    InstallRunning = false;
-    framework::CloseAction nested = framework::caHide;
-    frmMain->FormClose(*frmMain, nested);
-    EXPECT_EQ(nested, framework::caNone);
-    return IDNO;
-}
-
 TEST_F(Completion, NoKeepsTheWindowOpenUntilTheWorkersOwnCloseRunsTheSequence) {
     InstallRunning = true;
-    answers_ = {IDNO, IDNO};
+    boxes_->QueueAnswer(IDNO);
+    boxes_->QueueAnswer(IDNO);
 
     EXPECT_EQ(CloseProgressWindow(), framework::caNone);
     EXPECT_EQ(CloseProgressWindow(), framework::caNone);
-    ASSERT_EQ(ShownBoxes().size(), 2u) << "the question comes again at each attempt";
-    EXPECT_EQ(ShownBoxes()[0].text, kStopQuestion);
-    EXPECT_EQ(ShownBoxes()[0].caption, kStopCaption);
-    EXPECT_EQ(ShownBoxes()[0].type, static_cast<UINT>(MB_YESNO));
+    ASSERT_EQ(RecordedBoxes().size(), 2u) << "the question comes again at each attempt";
+    EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
+    EXPECT_EQ(RecordedBoxes()[0].caption, kStopCaption);
+    EXPECT_EQ(RecordedBoxes()[0].type, static_cast<UINT>(MB_YESNO));
     EXPECT_NE(TheCompressor, nullptr);
     EXPECT_TRUE(IsFolder(workspace_));
 
@@ -61,10 +49,10 @@ TEST_F(Completion, NoKeepsTheWindowOpenUntilTheWorkersOwnCloseRunsTheSequence) {
     InstallRunning = false;
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
 
-    ASSERT_EQ(ShownBoxes().size(), 3u);
-    EXPECT_EQ(ShownBoxes()[2].text, "Decompress failed!");
-    EXPECT_EQ(ShownBoxes()[2].caption, "Error");
-    EXPECT_EQ(ShownBoxes()[2].type, static_cast<UINT>(MB_OK));
+    ASSERT_EQ(RecordedBoxes().size(), 3u);
+    EXPECT_EQ(RecordedBoxes()[2].text, "Decompress failed!");
+    EXPECT_EQ(RecordedBoxes()[2].caption, "Error");
+    EXPECT_EQ(RecordedBoxes()[2].type, static_cast<UINT>(MB_OK));
     EXPECT_EQ(TheCompressor, nullptr);
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_FALSE(WasStarted(FirstRunProgram(), kStartWait));
@@ -89,16 +77,16 @@ TEST_F(Completion, YesStopsTheWorkerAndReportsAnEmptyFailure) {
     } view(*form_);
     StartInstallWorker(view);
     ASSERT_EQ(::WaitForSingleObject(view.firstFile_, 60000), WAIT_OBJECT_0);
-    answers_ = {IDYES};
+    boxes_->QueueAnswer(IDYES);
 
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
 
     EXPECT_EQ(::WaitForSingleObject(InstallThread, 0), WAIT_OBJECT_0) << "the worker must have ended";
     ::CloseHandle(view.firstFile_);
-    ASSERT_EQ(ShownBoxes().size(), 2u);
-    EXPECT_EQ(ShownBoxes()[0].text, kStopQuestion);
-    EXPECT_EQ(ShownBoxes()[1].text, "");
-    EXPECT_EQ(ShownBoxes()[1].caption, "Error");
+    ASSERT_EQ(RecordedBoxes().size(), 2u);
+    EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
+    EXPECT_EQ(RecordedBoxes()[1].text, "");
+    EXPECT_EQ(RecordedBoxes()[1].caption, "Error");
     EXPECT_EQ(form_->Label1->Text(), "Deleting files...");
     EXPECT_EQ(TheCompressor, nullptr);
     EXPECT_FALSE(IsFolder(workspace_));
@@ -113,9 +101,9 @@ TEST_F(Completion, FailureIsReportedAndNothingIsStarted) {
 
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
 
-    ASSERT_EQ(ShownBoxes().size(), 1u) << "no stop question once the worker has ended";
-    EXPECT_EQ(ShownBoxes()[0].text, FailureText);
-    EXPECT_EQ(ShownBoxes()[0].caption, "Error");
+    ASSERT_EQ(RecordedBoxes().size(), 1u) << "no stop question once the worker has ended";
+    EXPECT_EQ(RecordedBoxes()[0].text, FailureText);
+    EXPECT_EQ(RecordedBoxes()[0].caption, "Error");
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_EQ(RegisteredOpenCommand(), "");
     EXPECT_FALSE(WasStarted(FirstRunProgram(), kStartWait));
@@ -124,22 +112,24 @@ TEST_F(Completion, FailureIsReportedAndNothingIsStarted) {
 TEST_F(Completion, CloseRequestWhileTheQuestionIsOpenIsTurnedAwayAndTheSequenceRunsOnce) {
     InstallRunning = true;
     FailureText = "Decompress failed!";
-    framework::ShowMessageBox = &WorkerEndsWhileAsking;
+    // The worker ends while the stop question is on the screen, and its close
+    // request comes in through the box's message loop; the user then answers No.
+    boxes_->QueueAnswer(IDNO);
+    boxes_->BeforeEachBox([](const RecordedBox& box) {
+        if (box.type != MB_YESNO) return;
+        InstallRunning = false;
+        framework::CloseAction nested = framework::caHide;
+        frmMain->FormClose(*frmMain, nested);
+        EXPECT_EQ(nested, framework::caNone);
+    });
 
     EXPECT_EQ(CloseProgressWindow(), framework::caHide) << "the worker has ended, so No cannot keep the window";
 
-    ASSERT_EQ(ShownBoxes().size(), 2u);
-    EXPECT_EQ(ShownBoxes()[1].text, "Decompress failed!");
+    ASSERT_EQ(RecordedBoxes().size(), 2u);
+    EXPECT_EQ(RecordedBoxes()[1].text, "Decompress failed!");
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_EQ(CloseProgressWindow(), framework::caNone) << "a late close request runs nothing again";
-    EXPECT_EQ(ShownBoxes().size(), 2u);
-}
-
-// As a real message box does, the answer comes after a message loop of its
-// own has run: the worker's updates and its close request arrive meanwhile.
-int WINAPI AnswerAfterPumping(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    framework::App().ProcessMessages();
-    return RecordBox(owner, text, caption, type);
+    EXPECT_EQ(RecordedBoxes().size(), 2u);
 }
 
 struct EarlyCloseCase {
@@ -153,7 +143,6 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
         {"Yes", IDYES, false}, {"No", IDNO, false}, {"Yes, worker held back", IDYES, true}, {"No, worker held back", IDNO, true}};
     const int kRounds = 15;
     const DWORD kHeldBackMs = 50;
-    framework::ShowMessageBox = &AnswerAfterPumping;
     for (const EarlyCloseCase& c : cases) {
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
@@ -162,8 +151,11 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
             InstallRunning = false;
             InstallSucceeded = false;
             FailureText.clear();
-            ShownBoxes().clear();
-            answers_ = {c.answer};
+            // As a real message box does, the answer comes after a message loop of
+            // its own has run: the worker's updates and its close request arrive meanwhile.
+            MessageBoxRecorder roundBoxes;
+            roundBoxes.QueueAnswer(c.answer);
+            roundBoxes.BeforeEachBox([](const RecordedBox&) { framework::App().ProcessMessages(); });
 
             bool completed = false;
             bool workerRanOn = false;
@@ -211,19 +203,19 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
             // The question, unless the worker had failed and ended before the
             // close came in; then the failure, empty only when Yes stopped the
             // worker before it failed.
-            ASSERT_FALSE(ShownBoxes().empty());
-            const ShownBox& last = ShownBoxes().back();
+            ASSERT_FALSE(RecordedBoxes().empty());
+            const RecordedBox& last = RecordedBoxes().back();
             EXPECT_EQ(last.type, static_cast<UINT>(MB_OK));
             EXPECT_EQ(last.caption, "Error");
-            if (ShownBoxes().size() == 2) {
-                EXPECT_EQ(ShownBoxes()[0].text, kStopQuestion);
+            if (RecordedBoxes().size() == 2) {
+                EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
                 if (c.answer == IDNO) {
                     EXPECT_EQ(last.text, "Decompress failed!");
                 } else {
                     EXPECT_TRUE(last.text.empty() || last.text == "Decompress failed!") << last.text;
                 }
             } else {
-                EXPECT_EQ(ShownBoxes().size(), 1u);
+                EXPECT_EQ(RecordedBoxes().size(), 1u);
                 EXPECT_EQ(last.text, "Decompress failed!");
             }
         }
@@ -237,16 +229,7 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
 std::uint64_t WriteSlowProductArchive(const std::string& path, const char* name) {
     const std::uint32_t kStretch = 1 << 20;
     const std::uint32_t kStretches = 512;
-    std::vector<unsigned char> stretch;
-    std::uint32_t seed = 12345;
-    const char* const words[] = {"norix ", "video ", "phone ", "client ", "setup ", "archive ", "record ", "block ",
-                                 "stream ", "window ", "worker ", "folder ", "update ", "brand ", "skin ", "sound "};
-    while (stretch.size() < kStretch) {
-        seed = seed * 1103515245u + 12345u;
-        const char* word = words[(seed >> 16) % 16];
-        stretch.insert(stretch.end(), word, word + std::strlen(word));
-    }
-    stretch.resize(kStretch);
+    const Bytes stretch = TextLike(kStretch, 12345);
 
     std::vector<unsigned char> first;
     norix::formats::WriteArchiveRecord(
@@ -303,7 +286,7 @@ TEST_F(Completion, YesDuringTheDecodeEndsTheWorkerLongBeforeTheDecodeWouldHaveEn
     const double bytesPerMs = static_cast<double>(secondSize - firstSize) / std::max<DWORD>(secondAt - firstAt, 1);
     const double remainingMs = static_cast<double>(decodedSize - secondSize) / bytesPerMs;
 
-    answers_ = {IDYES};
+    boxes_->QueueAnswer(IDYES);
     const DWORD askedAt = ::GetTickCount();
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
     const DWORD stopMs = ::GetTickCount() - askedAt;
@@ -314,9 +297,9 @@ TEST_F(Completion, YesDuringTheDecodeEndsTheWorkerLongBeforeTheDecodeWouldHaveEn
                                         << static_cast<long>(remainingMs) << " ms to go";
     EXPECT_LT(stopMs, 5000u);
     std::printf("stop took %lu ms; the decode had %ld ms to go\n", stopMs, static_cast<long>(remainingMs));
-    ASSERT_EQ(ShownBoxes().size(), 2u);
-    EXPECT_EQ(ShownBoxes()[0].text, kStopQuestion);
-    EXPECT_EQ(ShownBoxes()[1].text, "");
+    ASSERT_EQ(RecordedBoxes().size(), 2u);
+    EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
+    EXPECT_EQ(RecordedBoxes()[1].text, "");
     EXPECT_FALSE(IsFile(temporary));
     EXPECT_FALSE(IsFile(install_ + "big.bin"));
     EXPECT_FALSE(IsFolder(workspace_));
@@ -366,7 +349,7 @@ TEST_P(CompletionSuccess, StartsFirstRunRegistersShowsTheDialogAndRefreshesTheSh
 
     ASSERT_TRUE(answered) << "the completion dialog did not show";
     EXPECT_EQ(action, framework::caHide);
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(RecordedBoxes().empty());
     EXPECT_EQ(seen.caption, "Choose follow-up operation");
     EXPECT_EQ(seen.text, "Foo procedures have been installed successfully.");
     EXPECT_EQ(seen.checkBox, "Run Foo procedures Immediately.");

@@ -12,6 +12,7 @@
 #include "formats/archive_stream.h"
 #include "setup/framework/handles.h"
 #include "setup/install/compress.h"
+#include "test_files.h"
 
 namespace norix::testing {
 namespace {
@@ -90,43 +91,15 @@ void AppendRecord(Bytes& plain, const std::string& name, const std::string& data
 class Extractor : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        ::CreateDirectoryA("C:\\norix-extractor-tests", nullptr);
-        root_ = std::string("C:\\norix-extractor-tests\\") + info->test_suite_name() + "." + info->name() + "\\";
-        for (char& c : root_)
-            if (c == '/') c = '_';
-        RemoveTree(root_);
-        ASSERT_TRUE(::CreateDirectoryA(root_.c_str(), nullptr)) << root_;
-        destination_ = root_ + "out\\";
+        ASSERT_TRUE(IsFolder(root_.Path())) << root_.Path();
+        destination_ = root_ / "out\\";
         ASSERT_TRUE(::CreateDirectoryA(destination_.c_str(), nullptr));
-    }
-    void TearDown() override {
-        RemoveTree(root_);
-        ::RemoveDirectoryA("C:\\norix-extractor-tests");  // only once the last test's folder is gone
-    }
-
-    static void RemoveTree(const std::string& folder) {
-        WIN32_FIND_DATAA found{};
-        framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &found));
-        if (find) {
-            do {
-                const std::string name = found.cFileName;
-                if (name == "." || name == "..") continue;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveTree(folder + name + "\\");
-                } else {
-                    ::DeleteFileA((folder + name).c_str());
-                }
-            } while (::FindNextFileA(find.Get(), &found));
-        }
-        find.Reset();
-        ::RemoveDirectoryA(folder.c_str());
     }
 
     // Compresses the plain record bytes into root\archive.nzip.
     std::string WriteArchive(const Bytes& plain) {
         const Bytes compressed = norix::formats::CompressArchive(plain);
-        const std::string path = root_ + "archive.nzip";
+        const std::string path = root_ / "archive.nzip";
         WriteAll(path, std::string(compressed.begin(), compressed.end()));
         return path;
     }
@@ -143,7 +116,7 @@ protected:
         return names;
     }
 
-    std::string root_;
+    ScratchFolder root_;
     std::string destination_;
     CCompress compressor_{LibraryPath()};
 };
@@ -162,7 +135,7 @@ TEST_F(Extractor, WritesEveryRecordWithItsTimesAndLargeDataInPieces) {
     EXPECT_EQ(ReadAll(destination_ + "0x0804.ini"), "[Messages]\r\n1=x\r\n");
     EXPECT_EQ(ReadAll(destination_ + "large.bin"), large);
     EXPECT_EQ(ReadAll(destination_ + "empty.txt"), "");
-    const bool checkCreation = CreationTimesPersist(root_);
+    const bool checkCreation = CreationTimesPersist(root_.Path());
     for (const char* name : {"0x0804.ini", "large.bin", "empty.txt"}) ExpectStoredTimes(destination_ + name, checkCreation);
     EXPECT_FALSE(Exists(destination_ + ".ntmp"));
 }
@@ -205,7 +178,7 @@ TEST_F(Extractor, ExistingFileIsReplacedAndTakesTheStoredTimes) {
     AppendRecord(plain, "a.txt", "new");
     ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
     EXPECT_EQ(ReadAll(destination_ + "a.txt"), "new");
-    ExpectStoredTimes(destination_ + "a.txt", CreationTimesPersist(root_));
+    ExpectStoredTimes(destination_ + "a.txt", CreationTimesPersist(root_.Path()));
 }
 
 TEST_F(Extractor, RecordRunningPastTheEndFailsKeepingEarlierOutputs) {
@@ -240,13 +213,13 @@ TEST_F(Extractor, DestinationOf255CharactersIsRefused) {
 }
 
 TEST_F(Extractor, MissingArchiveFailsWithoutATemporaryFile) {
-    EXPECT_FALSE(compressor_.ExtractArchive(root_ + "missing.nzip", destination_));
+    EXPECT_FALSE(compressor_.ExtractArchive(root_ / "missing.nzip", destination_));
     EXPECT_TRUE(OutputNames().empty());
 }
 
 TEST_F(Extractor, CorruptArchiveFailsWithoutATemporaryFile) {
-    WriteAll(root_ + "corrupt.nzip", "this is no compressed stream at all");
-    EXPECT_FALSE(compressor_.ExtractArchive(root_ + "corrupt.nzip", destination_));
+    WriteAll(root_ / "corrupt.nzip", "this is no compressed stream at all");
+    EXPECT_FALSE(compressor_.ExtractArchive(root_ / "corrupt.nzip", destination_));
     EXPECT_TRUE(OutputNames().empty());
 }
 
@@ -258,7 +231,7 @@ TEST_F(Extractor, UnsafeNamesAreRefusedAndNothingLandsOutside) {
         AppendRecord(plain, name, "evil");
         EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_)) << '"' << name << '"';
         EXPECT_TRUE(OutputNames().empty()) << '"' << name << '"';
-        EXPECT_FALSE(Exists(root_ + "evil.txt")) << '"' << name << '"';
+        EXPECT_FALSE(Exists(root_ / "evil.txt")) << '"' << name << '"';
         EXPECT_FALSE(Exists("C:\\evil.txt")) << '"' << name << '"';
     }
 }

@@ -129,9 +129,9 @@ TEST_F(FormsTest, HandlerExceptionIsShownAndTheLoopGoesOn) {
     PostClick(form.bitBtn1);
     PostClick(form.bitBtn2);
     EXPECT_EQ(form.ShowModal(), mrCancel);
-    ASSERT_EQ(ShownBoxes().size(), 1u);
-    EXPECT_EQ(ShownBoxes()[0].text, "boom");
-    EXPECT_EQ(ShownBoxes()[0].caption, "framework_test");
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_EQ(RecordedBoxes()[0].text, "boom");
+    EXPECT_EQ(RecordedBoxes()[0].caption, "framework_test");
 }
 
 FormDesign ProgressDesign() {

@@ -13,16 +13,9 @@ bool HaveDisplay() {
 
 void FrameworkTest::SetUp() {
     boxes_ = std::make_unique<MessageBoxRecorder>();
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::string("C:\\framework-tests\\") + test->name() + "\\";
-    RemoveTree(folder_);
-    ::CreateDirectoryA("C:\\framework-tests", nullptr);
-    ASSERT_TRUE(::CreateDirectoryA(folder_.c_str(), nullptr)) << folder_;
+    ASSERT_TRUE(IsFolder(folder_.Path())) << folder_.Path();
 }
 
-void FrameworkTest::TearDown() {
-    RemoveTree(folder_);
-    boxes_.reset();
-}
+void FrameworkTest::TearDown() { boxes_.reset(); }
 
 }  // namespace norix::testing

@@ -11,22 +11,19 @@
 #include <vector>
 
 #include "message_box_recorder.h"
+#include "test_files.h"
 
 namespace norix::testing {
-
-using ShownBox = RecordedBox;
-// Every box shown since the test began, in order.
-inline std::vector<ShownBox>& ShownBoxes() { return RecordedBoxes(); }
 
 class FrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    std::string Path(const std::string& name) const { return folder_ + name; }
+    std::string Path(const std::string& name) const { return folder_ / name; }
 
 private:
     std::unique_ptr<MessageBoxRecorder> boxes_;
-    std::string folder_;
+    ScratchFolder folder_;
 };
 
 // Windows need a display; without one (no Xvfb) the window tests are skipped.

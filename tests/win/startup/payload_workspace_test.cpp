@@ -146,10 +146,10 @@ std::vector<std::string> WorkspaceFiles() {
 }
 
 void ExpectOnlyBox(const char* text) {
-    ASSERT_EQ(ShownBoxes().size(), 1u);
-    EXPECT_EQ(ShownBoxes()[0].text, text);
-    EXPECT_EQ(ShownBoxes()[0].caption, "Error");
-    EXPECT_EQ(ShownBoxes()[0].type, static_cast<UINT>(MB_OK));
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_EQ(RecordedBoxes()[0].text, text);
+    EXPECT_EQ(RecordedBoxes()[0].caption, "Error");
+    EXPECT_EQ(RecordedBoxes()[0].type, static_cast<UINT>(MB_OK));
 }
 
 TEST_F(PayloadTest, FileWithoutMarkerShowsOnlyTheMarkerMessage) {
@@ -195,14 +195,14 @@ TEST_F(PayloadTest, BuiltInMessagesFollowTheSystemLocale) {
     const struct { LCID locale; bool chinese; } cases[] = {
         {2052, true}, {3076, true}, {1028, true}, {4100, true}, {1033, false}, {2057, false}, {5124, false}};
     for (const auto& c : cases) {
-        ShownBoxes().clear();
+        RecordedBoxes().clear();
         SetSystemLocale(c.locale);
         EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
-        ASSERT_EQ(ShownBoxes().size(), 1u);
-        EXPECT_EQ(ShownBoxes()[0].text,
+        ASSERT_EQ(RecordedBoxes().size(), 1u);
+        EXPECT_EQ(RecordedBoxes()[0].text,
                   c.chinese ? builtin_texts::kMarkerMessageChinese : builtin_texts::kMarkerMessageEnglish)
             << c.locale;
-        EXPECT_EQ(ShownBoxes()[0].caption, c.chinese ? builtin_texts::kErrorCaptionChinese : "Error") << c.locale;
+        EXPECT_EQ(RecordedBoxes()[0].caption, c.chinese ? builtin_texts::kErrorCaptionChinese : "Error") << c.locale;
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F(PayloadTest, ShippedPayloadFillsTheWorkspaceAndLoadsTheLibrary) {
 
     ASSERT_TRUE(PrepareWorkspaceFrom(setupPath));
 
-    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_TRUE(RecordedBoxes().empty());
     for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadBytes(WorkspaceDir + kMemberNames[i]), members[i]) << i;
     for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
         EXPECT_EQ(ReadBytes(WorkspaceDir + name), ReadBytes(LanguageFolder() + name)) << name;
@@ -247,7 +247,7 @@ bool MakeFolderEverybodyMayWrite(const std::string& folder) {
 
 void ExpectPlantedWorkspaceHandled(const PlantedWorkspace& planted, const std::string& setupPath) {
     SCOPED_TRACE(planted.what);
-    ShownBoxes().clear();
+    RecordedBoxes().clear();
     bool prepared = false;
     {
         TDelTmpFile guard;
@@ -255,7 +255,7 @@ void ExpectPlantedWorkspaceHandled(const PlantedWorkspace& planted, const std::s
     }
     if (planted.replaced) {
         EXPECT_TRUE(prepared);
-        EXPECT_TRUE(ShownBoxes().empty());
+        EXPECT_TRUE(RecordedBoxes().empty());
         EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir)) << "the guard removes the replacement";
     } else {
         EXPECT_FALSE(prepared);
@@ -406,13 +406,13 @@ TEST_P(SignedPayloadTest, TableAtTheEndIsPassedOverAnyOtherIsNoSignature) {
     const bool prepared = PrepareWorkspaceFrom(setupPath);
     if (c.message == nullptr) {
         ASSERT_TRUE(prepared) << c.what;
-        EXPECT_TRUE(ShownBoxes().empty()) << c.what;
+        EXPECT_TRUE(RecordedBoxes().empty()) << c.what;
         for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadBytes(WorkspaceDir + kMemberNames[i]), members[i]) << c.what << i;
         return;
     }
     EXPECT_FALSE(prepared) << c.what;
-    ASSERT_EQ(ShownBoxes().size(), 1u) << c.what;
-    EXPECT_EQ(ShownBoxes()[0].text, c.message) << c.what;
+    ASSERT_EQ(RecordedBoxes().size(), 1u) << c.what;
+    EXPECT_EQ(RecordedBoxes()[0].text, c.message) << c.what;
     EXPECT_TRUE(WorkspaceFiles().empty()) << c.what;
 }
 

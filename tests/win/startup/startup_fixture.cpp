@@ -1,6 +1,5 @@
 #include "startup_fixture.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -30,13 +29,6 @@ std::string ToWindowsPath(std::string path) {
 
 void SetSystemLocale(LCID locale) { CurrentLocale = locale; }
 
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
 std::string LanguageFolder() { return ToWindowsPath(NORIX_LANGUAGE_DIR) + "\\"; }
 
 std::string LengthField(std::uint32_t length) {
@@ -65,20 +57,13 @@ void StartupTest::SetUp() {
     MainExeName.clear();
     for (auto& length : PayloadMemberLengths) length = 0;
     RemoveTree(WorkspaceDir);
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = test->name();
-    std::replace(name.begin(), name.end(), '/', '_');  // a parameterised test's "Name/3"
-    scratch_ = std::string("C:\\startup-tests\\") + name + "\\";
-    RemoveTree(scratch_);
-    ::CreateDirectoryA("C:\\startup-tests", nullptr);
-    ASSERT_TRUE(::CreateDirectoryA(scratch_.c_str(), nullptr)) << scratch_;
+    ASSERT_TRUE(IsFolder(scratch_.Path())) << scratch_.Path();
 }
 
 void StartupTest::TearDown() {
     TheCompressor.reset();
     ForgetMessageCatalogue();
     RemoveTree(kWorkspaceFolder);
-    RemoveTree(scratch_);
     boxes_.reset();
     framework::SystemDefaultLocale = &::GetSystemDefaultLCID;
 }

@@ -17,15 +17,8 @@
 
 namespace norix::testing {
 
-using ShownBox = RecordedBox;
-// Every box shown since the fixture began, in order.
-inline std::vector<ShownBox>& ShownBoxes() { return RecordedBoxes(); }
-
 void SetSystemLocale(LCID locale);
 
-// The folder of the running test program (ends with a backslash): the
-// library, the small host program and the test program lie there.
-std::string ProgramFolder();
 // <build>/lang/ as a Windows path: the shipped language files.
 std::string LanguageFolder();
 
@@ -43,11 +36,11 @@ protected:
     void TearDown() override;
 
     // A scratch folder outside the workspace, removed after the test.
-    std::string Scratch(const std::string& name) const { return scratch_ + name; }
+    std::string Scratch(const std::string& name) const { return scratch_ / name; }
 
 private:
     std::unique_ptr<MessageBoxRecorder> boxes_;
-    std::string scratch_;
+    ScratchFolder scratch_;
 };
 
 }  // namespace norix::testing

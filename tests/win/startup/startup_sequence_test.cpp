@@ -15,8 +15,8 @@ using StartupSequenceTest = StartupTest;
 TEST_F(StartupSequenceTest, SetupWithoutPayloadEndsWithZeroAndNoWorkspace) {
     EXPECT_EQ(RunSetup(), 0);
     EXPECT_EQ(WorkspaceDir, "C:\\~PhoneSetupTemp\\");
-    ASSERT_EQ(ShownBoxes().size(), 1u);
-    EXPECT_EQ(ShownBoxes()[0].text, "Illegal setup program!");
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_EQ(RecordedBoxes()[0].text, "Illegal setup program!");
     EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir));
 }
 

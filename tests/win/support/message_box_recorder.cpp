@@ -1,6 +1,7 @@
 #include "message_box_recorder.h"
 
 #include <atomic>
+#include <utility>
 
 namespace norix::testing {
 namespace {
@@ -37,8 +38,10 @@ std::vector<RecordedBox>& RecordedBoxes() {
 int WINAPI MessageBoxRecorder::Record(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     MessageBoxRecorder* recorder = Active;
     if (recorder == nullptr) return IDOK;
+    RecordedBox box{text ? text : "", caption ? caption : "", type};
+    if (recorder->beforeEachBox_) recorder->beforeEachBox_(box);
     std::lock_guard<std::mutex> hold(recorder->lock_);
-    recorder->boxes_.push_back({text ? text : "", caption ? caption : "", type});
+    recorder->boxes_.push_back(std::move(box));
     if ((type & MB_TYPEMASK) == MB_OK || recorder->answers_.empty()) return IDOK;
     const int answer = recorder->answers_.front();
     recorder->answers_.pop_front();

@@ -1,14 +1,17 @@
 // Message boxes recorded instead of shown: while a recorder lives, the
 // framework's message-box seam records each box's text, caption and type and
 // answers it, from a queue of answers the test has given or with IDOK; the
-// seam it found is put back when the recorder ends.
+// seam it found is put back when the recorder ends. Recorders nest: the
+// newest has the seam until it ends.
 #pragma once
 
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setup/framework/seams.h"
@@ -35,6 +38,11 @@ public:
     // `answer`; questions beyond the queue, and every OK box, get IDOK.
     void QueueAnswer(int answer);
 
+    // Runs `action` on each box before it is recorded and answered, on the
+    // thread that shows it and with no lock held: a real box runs a message
+    // loop of its own meanwhile, and the action may show boxes itself.
+    void BeforeEachBox(std::function<void(const RecordedBox& box)> action) { beforeEachBox_ = std::move(action); }
+
     // The recorder that has the seam now; null when none has.
     static MessageBoxRecorder* Current();
 
@@ -44,6 +52,7 @@ private:
     std::mutex lock_;
     std::vector<RecordedBox> boxes_;
     std::deque<int> answers_;
+    std::function<void(const RecordedBox&)> beforeEachBox_;
     decltype(framework::ShowMessageBox) previousSeam_;
     MessageBoxRecorder* previousRecorder_;
 };

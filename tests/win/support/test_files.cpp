@@ -6,26 +6,43 @@
 
 #include "host_files.h"
 #include "setup/framework/handles.h"
+#include "tests/support/temp_folder.h"
 
 namespace norix::testing {
 
-void RemoveTree(const std::string& folder) {
-    // A link in the tree goes itself; what it points at is not the test's.
-    if (RemoveIfLink(folder)) return;
+namespace {
+
+const char kScratchRoot[] = "C:\\norix-tests";
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() : path_(std::string(kScratchRoot) + "\\" + TestFolderName() + "\\") {
+    ::CreateDirectoryA(kScratchRoot, nullptr);
+    RemoveTree(path_);  // left over from an interrupted run
+    ::CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+    RemoveTree(path_);
+    ::RemoveDirectoryA(kScratchRoot);  // only once the last test's folder is gone
+}
+
+void RemoveTree(const std::string& path) {
+    if (path.empty() || RemoveIfLink(path)) return;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileA(path.c_str());
+        return;
+    }
+    const std::string folder = path.back() == '\\' ? path : path + "\\";
     WIN32_FIND_DATAA entry;
     framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
     if (find) {
         do {
             const std::string name = entry.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string path = folder + name;
-            if (RemoveIfLink(path)) continue;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path + "\\");
-            } else {
-                ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileA(path.c_str());
-            }
+            if (name != "." && name != "..") RemoveTree(folder + name);
         } while (::FindNextFileA(find.Get(), &entry));
     }
     find.Reset();
@@ -60,6 +77,13 @@ bool IsFile(const std::string& path) {
 bool IsFolder(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ProgramFolder() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string program = path;
+    return program.substr(0, program.find_last_of('\\') + 1);
 }
 
 }  // namespace norix::testing

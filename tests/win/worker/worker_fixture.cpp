@@ -82,13 +82,6 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string program = path;
-    return program.substr(0, program.find_last_of('\\') + 1);
-}
-
 std::string WindowsUpdaterPath() {
     char folder[MAX_PATH] = {};
     ::GetWindowsDirectoryA(folder, MAX_PATH);
@@ -96,14 +89,9 @@ std::string WindowsUpdaterPath() {
 }
 
 void WorkerTest::SetUp() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    ::CreateDirectoryA("C:\\norix-worker-tests", nullptr);
-    root_ = std::string("C:\\norix-worker-tests\\") + info->test_suite_name() + "." + info->name() + "\\";
-    std::replace(root_.begin(), root_.end(), '/', '_');
-    RemoveTree(root_);
-    ASSERT_TRUE(::CreateDirectoryA(root_.c_str(), nullptr)) << root_;
-    workspace_ = root_ + "ws\\";
-    install_ = root_ + "install\\";
+    ASSERT_TRUE(IsFolder(root_.Path())) << root_.Path();
+    workspace_ = root_ / "ws\\";
+    install_ = root_ / "install\\";
     ASSERT_TRUE(::CreateDirectoryA(install_.c_str(), nullptr));
     ::DeleteFileA(WindowsUpdaterPath().c_str());
 
@@ -133,7 +121,6 @@ void WorkerTest::TearDown() {
     TheCompressor.reset();
     ForgetMessageCatalogue();
     ::DeleteFileA(WindowsUpdaterPath().c_str());
-    RemoveTree(root_);
 }
 
 void WorkerTest::WriteProductArchive(const std::vector<Member>& members) {

@@ -36,8 +36,6 @@ extern const char kSkinProfile[];
 // Names in a folder, "." and ".." left out, sorted.
 std::vector<std::string> NamesIn(const std::string& folder);
 
-// The folder of the running test program, ending with a backslash.
-std::string ProgramFolder();
 // The Windows folder's selfhood.exe, where the worker copies the updater.
 std::string WindowsUpdaterPath();
 
@@ -55,7 +53,7 @@ protected:
     // Starts the worker and waits until its thread has ended.
     void RunWorker();
 
-    std::string root_;       // the test's own folder
+    ScratchFolder root_;     // the test's own folder
     std::string workspace_;  // WorkspaceDir
     std::string install_;    // InstallDir
     RecordingView view_;
