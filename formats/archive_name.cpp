@@ -97,8 +97,9 @@ std::string InstalledNameProblem(std::string_view name, bool isFolder) {
     if (IsReservedDeviceName(name)) return "it is a reserved device name of Windows";
     if (!isFolder && IsDirArchiveName(std::string(name)))
         return "a file whose name ends in \".dir\" would be taken for a folder's archive";
-    if (EqualsIgnoringAsciiCase(name, ".ntmp"))
-        return "\".ntmp\" is the setup's temporary file in every folder it unpacks";
+    if (EqualsIgnoringAsciiCase(name, kExtractorTemporaryName))
+        return "\"" + std::string(kExtractorTemporaryName) +
+               "\" is the setup's temporary file in every folder it unpacks";
     return {};
 }
 

@@ -4,7 +4,7 @@ std::string WorkspaceDir;
 std::string InstallDir;
 std::string BrandName;
 std::string MainExeName;
-std::uint32_t PayloadMemberLengths[4] = {0, 0, 0, 0};
+std::uint32_t PayloadMemberLengths[norix::formats::kPayloadMemberCount] = {};
 std::string LanguageTag;
 
 volatile bool InstallRunning = false;

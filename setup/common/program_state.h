@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/payload_trailer.h"
+
 class CCompress;             // setup/install/compress.h
 enum class CompletionStage;  // setup/ui/untMain.h
 
@@ -27,7 +29,7 @@ extern std::string MainExeName;   // the profile's `main`, ASCII letters upper-c
 // Written by ExtractPayloadMember on the main thread during start-up: the
 // lengths of the members copied so far, by member index. Member i is found
 // from the lengths of members 0 to i - 1, so members are copied in index order.
-extern std::uint32_t PayloadMemberLengths[4];
+extern std::uint32_t PayloadMemberLengths[norix::formats::kPayloadMemberCount];
 
 // "0x" and the locale identifier in at least four lower-case hex digits: the
 // language file's name. Written by ResolveLanguageTag at the first message

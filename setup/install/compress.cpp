@@ -22,9 +22,8 @@ using norix::formats::RecordStatus;
 
 // The longest path FolderOfPath takes.
 constexpr std::size_t kMaxPathLength = 256;
-// destination + ".ntmp" and its terminator must fit MAX_PATH.
-constexpr std::size_t kMaxDestinationLength = 254;
-constexpr char kTemporarySuffix[] = ".ntmp";
+// destination + kExtractorTemporaryName and its terminator must fit MAX_PATH.
+constexpr std::size_t kMaxDestinationLength = MAX_PATH - sizeof norix::formats::kExtractorTemporaryName;
 constexpr std::size_t kMaxOutputPathLength = MAX_PATH - 1;
 // Record data go out in writes of at most this size from one buffer of it:
 // memory stays bounded however large a member is.
@@ -242,7 +241,7 @@ bool CCompress::ExtractArchive(const std::string& archivePath, const std::string
 
     // From here on every way out deletes it: the library may leave a partial
     // file behind when it fails.
-    const TemporaryFile temporary(destination + kTemporarySuffix);
+    const TemporaryFile temporary(destination + norix::formats::kExtractorTemporaryName);
     if (!Decode(archivePath, temporary.Path(), stop)) return false;
 
     const framework::FileHandle records(::CreateFileA(temporary.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,

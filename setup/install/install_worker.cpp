@@ -62,7 +62,6 @@ namespace {
 
 const std::size_t kDirExtensionLength = sizeof norix::formats::kDirArchiveExtension - 1;
 const char kProfileName[] = "default.inf";
-const char kDirExtensionUpper[] = ".DIR";
 
 bool IsEmptyFile(const std::string& path, bool& empty) {
     framework::FileHandle member(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -97,7 +96,7 @@ bool HandleExpandedEntry(const std::string& folder, const std::string& name, Pro
     }
     // A renamed file keeps the extension of its old name here, ".EXE" or
     // ".SHA", so it is never taken for a directory archive.
-    if (framework::UpperCase(framework::ExtractFileExt(path)) == kDirExtensionUpper) {
+    if (norix::formats::IsDirArchiveName(path)) {
         if (!ExpandDirArchive(path, view)) return false;
         framework::DeleteFileAt(path);
     }
@@ -253,7 +252,7 @@ StepResult ExpandDirArchives(ProgressView& view, const std::vector<std::string>&
     for (std::size_t i = 0; i < count; ++i) {
         if (WorkerStopRequested()) return StepResult::Stopped;
         const std::string& path = installedFiles[i];
-        if (framework::UpperCase(framework::ExtractFileExt(path)) == kDirExtensionUpper) {
+        if (norix::formats::IsDirArchiveName(path)) {
             if (!ExpandDirArchive(path, view)) {
                 const DWORD error = ::GetLastError();
                 if (WorkerStopRequested()) return StepResult::Stopped;
