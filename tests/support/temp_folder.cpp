@@ -10,7 +10,10 @@
 #endif
 
 namespace norix::testing {
+namespace {
 
+// "<suite>.<test>.<n>": n counts the folders made so far, since a test may
+// hold several at once.
 std::string TestFolderName() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
@@ -20,7 +23,9 @@ std::string TestFolderName() {
     return name + "." + std::to_string(++sequence);
 }
 
-TempFolder::TempFolder() {
+}  // namespace
+
+TempFolder::TempFolder(RemoveTreeFunction removeTree) : removeTree_(removeTree) {
     const std::string name = TestFolderName();
 #ifdef _WIN32
     path_ = "C:\\norix-tests\\" + name + "\\";
@@ -28,12 +33,17 @@ TempFolder::TempFolder() {
     // Natively the test programs of several build trees may run at once.
     path_ = (std::filesystem::temp_directory_path() / ("norix-" + std::to_string(getpid()) + "-" + name)).string() + "/";
 #endif
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);  // left over from an interrupted run
+    Remove();  // left over from an interrupted run
     std::filesystem::create_directories(path_);
 }
 
-TempFolder::~TempFolder() {
+TempFolder::~TempFolder() { Remove(); }
+
+void TempFolder::Remove() const {
+    if (removeTree_ != nullptr) {
+        removeTree_(path_);
+        return;
+    }
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

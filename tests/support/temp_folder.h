@@ -11,7 +11,11 @@ namespace norix::testing {
 
 class TempFolder {
 public:
-    TempFolder();
+    // Removes a folder with everything in it.
+    using RemoveTreeFunction = void (*)(const std::string& folder);
+
+    // `removeTree` removes the folder; by default std::filesystem does.
+    explicit TempFolder(RemoveTreeFunction removeTree = nullptr);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -22,12 +26,11 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    void Remove() const;
+
+    RemoveTreeFunction removeTree_;
     std::string path_;
 };
-
-// A name for a new folder of the running test, "<suite>.<test>.<n>": n counts
-// the names given so far, since a test may hold several folders at once.
-std::string TestFolderName();
 
 // The whole file; empty when it cannot be read.
 Bytes ReadFileBytes(const std::string& path);

@@ -43,13 +43,6 @@ TEST(DirArchiveNameRule, ExpandsOnlyIntoASubFolder) {
     EXPECT_FALSE(IsSafeDirArchiveName("..dir"));    // "."
 }
 
-}  // namespace
-}  // namespace norix::testing
-
-namespace norix::testing {
-namespace {
-
-using namespace norix::formats;
 
 struct CaseKeyPair {
     const char* a;
@@ -75,13 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseKeyPair{"\xA2\xA1", "\xA2\xF1", true},           // Roman numeral one
                       CaseKeyPair{"\x81\x61", "\x81\x41", false}));        // two distinct characters, trails 'a' and 'A'
 
-}  // namespace
-}  // namespace norix::testing
-
-namespace norix::testing {
-namespace {
-
-using namespace norix::formats;
 
 struct InstalledCase {
     const char* name;

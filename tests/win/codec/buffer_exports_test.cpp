@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "norixcpr_library.h"
+#include "norixcpr_test.h"
 #include "tests/support/sample_data.h"
 
 namespace norix::testing {
 namespace {
 
-class BufferExports : public ::testing::Test {
+class BufferExports : public NorixcprTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dll.Loaded()) << dll.Path();
-        ASSERT_NE(dll.buffCompressToBuff, nullptr);
-        ASSERT_NE(dll.buffDecompressToBuff, nullptr);
-    }
-
     // Compresses with room to spare and returns the stream.
     Bytes Compress(const Bytes& data) {
         Bytes out(data.size() + data.size() / 50 + 600);
@@ -31,8 +25,6 @@ protected:
         if (code == 0) out->resize(written);
         return code;
     }
-
-    NorixcprLibrary dll;
 };
 
 TEST_F(BufferExports, RoundTripsSeveralSizes) {

@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "norixcpr_library.h"
+#include "norixcpr_test.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/temp_folder.h"
 
 namespace norix::testing {
 namespace {
 
-class FileExports : public ::testing::Test {
+class FileExports : public NorixcprTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dll.Loaded()) << dll.Path();
-        ASSERT_NE(dll.compressFile, nullptr);
-        ASSERT_NE(dll.unCompressFile, nullptr);
-    }
-
     // The stream CompressFile writes for `data`.
     Bytes StreamOf(const Bytes& data, const std::string& name) {
         WriteFileBytes(folder / (name + ".raw"), data);
@@ -22,7 +16,6 @@ protected:
         return ReadFileBytes(folder / (name + ".nzip"));
     }
 
-    NorixcprLibrary dll;
     TempFolder folder;
 };
 

@@ -22,30 +22,9 @@ using Bytes = std::vector<unsigned char>;
 constexpr std::uint64_t kCreated = 130000000000000000ull;  // 2012-12-15
 constexpr std::uint64_t kWritten = 131000000000000000ull;  // 2016-02-17
 
-std::string LibraryPath() {
-    char module[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, module, MAX_PATH);
-    std::string path = module;
-    return path.substr(0, path.rfind('\\') + 1) + "norixcpr.dll";
-}
+std::string LibraryPath() { return ProgramFolder() + "norixcpr.dll"; }
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string ReadAll(const std::string& path) {
-    framework::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return "<missing>";
-    std::string data(::GetFileSize(file.Get(), nullptr), '\0');
-    DWORD got = 0;
-    if (!data.empty()) ::ReadFile(file.Get(), &data[0], static_cast<DWORD>(data.size()), &got, nullptr);
-    return data;
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-    framework::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(file) << path;
-    DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr));
-}
 
 void FileTimes(const std::string& path, std::uint64_t& created, std::uint64_t& written) {
     framework::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -100,21 +79,11 @@ protected:
     std::string WriteArchive(const Bytes& plain) {
         const Bytes compressed = norix::formats::CompressArchive(plain);
         const std::string path = root_ / "archive.nzip";
-        WriteAll(path, std::string(compressed.begin(), compressed.end()));
+        WriteBytes(path, std::string(compressed.begin(), compressed.end()));
         return path;
     }
 
-    std::vector<std::string> OutputNames() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found{};
-        framework::FindHandle find(::FindFirstFileA((destination_ + "*").c_str(), &found));
-        if (!find) return names;
-        do {
-            const std::string name = found.cFileName;
-            if (name != "." && name != "..") names.push_back(name);
-        } while (::FindNextFileA(find.Get(), &found));
-        return names;
-    }
+    std::vector<std::string> OutputNames() const { return NamesIn(destination_); }
 
     ScratchFolder root_;
     std::string destination_;
@@ -132,9 +101,9 @@ TEST_F(Extractor, WritesEveryRecordWithItsTimesAndLargeDataInPieces) {
     AppendRecord(plain, "empty.txt", "");
     ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
 
-    EXPECT_EQ(ReadAll(destination_ + "0x0804.ini"), "[Messages]\r\n1=x\r\n");
-    EXPECT_EQ(ReadAll(destination_ + "large.bin"), large);
-    EXPECT_EQ(ReadAll(destination_ + "empty.txt"), "");
+    EXPECT_EQ(ReadBytes(destination_ + "0x0804.ini"), "[Messages]\r\n1=x\r\n");
+    EXPECT_EQ(ReadBytes(destination_ + "large.bin"), large);
+    EXPECT_EQ(ReadBytes(destination_ + "empty.txt"), "");
     const bool checkCreation = CreationTimesPersist(root_.Path());
     for (const char* name : {"0x0804.ini", "large.bin", "empty.txt"}) ExpectStoredTimes(destination_ + name, checkCreation);
     EXPECT_FALSE(Exists(destination_ + ".ntmp"));
@@ -153,7 +122,7 @@ TEST_F(Extractor, SmallRecordsAcrossTheReadBufferEdges) {
     ASSERT_GT(plain.size(), 409600u);
     ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
     EXPECT_EQ(OutputNames().size(), contents.size());
-    for (int i = 0; i < 3000; ++i) EXPECT_EQ(ReadAll(destination_ + "f" + std::to_string(i) + ".txt"), contents[i]) << i;
+    for (int i = 0; i < 3000; ++i) EXPECT_EQ(ReadBytes(destination_ + "f" + std::to_string(i) + ".txt"), contents[i]) << i;
 }
 
 TEST_F(Extractor, EmptyArchiveWritesNothing) {
@@ -167,17 +136,17 @@ TEST_F(Extractor, OneToThreeStrayBytesAreIgnored) {
         AppendRecord(plain, "a.txt", "abc");
         plain.insert(plain.end(), stray, 0x5A);
         EXPECT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_)) << stray;
-        EXPECT_EQ(ReadAll(destination_ + "a.txt"), "abc");
+        EXPECT_EQ(ReadBytes(destination_ + "a.txt"), "abc");
         EXPECT_EQ(OutputNames().size(), 1u) << stray;
     }
 }
 
 TEST_F(Extractor, ExistingFileIsReplacedAndTakesTheStoredTimes) {
-    WriteAll(destination_ + "a.txt", "an older and longer content");
+    WriteBytes(destination_ + "a.txt", "an older and longer content");
     Bytes plain;
     AppendRecord(plain, "a.txt", "new");
     ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
-    EXPECT_EQ(ReadAll(destination_ + "a.txt"), "new");
+    EXPECT_EQ(ReadBytes(destination_ + "a.txt"), "new");
     ExpectStoredTimes(destination_ + "a.txt", CreationTimesPersist(root_.Path()));
 }
 
@@ -187,18 +156,18 @@ TEST_F(Extractor, RecordRunningPastTheEndFailsKeepingEarlierOutputs) {
     AppendRecord(plain, "second.txt", std::string(100, 's'));
     plain.resize(plain.size() - 90);
     EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
-    EXPECT_EQ(ReadAll(destination_ + "first.txt"), "kept");
+    EXPECT_EQ(ReadBytes(destination_ + "first.txt"), "kept");
     EXPECT_FALSE(Exists(destination_ + "second.txt"));
     EXPECT_FALSE(Exists(destination_ + ".ntmp"));
 }
 
 TEST_F(Extractor, DamagedRecordLeavesAnExistingFileOfItsNameAlone) {
-    WriteAll(destination_ + "second.txt", "the user's file");
+    WriteBytes(destination_ + "second.txt", "the user's file");
     Bytes plain;
     AppendRecord(plain, "second.txt", std::string(100, 's'));
     plain.resize(plain.size() - 1);
     EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
-    EXPECT_EQ(ReadAll(destination_ + "second.txt"), "the user's file");
+    EXPECT_EQ(ReadBytes(destination_ + "second.txt"), "the user's file");
 }
 
 TEST_F(Extractor, DestinationOf255CharactersIsRefused) {
@@ -218,7 +187,7 @@ TEST_F(Extractor, MissingArchiveFailsWithoutATemporaryFile) {
 }
 
 TEST_F(Extractor, CorruptArchiveFailsWithoutATemporaryFile) {
-    WriteAll(root_ / "corrupt.nzip", "this is no compressed stream at all");
+    WriteBytes(root_ / "corrupt.nzip", "this is no compressed stream at all");
     EXPECT_FALSE(compressor_.ExtractArchive(root_ / "corrupt.nzip", destination_));
     EXPECT_TRUE(OutputNames().empty());
 }
@@ -262,7 +231,7 @@ TEST_F(Extractor, NoAllocationFailureLeavesTheTemporaryFileOrAPartialOutput) {
         for (const auto& record : records) {
             const std::string path = destination_ + record.first;
             if (Exists(path)) {
-                EXPECT_EQ(ReadAll(path), record.second) << record.first;
+                EXPECT_EQ(ReadBytes(path), record.second) << record.first;
             }
         }
         if (!failed) {

@@ -36,7 +36,7 @@ TEST_F(FileUtilsTest, FileTestCountsOnlyFilesWithADosTime) {
     std::ofstream(path) << "x";
     for (const auto& c : cases) {
         SetLastWrite(path, c.year, 6, 15);
-        EXPECT_EQ(FileExists(path), c.counts) << c.year;
+        EXPECT_EQ(framework::FileExists(path), c.counts) << c.year;
     }
 }
 
@@ -51,7 +51,7 @@ TEST_F(FileUtilsTest, FileAndFolderTests) {
         {Path("*.txt"), false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FileExists(c.path), c.file) << c.path;
+        EXPECT_EQ(framework::FileExists(c.path), c.file) << c.path;
         EXPECT_EQ(DirectoryExists(c.path), c.folder) << c.path;
     }
 }
@@ -67,8 +67,8 @@ TEST_F(FileUtilsTest, RenameAndDelete) {
     std::ofstream(Path("NORIX.EXE")) << "x";
     std::ofstream(Path("taken")) << "y";
     EXPECT_TRUE(RenameFile(Path("NORIX.EXE"), Path("FOO.EXE")));
-    EXPECT_FALSE(FileExists(Path("NORIX.EXE")));
-    EXPECT_TRUE(FileExists(Path("FOO.EXE")));
+    EXPECT_FALSE(framework::FileExists(Path("NORIX.EXE")));
+    EXPECT_TRUE(framework::FileExists(Path("FOO.EXE")));
     EXPECT_FALSE(RenameFile(Path("FOO.EXE"), Path("taken")));  // an existing target is not replaced
     EXPECT_FALSE(RenameFile(Path("missing"), Path("other")));
     EXPECT_TRUE(DeleteFileAt(Path("FOO.EXE")));
@@ -79,7 +79,7 @@ TEST_F(FileUtilsTest, ModuleFileNameIsTheRunningProgram) {
     std::string name = ModuleFileName();
     ASSERT_GT(name.size(), 4u);
     EXPECT_EQ(name.substr(name.size() - 19), "\\framework_test.exe");
-    EXPECT_TRUE(FileExists(name));
+    EXPECT_TRUE(framework::FileExists(name));
 }
 
 }  // namespace

@@ -55,18 +55,23 @@ TEST_F(RefreshShortcutsTest, NoBrandLinkAnywhereCreatesOnlyTheProgramGroup) {
     ASSERT_TRUE(RefreshShortcuts());
 
     ASSERT_TRUE(IsFolder(GroupFolder()));
-    auto product = ReadLink(GroupFolder() + "\\NxShellTest.lnk");
-    ASSERT_TRUE(product);
-    EXPECT_EQ(product->target, "C:\\norix-shell-test\\install dir\\NXSHELLTEST.EXE");
-    EXPECT_EQ(product->arguments, "");
-    EXPECT_EQ(product->workingDir, "C:\\norix-shell-test\\install dir\\");
-    EXPECT_EQ(product->description, "NxShellTest av phone");
-    auto uninstaller = ReadLink(GroupFolder() + "\\Uninstall NxShellTest.lnk");
-    ASSERT_TRUE(uninstaller);
-    EXPECT_EQ(uninstaller->target, "C:\\norix-shell-test\\install dir\\Uninstall.exe");
-    EXPECT_EQ(uninstaller->arguments, "");
-    EXPECT_EQ(uninstaller->workingDir, "C:\\norix-shell-test\\install dir\\");
-    EXPECT_EQ(uninstaller->description, "Uninstall NxShellTest");
+    const struct {
+        const char* link;
+        const char* target;
+        const char* description;
+    } groupLinks[] = {
+        {"NxShellTest.lnk", "C:\\norix-shell-test\\install dir\\NXSHELLTEST.EXE", "NxShellTest av phone"},
+        {"Uninstall NxShellTest.lnk", "C:\\norix-shell-test\\install dir\\Uninstall.exe", "Uninstall NxShellTest"},
+    };
+    for (const auto& expected : groupLinks) {
+        SCOPED_TRACE(expected.link);
+        auto fields = ReadLink(GroupFolder() + "\\" + expected.link);
+        ASSERT_TRUE(fields);
+        EXPECT_EQ(fields->target, expected.target);
+        EXPECT_EQ(fields->arguments, "");
+        EXPECT_EQ(fields->workingDir, "C:\\norix-shell-test\\install dir\\");
+        EXPECT_EQ(fields->description, expected.description);
+    }
 
     for (const std::string* folder : {&folders_.userStartup, &folders_.commonStartup,
                                       &folders_.userDesktop, &folders_.commonDesktop}) {

@@ -359,12 +359,6 @@ TEST_F(PayloadTest, LeftoverWorkspaceIsUsedAndTheGuardEmptiesIt) {
     EXPECT_TRUE(framework::DirectoryExists(WorkspaceDir));
 }
 
-}  // namespace
-}  // namespace norix::testing
-
-namespace norix::testing {
-namespace {
-
 // A signed setup: the signing tool appends its certificate table behind the
 // payload, 8-byte aligned, and points the header's security directory at it.
 struct SignedCase {

@@ -18,18 +18,9 @@ LCID CurrentLocale = 1033;
 
 LCID WINAPI ChosenLocale() { return CurrentLocale; }
 
-std::string ToWindowsPath(std::string path) {
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return "Z:" + path;
-}
-
 }  // namespace
 
 void SetSystemLocale(LCID locale) { CurrentLocale = locale; }
-
-std::string LanguageFolder() { return ToWindowsPath(NORIX_LANGUAGE_DIR) + "\\"; }
 
 std::string LengthField(std::uint32_t length) {
     std::string field(4, '\0');

@@ -19,8 +19,6 @@ namespace norix::testing {
 
 void SetSystemLocale(LCID locale);
 
-// <build>/lang/ as a Windows path: the shipped language files.
-std::string LanguageFolder();
 
 // Member 3, L3, member 2, L2, member 1, L1, member 0, L0, "norix".
 std::string PayloadOf(const std::array<std::string, 4>& members);

@@ -2,30 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "host_files.h"
+#include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
-#include "tests/support/temp_folder.h"
 
 namespace norix::testing {
-
-namespace {
-
-const char kScratchRoot[] = "C:\\norix-tests";
-
-}  // namespace
-
-ScratchFolder::ScratchFolder() : path_(std::string(kScratchRoot) + "\\" + TestFolderName() + "\\") {
-    ::CreateDirectoryA(kScratchRoot, nullptr);
-    RemoveTree(path_);  // left over from an interrupted run
-    ::CreateDirectoryA(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() {
-    RemoveTree(path_);
-    ::RemoveDirectoryA(kScratchRoot);  // only once the last test's folder is gone
-}
 
 void RemoveTree(const std::string& path) {
     if (path.empty() || RemoveIfLink(path)) return;
@@ -74,16 +59,34 @@ bool IsFile(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool IsFolder(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool IsFolder(const std::string& path) { return framework::DirectoryExists(path); }
 
 std::string ProgramFolder() {
     char path[MAX_PATH] = {};
     ::GetModuleFileNameA(nullptr, path, MAX_PATH);
     const std::string program = path;
     return program.substr(0, program.find_last_of('\\') + 1);
+}
+
+std::string LanguageFolder() {
+    // Wine shows the host's file system as drive Z:.
+    std::string folder = "Z:" NORIX_LANGUAGE_DIR "\\";
+    for (char& c : folder)
+        if (c == '/') c = '\\';
+    return folder;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
+    if (!find) return names;
+    do {
+        const std::string name = entry.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileA(find.Get(), &entry));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace norix::testing

@@ -3,27 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace norix::testing {
-
-// A fresh folder for one test under C:\norix-tests\, named after the running
-// test and removed with RemoveTree when the test ends. Unlike TempFolder it
-// leaves what a host link in it points at, and removes read-only files too.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    // Path of `name` inside the folder.
-    std::string operator/(const std::string& name) const { return path_ + name; }
-    // The folder, ending with a backslash.
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Removes a folder (trailing backslash or not) with everything in it,
 // read-only files included, or a single file. A link goes itself, never what
@@ -36,8 +20,20 @@ std::string ReadBytes(const std::string& path);
 bool IsFile(const std::string& path);    // exists and is no folder
 bool IsFolder(const std::string& path);  // exists and is a folder
 
+// A test's TempFolder removed with RemoveTree: what a host link in it points
+// at stays, and read-only files go too.
+class ScratchFolder : public TempFolder {
+public:
+    ScratchFolder() : TempFolder(&RemoveTree) {}
+};
+
 // The folder of the running test program, ending with a backslash: the
 // libraries and helper programs a test needs are built beside it.
 std::string ProgramFolder();
+// The shipped language files as built (<build>/lang/), as a Windows path
+// ending with a backslash.
+std::string LanguageFolder();
+// Names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
 
 }  // namespace norix::testing

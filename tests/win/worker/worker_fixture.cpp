@@ -22,11 +22,6 @@ constexpr std::uint64_t kWritten = 131000000000000000ull;  // 2016-02-17
 
 LCID WINAPI English() { return 1033; }
 
-std::string ToWindowsPath(std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return "Z:" + path;
-}
-
 }  // namespace
 
 const char kProductProfile[] =
@@ -69,19 +64,6 @@ std::vector<Member> ShippedProduct() {
     };
 }
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
-    if (!find) return names;
-    do {
-        const std::string name = entry.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (::FindNextFileA(find.Get(), &entry));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string WindowsUpdaterPath() {
     char folder[MAX_PATH] = {};
     ::GetWindowsDirectoryA(folder, MAX_PATH);
@@ -110,7 +92,7 @@ void WorkerTest::SetUp() {
 
 void WorkerTest::PrepareWorkspace() {
     ASSERT_TRUE(::CreateDirectoryA(workspace_.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
-    ASSERT_TRUE(::CopyFileA((ToWindowsPath(NORIX_LANGUAGE_DIR) + "\\0x0809.ini").c_str(),
+    ASSERT_TRUE(::CopyFileA((LanguageFolder() + "0x0809.ini").c_str(),
                             (workspace_ + "0x0809.ini").c_str(), FALSE));
     TheCompressor = std::make_unique<CCompress>(ProgramFolder() + "norixcpr.dll");
     ASSERT_TRUE(TheCompressor->IsLoaded());

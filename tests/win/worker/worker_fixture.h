@@ -33,9 +33,6 @@ extern const char kProductProfile[];
 // skin.dir's default.inf: a skin description without a [brimset] section.
 extern const char kSkinProfile[];
 
-// Names in a folder, "." and ".." left out, sorted.
-std::vector<std::string> NamesIn(const std::string& folder);
-
 // The Windows folder's selfhood.exe, where the worker copies the updater.
 std::string WindowsUpdaterPath();
 
