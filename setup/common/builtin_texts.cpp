@@ -2,7 +2,7 @@
 // or compiler assumes for source files; the comment shows each text.
 #include "setup/common/builtin_texts.h"
 
-namespace builtin_texts {
+namespace norix::setup::builtin_texts {
 
 // 错误提示
 const char kErrorCaptionChinese[] = "\xb4\xed\xce\xf3\xcc\xe1\xca\xbe";
@@ -29,4 +29,4 @@ const char kDialogFontName[] = "\xcb\xce\xcc\xe5";
 // C:\网络电话\  (the folder's name means "network telephone")
 const char kInitialInstallFolder[] = "C:\\\xcd\xf8\xc2\xe7\xb5\xe7\xbb\xb0\\";
 
-}  // namespace builtin_texts
+}  // namespace norix::setup::builtin_texts

@@ -4,7 +4,7 @@
 // hold every text against iconv's conversion of its written form.
 #pragma once
 
-namespace builtin_texts {
+namespace norix::setup::builtin_texts {
 
 // Caption and texts of the start-up messages, Chinese.
 extern const char kErrorCaptionChinese[];
@@ -26,4 +26,4 @@ extern const char kDialogFontName[];
 // What the install path dialog's edit box shows at first.
 extern const char kInitialInstallFolder[];
 
-}  // namespace builtin_texts
+}  // namespace norix::setup::builtin_texts

@@ -7,6 +7,8 @@
 #include "setup/framework/folder_security.h"
 #include "setup/framework/handles.h"
 
+namespace norix::setup {
+
 void ClearFolder(const std::string& folder) {
     {
         // Held while it is emptied, so that it cannot be swapped for a link
@@ -30,3 +32,5 @@ void ClearFolder(const std::string& folder) {
     }
     ::RemoveDirectoryA(folder.c_str());
 }
+
+}  // namespace norix::setup

@@ -2,8 +2,12 @@
 
 #include <string>
 
+namespace norix::setup {
+
 // Deletes every file directly in `folder` (a path ending in a backslash) and
 // then removes the folder if that left it empty. Sub-folders are never
 // entered, and neither is `folder` itself when it is a link, a junction or
 // any other reparse point: then nothing happens. Nothing is reported.
 void ClearFolder(const std::string& folder);
+
+}  // namespace norix::setup

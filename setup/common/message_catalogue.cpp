@@ -8,6 +8,8 @@
 #include "setup/framework/seams.h"
 #include "setup/framework/text_utils.h"
 
+namespace norix::setup {
+
 namespace {
 
 // Created at the first lookup on the main thread and only read afterwards.
@@ -65,3 +67,5 @@ void ForgetMessageCatalogue() {
     Catalogue.reset();
     LanguageTag.clear();
 }
+
+}  // namespace norix::setup

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace norix::setup {
+
 // Table numbers of GetMessageText: the sections "Messages" and "Windows".
 constexpr int Messages = 1;
 constexpr int Windows = 2;
@@ -50,3 +52,5 @@ void ResolveLanguageTag();
 // Back to the state before the first lookup, so that a test can choose a
 // language anew; the setup itself never calls it.
 void ForgetMessageCatalogue();
+
+}  // namespace norix::setup

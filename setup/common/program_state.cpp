@@ -1,5 +1,7 @@
 #include "setup/common/program_state.h"
 
+namespace norix::setup {
+
 std::string WorkspaceDir;
 std::string InstallDir;
 std::string BrandName;
@@ -13,3 +15,5 @@ std::string FailureText;
 std::string UpdaterPath;
 HANDLE InstallThread = nullptr;
 std::atomic<bool> WorkerStopRequest{false};
+
+}  // namespace norix::setup

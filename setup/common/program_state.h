@@ -17,6 +17,8 @@
 
 #include "formats/payload_trailer.h"
 
+namespace norix::setup {
+
 class CCompress;             // setup/install/compress.h
 enum class CompletionStage;  // setup/ui/untMain.h
 
@@ -61,3 +63,5 @@ extern std::atomic<bool> WorkerStopRequest;
 // the progress window's creation, on the main thread; the worker never
 // touches it. Defined beside FormClose (untMain_close.cpp).
 extern CompletionStage TheCompletionStage;
+
+}  // namespace norix::setup

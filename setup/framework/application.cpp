@@ -5,7 +5,7 @@
 #include "setup/framework/file_utils.h"
 #include "setup/framework/seams.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 Application& App() {
     static Application application;
@@ -121,4 +121,4 @@ HWND Application::OwnerWindow() const {
     return mainForm_ ? mainForm_->Handle() : nullptr;
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -12,7 +12,7 @@
 #include "setup/framework/exception.h"
 #include "setup/framework/form.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 class Application {
 public:
@@ -69,4 +69,4 @@ private:
 // The program's one application object.
 Application& App();
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -4,7 +4,7 @@
 #include "setup/framework/exception.h"
 #include "setup/framework/form.h"
 
-namespace framework {
+namespace norix::setup::framework {
 namespace {
 
 const char kControlProperty[] = "NorixControl";
@@ -149,9 +149,6 @@ void Control::ArrangeChildren(RECT area) {
     }
 }
 
-}  // namespace framework
-
-namespace framework {
 
 bool Control::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     return HandleContainerMessage(message, wParam, lParam, result);
@@ -204,4 +201,4 @@ LRESULT CALLBACK Control::ContainerWindowProc(HWND window, UINT message, WPARAM 
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -11,7 +11,7 @@
 
 #include "setup/framework/fonts.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 class Form;
 
@@ -104,4 +104,4 @@ private:
     friend class Form;
 };
 
-}  // namespace framework
+}  // namespace norix::setup::framework

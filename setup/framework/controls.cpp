@@ -4,7 +4,7 @@
 
 #include "setup/framework/form.h"
 
-namespace framework {
+namespace norix::setup::framework {
 namespace {
 
 // The version 6 controls that the manifest asks for are only there once the
@@ -88,4 +88,4 @@ void ProgressBar::SetPosition(int position) {
     ::SendMessageA(Handle(), PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -8,7 +8,7 @@
 
 #include "setup/framework/control.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 // A one-line caption without automatic sizing, clipped at its right edge.
 class Label : public Control {
@@ -61,4 +61,4 @@ public:
     void SetPosition(int position);
 };
 
-}  // namespace framework
+}  // namespace norix::setup::framework

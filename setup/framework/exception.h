@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-namespace framework {
+namespace norix::setup::framework {
 
 // A std::exception of its own rather than a std::runtime_error: the runtime's
 // exception classes keep their message in a second string type of the
@@ -20,4 +20,4 @@ private:
     std::string message_;
 };
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace framework {
+namespace norix::setup::framework {
 namespace {
 
 bool HasDosTime(const FILETIME& utc) {
@@ -53,4 +53,4 @@ std::string ModuleFileName() {
     }
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

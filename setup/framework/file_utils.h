@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace framework {
+namespace norix::setup::framework {
 
 // True only for an existing entry that is not a folder and whose last-write
 // time, in local time, can be written as a DOS date and time (years 1980 to
@@ -26,4 +26,4 @@ bool DeleteFileAt(const std::string& path);
 // Full path of the running program's executable.
 std::string ModuleFileName();
 
-}  // namespace framework
+}  // namespace norix::setup::framework

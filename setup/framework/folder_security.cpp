@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace framework {
+namespace norix::setup::framework {
 namespace {
 
 using SidBytes = std::vector<BYTE>;
@@ -158,4 +158,4 @@ bool FolderEntry::RemoveIfEmpty() {
     return !exists_;
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -10,7 +10,7 @@
 
 #include "setup/framework/handles.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 // A protected access list (nothing inherited from the parent) that gives full
 // control to Administrators, SYSTEM and the running user, and passes the same
@@ -54,4 +54,4 @@ private:
     bool mayRemove_ = false;
 };
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <tuple>
 
-namespace framework {
+namespace norix::setup::framework {
 namespace {
 
 class FontCache {
@@ -37,4 +37,4 @@ HFONT AcquireFont(const FontSpec& spec) {
     return cache.Get(spec);
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace framework {
+namespace norix::setup::framework {
 
 struct FontSpec {
     std::string name;           // ANSI bytes, e.g. the GBK name of the Chinese dialog font
@@ -17,4 +17,4 @@ struct FontSpec {
 // every control showing it may hold the handle without owning it.
 HFONT AcquireFont(const FontSpec& spec);
 
-}  // namespace framework
+}  // namespace norix::setup::framework

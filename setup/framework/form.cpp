@@ -6,7 +6,7 @@
 #include "setup/framework/application.h"
 #include "setup/framework/exception.h"
 
-namespace framework {
+namespace norix::setup::framework {
 namespace {
 
 const UINT kPostedWorkMessage = WM_APP + 0x4E58;
@@ -198,4 +198,4 @@ bool Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
     }
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -12,7 +12,7 @@
 
 #include "setup/framework/control.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 // Modal results, as the buttons and ShowModal give them.
 constexpr int mrNone = 0;
@@ -103,4 +103,4 @@ private:
     bool modal_ = false;
 };
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace framework {
+namespace norix::setup::framework {
 
 // Owner of a value with a close function and an "empty" value.
 template <typename T, typename Traits>
@@ -148,4 +148,4 @@ private:
     HRESULT result_;
 };
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -4,7 +4,7 @@
 
 #include "setup/framework/exception.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& defaultText) const {
@@ -21,4 +21,4 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
     }
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

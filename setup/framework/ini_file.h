@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace framework {
+namespace norix::setup::framework {
 
 class IniFile {
 public:
@@ -25,4 +25,4 @@ private:
     std::string path_;
 };
 
-}  // namespace framework
+}  // namespace norix::setup::framework

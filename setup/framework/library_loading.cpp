@@ -1,6 +1,6 @@
 #include "setup/framework/library_loading.h"
 
-namespace framework {
+namespace norix::setup::framework {
 namespace {
 
 using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
@@ -38,4 +38,4 @@ HMODULE LoadLibraryByFullPath(const std::string& fullPath) {
     return ::LoadLibraryExA(fullPath.c_str(), nullptr, flags);
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace framework {
+namespace norix::setup::framework {
 
 // Limits the process's library search to the system folder: through
 // SetDefaultDllDirectories where the system has it (looked up at run time),
@@ -19,4 +19,4 @@ void RestrictLibrarySearch();
 // allows saying so. Null when it cannot be loaded.
 HMODULE LoadLibraryByFullPath(const std::string& fullPath);
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -1,6 +1,6 @@
 #include "setup/framework/paint_wait.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 void WaitWhilePainting(HANDLE object) {
     for (;;) {
@@ -12,4 +12,4 @@ void WaitWhilePainting(HANDLE object) {
     }
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

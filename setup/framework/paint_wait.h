@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace framework {
+namespace norix::setup::framework {
 
 // Waits until `object` is signalled. Meanwhile this thread's windows go on
 // painting and answer what other threads send them, so the system never
@@ -11,4 +11,4 @@ namespace framework {
 // of the waiting code's own handlers (a close event, a click) runs in between.
 void WaitWhilePainting(HANDLE object);
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -3,7 +3,7 @@
 #include "setup/framework/exception.h"
 #include "setup/framework/form.h"
 
-namespace framework {
+namespace norix::setup::framework {
 namespace {
 
 const char kPanelClass[] = "TPanel";
@@ -68,4 +68,4 @@ bool Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     return HandleContainerMessage(message, wParam, lParam, result);
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -4,7 +4,7 @@
 
 #include "setup/framework/control.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 enum class Bevel { None, Lowered, Raised };
 
@@ -29,4 +29,4 @@ private:
     Bevel inner_;
 };
 
-}  // namespace framework
+}  // namespace norix::setup::framework

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace framework {
+namespace norix::setup::framework {
 
 namespace {
 
@@ -65,4 +65,4 @@ bool TRegistry::DeleteKey(const std::string& key) {
     return DeleteKeyTree(rootKey_, key);
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

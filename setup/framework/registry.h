@@ -8,7 +8,7 @@
 
 #include "setup/framework/handles.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 class TRegistry {
 public:
@@ -41,4 +41,4 @@ private:
     RegistryKey currentKey_;
 };
 
-}  // namespace framework
+}  // namespace norix::setup::framework

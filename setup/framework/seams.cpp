@@ -1,8 +1,8 @@
 #include "setup/framework/seams.h"
 
-namespace framework {
+namespace norix::setup::framework {
 
 MessageBoxFunction ShowMessageBox = &::MessageBoxA;
 SystemLocaleFunction SystemDefaultLocale = &::GetSystemDefaultLCID;
 
-}  // namespace framework
+}  // namespace norix::setup::framework

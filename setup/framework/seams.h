@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace framework {
+namespace norix::setup::framework {
 
 using MessageBoxFunction = int(WINAPI*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 using SystemLocaleFunction = LCID(WINAPI*)();
@@ -12,4 +12,4 @@ using SystemLocaleFunction = LCID(WINAPI*)();
 extern MessageBoxFunction ShowMessageBox;       // MessageBoxA unless a test swaps it
 extern SystemLocaleFunction SystemDefaultLocale;  // GetSystemDefaultLCID unless a test swaps it
 
-}  // namespace framework
+}  // namespace norix::setup::framework

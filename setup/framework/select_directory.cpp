@@ -9,7 +9,7 @@
 #include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
 
-namespace framework {
+namespace norix::setup::framework {
 namespace {
 
 int CALLBACK PreselectFolder(HWND browser, UINT message, LPARAM, LPARAM data) {
@@ -73,4 +73,4 @@ bool SelectDirectory(const std::string& title, const std::string& root, std::str
     return true;
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

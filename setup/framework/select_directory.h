@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace framework {
+namespace norix::setup::framework {
 
 // Lets the user pick a file-system folder. `title` is the instruction text
 // above the tree; a non-empty `root` is the tree's root (else the desktop).
@@ -14,4 +14,4 @@ namespace framework {
 // suppressed while the browser is open.
 bool SelectDirectory(const std::string& title, const std::string& root, std::string& folder);
 
-}  // namespace framework
+}  // namespace norix::setup::framework

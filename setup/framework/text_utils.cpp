@@ -1,6 +1,6 @@
 #include "setup/framework/text_utils.h"
 
-namespace framework {
+namespace norix::setup::framework {
 namespace {
 
 // Compared as unsigned: a GBK lead byte is not a control character.
@@ -61,4 +61,4 @@ std::string ExtractFileExt(const std::string& path) {
     return path.substr(dot);
 }
 
-}  // namespace framework
+}  // namespace norix::setup::framework

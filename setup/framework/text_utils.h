@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace framework {
+namespace norix::setup::framework {
 
 // Removes leading and trailing bytes 0x00 to 0x20 (blanks and control characters).
 std::string Trim(const std::string& text);
@@ -24,4 +24,4 @@ std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& pat
 // included; empty when there is none.
 std::string ExtractFileExt(const std::string& path);
 
-}  // namespace framework
+}  // namespace norix::setup::framework

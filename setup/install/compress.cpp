@@ -14,6 +14,8 @@
 #include "setup/install/phase_log.h"
 #include "setup/install/worker_stop.h"
 
+namespace norix::setup {
+
 namespace {
 
 using norix::formats::ArchiveRecordHeader;
@@ -279,3 +281,5 @@ void ReleaseWorkspace() {
         // What cannot be removed stays; the setup is ending either way.
     }
 }
+
+}  // namespace norix::setup

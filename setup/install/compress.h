@@ -9,6 +9,8 @@
 #include "codec/exports/norixcpr_api.h"
 #include "setup/framework/handles.h"
 
+namespace norix::setup {
+
 // Whether an extraction answers the install worker's stop request
 // (worker_stop.h): between records, between pieces of a record, and inside
 // the library's decode, which the stop cuts short.
@@ -56,3 +58,5 @@ bool FolderOfPath(const char* path, char* buffer, std::size_t capacity);
 // setup refused to use, or a link in its place, is left as it is. Reports
 // nothing; what cannot be deleted stays.
 void ReleaseWorkspace();
+
+}  // namespace norix::setup

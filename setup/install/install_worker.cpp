@@ -21,6 +21,8 @@
 #include "setup/install/worker_folder_walk.h"
 #include "setup/install/worker_stop.h"
 
+namespace norix::setup {
+
 int SecondPassPosition(std::size_t index, std::size_t count) {
     // In floating point with the quotient first, as the bar has always moved:
     // 7 entries give 100, 114, 128, 142, 157, 171, 185.
@@ -336,3 +338,5 @@ void StopInstallWorker() {
     RequestWorkerStop();
     if (WorkerThread) framework::WaitWhilePainting(WorkerThread.Get());
 }
+
+}  // namespace norix::setup

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string>
 
+namespace norix::setup {
+
 // What the install worker shows while it works, as seen from the worker.
 //
 // The worker never touches a window itself: the progress window implements
@@ -97,3 +99,5 @@ std::string UpdaterPathIn(const std::string& windowsFolder);
 // an older copy, and returns the updater's path: the copy, or the file inside
 // InstallDir when the copy fails (which is no failure of the installation).
 std::string PlaceUpdater();
+
+}  // namespace norix::setup

@@ -7,6 +7,8 @@
 
 #include "setup/framework/handles.h"
 
+namespace norix::setup {
+
 namespace {
 
 // Touched by the install worker only, between its start and its end.
@@ -57,3 +59,5 @@ void WritePhaseLog() {
     DWORD written = 0;
     if (file) ::WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
+
+}  // namespace norix::setup

@@ -5,6 +5,8 @@
 // and nothing is written.
 #pragma once
 
+namespace norix::setup {
+
 enum class InstallPhase { Decode, Records, Count };
 
 // Adds the time from its construction to its end to the phase's total.
@@ -24,3 +26,5 @@ private:
 void StartPhaseLog();
 // At the worker's end: appends "decode S records S worker S" (seconds).
 void WritePhaseLog();
+
+}  // namespace norix::setup

@@ -4,6 +4,8 @@
 
 #include "setup/framework/handles.h"
 
+namespace norix::setup {
+
 WalkResult WalkFolder(const std::string& folder, const std::function<bool(const std::string& name)>& visit) {
     // A record per walk rather than one for the whole program: nested walks
     // then cannot see each other's entries, whatever order they run in.
@@ -16,3 +18,5 @@ WalkResult WalkFolder(const std::string& folder, const std::function<bool(const 
     }
     return WalkResult::Completed;
 }
+
+}  // namespace norix::setup

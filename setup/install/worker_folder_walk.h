@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace norix::setup {
+
 enum class WalkResult {
     Completed,   // every entry was visited
     NotStarted,  // the enumeration could not be started; GetLastError tells why
@@ -16,3 +18,5 @@ enum class WalkResult {
 // folder's own "." entry). `visit` returns false to end the walk. The
 // enumeration is closed on every way out.
 WalkResult WalkFolder(const std::string& folder, const std::function<bool(const std::string& name)>& visit);
+
+}  // namespace norix::setup

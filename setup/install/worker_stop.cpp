@@ -5,6 +5,8 @@
 
 #include "setup/common/program_state.h"
 
+namespace norix::setup {
+
 namespace {
 
 std::mutex& StopLock() {
@@ -58,3 +60,5 @@ bool DecodeUnlessStopped(HANDLE archive, const std::function<bool()>& decode) {
     } forget;
     return decode();
 }
+
+}  // namespace norix::setup

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace norix::setup {
+
 // Once this returns, no RunUnlessStopped on any thread runs its work any more,
 // and the archive of a decode under way has been emptied.
 void RequestWorkerStop();
@@ -38,3 +40,5 @@ bool RunUnlessStopped(const std::function<void()>& work);
 // file is then spoilt; the callers' archives are the workspace copy and the
 // directory archives, which a stopped installation leaves behind unfinished.
 bool DecodeUnlessStopped(HANDLE archive, const std::function<bool()>& decode);
+
+}  // namespace norix::setup

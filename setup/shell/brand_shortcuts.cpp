@@ -5,6 +5,8 @@
 #include "setup/common/program_state.h"
 #include "setup/shell/shortcut.h"
 
+namespace norix::setup {
+
 namespace {
 
 bool IsFile(const std::string& path) {
@@ -83,3 +85,5 @@ bool RefreshShortcutsIn(const ShellFolders& folders) {
     }
     return ok && allSaved;
 }
+
+}  // namespace norix::setup

@@ -4,6 +4,8 @@
 
 #include "setup/shell/shell_folders.h"
 
+namespace norix::setup {
+
 // True when BrandName + ".lnk" is a file in the user or common startup or
 // desktop folder.
 bool AnyShortcutExists();
@@ -17,3 +19,5 @@ bool RefreshShortcuts();
 
 // The same over folders the caller has resolved.
 bool RefreshShortcutsIn(const ShellFolders& folders);
+
+}  // namespace norix::setup

@@ -5,6 +5,8 @@
 
 #include "setup/framework/registry.h"
 
+namespace norix::setup {
+
 namespace {
 
 const char kOpenCommandKey[] = "\\shell\\open\\command";
@@ -70,3 +72,5 @@ bool RegisterFileType(std::string extension, std::string programPath, bool reg, 
     return reg ? WriteLayout(extension, progId, programPath, iconIndex)
                : RemoveLayout(extension, progId);
 }
+
+}  // namespace norix::setup

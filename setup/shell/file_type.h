@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace norix::setup {
+
 // Register mode writes the extension key, ProgID\shell\open\command and
 // ProgID\DefaultIcon (the ProgID is the extension without its dot, + "file");
 // true when all three were written. Removal mode deletes those three keys and
@@ -14,3 +16,5 @@ bool RegisterFileType(std::string extension, std::string programPath, bool reg, 
 // The open command stored for programPath: both the program and the
 // document are quoted, so blanks in either path stay inside one argument.
 std::string OpenCommandFor(const std::string& programPath);
+
+}  // namespace norix::setup

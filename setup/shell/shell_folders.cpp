@@ -6,6 +6,8 @@
 #include "setup/framework/application.h"
 #include "setup/framework/handles.h"
 
+namespace norix::setup {
+
 std::string SpecialFolderPath(int csidl) {
     framework::ItemIdList folder;
     const HRESULT found =
@@ -25,3 +27,5 @@ ShellFolders ResolveShellFolders() {
     folders.userPrograms = SpecialFolderPath(CSIDL_PROGRAMS);
     return folders;
 }
+
+}  // namespace norix::setup

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace norix::setup {
+
 // The file-system path of a CSIDL_* folder, without a trailing backslash;
 // empty when the shell cannot resolve it.
 std::string SpecialFolderPath(int csidl);
@@ -16,3 +18,5 @@ struct ShellFolders {
 };
 
 ShellFolders ResolveShellFolders();
+
+}  // namespace norix::setup

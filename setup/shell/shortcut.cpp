@@ -8,6 +8,8 @@
 
 #include "setup/framework/handles.h"
 
+namespace norix::setup {
+
 namespace {
 
 // IPersistFile takes the file name in UTF-16; our paths are in the ANSI code
@@ -50,3 +52,5 @@ bool CreateShortcut(const std::string& target, const std::string& arguments,
     if (saved != nullptr) *saved = written;
     return true;
 }
+
+}  // namespace norix::setup

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace norix::setup {
+
 // Icon, hot key and show state stay at the link object's defaults. True when
 // the link object was made and offered its file interface: false means no
 // link can be written at all. Whether this link's file was saved is told
@@ -13,3 +15,5 @@
 bool CreateShortcut(const std::string& target, const std::string& arguments,
                     const std::string& workingDir, const std::string& linkPath,
                     const std::string& description, bool* saved = nullptr);
+
+}  // namespace norix::setup

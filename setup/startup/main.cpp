@@ -8,9 +8,9 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Before anything loads a library by name: the setup runs elevated from
     // wherever it was saved, and nothing planted beside it may be loaded.
-    framework::RestrictLibrarySearch();
+    norix::setup::framework::RestrictLibrarySearch();
     try {
-        return RunSetup();
+        return norix::setup::RunSetup();
     } catch (...) {
         // Caught so that the workspace guard has run; the setup says nothing more.
         return 0;

@@ -16,6 +16,8 @@
 #include "setup/framework/seams.h"
 #include "setup/install/compress.h"
 
+namespace norix::setup {
+
 namespace {
 
 bool SeekTo(HANDLE file, std::uint64_t offset) {
@@ -179,3 +181,5 @@ void ShowStartupMessage(StartupMessage message) {
     const char* caption = chinese ? kErrorCaptionChinese : kErrorCaptionEnglish;
     framework::ShowMessageBox(nullptr, text, caption, MB_OK);
 }
+
+}  // namespace norix::setup

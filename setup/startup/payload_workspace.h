@@ -6,6 +6,8 @@
 
 #include "setup/framework/handles.h"
 
+namespace norix::setup {
+
 // Copies member `index` (0 to 3) of the open setup file into WorkspaceDir +
 // `name`, recording its length in PayloadMemberLengths, in chunks of at most kCopyPieceSize bytes. On failure closes the setup
 // file (and the member file) and raises framework::Exception("error").
@@ -28,3 +30,5 @@ bool IsChineseLocale(unsigned long localeId);
 
 // A box with no owner, an OK button and no icon; the locale is read anew each time.
 void ShowStartupMessage(StartupMessage message);
+
+}  // namespace norix::setup

@@ -19,6 +19,8 @@
 #include "setup/ui/untMain.h"
 #include "setup/ui/untSetPath.h"
 
+namespace norix::setup {
+
 const char kWorkspaceFolder[] = "C:\\~PhoneSetupTemp\\";
 
 int RunSetup() {
@@ -85,3 +87,5 @@ void RunInstallation() {
     frmLastChoose = &framework::App().CreateForm<TfrmLastChoose>();
     framework::App().Run();
 }
+
+}  // namespace norix::setup

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace norix::setup {
+
 // The fixed workspace folder.
 extern const char kWorkspaceFolder[];
 
@@ -36,3 +38,5 @@ std::string ChooseInstallDir();
 // and the hidden completion dialog, and runs the message loop until the
 // progress window has closed. Failures propagate to RunSetup.
 void RunInstallation();
+
+}  // namespace norix::setup

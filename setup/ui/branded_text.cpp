@@ -4,6 +4,10 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/text_utils.h"
 
+namespace norix::setup {
+
 std::string BrandedMessage(MessageId id) {
     return framework::ReplaceAllIgnoreCase(GetMessageText(Messages, id), "NORIX", BrandName);
 }
+
+}  // namespace norix::setup

@@ -6,6 +6,10 @@
 
 #include "setup/common/message_catalogue.h"
 
+namespace norix::setup {
+
 // Message `id` of the Messages table with every "NORIX" (any letter case)
 // replaced by BrandName.
 std::string BrandedMessage(MessageId id);
+
+}  // namespace norix::setup

@@ -2,7 +2,7 @@
 
 #include "setup/common/builtin_texts.h"
 
-namespace ui {
+namespace norix::setup::ui {
 
 const framework::FontSpec& ChineseDialogFont() {
     static const framework::FontSpec font{builtin_texts::kDialogFontName, -12, ANSI_CHARSET};
@@ -14,4 +14,4 @@ const framework::FontSpec& SansSerifFont() {
     return font;
 }
 
-}  // namespace ui
+}  // namespace norix::setup::ui

@@ -3,7 +3,7 @@
 
 #include "setup/framework/fonts.h"
 
-namespace ui {
+namespace norix::setup::ui {
 
 // "宋体" (SimSun) height -12 with the ANSI character set: the path dialog and
 // every label or check box that shows catalogue text in Chinese.
@@ -12,4 +12,4 @@ const framework::FontSpec& ChineseDialogFont();
 // "MS Sans Serif" height -11: the progress window and the completion dialog.
 const framework::FontSpec& SansSerifFont();
 
-}  // namespace ui
+}  // namespace norix::setup::ui

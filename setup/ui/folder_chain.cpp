@@ -3,6 +3,8 @@
 #include "setup/framework/file_utils.h"
 #include "setup/framework/text_utils.h"
 
+namespace norix::setup {
+
 std::string NormaliseInstallPath(const std::string& typed) {
     std::string path = framework::Trim(typed);
     if (!path.empty() && path.back() != '\\') path += '\\';
@@ -22,3 +24,5 @@ bool CreateFolderChain(const std::string& path) {
     // for a folder that is there.
     return framework::DirectoryExists(path);
 }
+
+}  // namespace norix::setup

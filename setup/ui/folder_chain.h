@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace norix::setup {
+
 // The typed text without leading and trailing blanks and control characters,
 // with a backslash appended when it does not end in one; empty when nothing
 // but blanks was typed.
@@ -14,3 +16,5 @@ std::string NormaliseInstallPath(const std::string& typed);
 // cannot be created; the levels made before it remain. True when `path`
 // names an existing folder afterwards.
 bool CreateFolderChain(const std::string& path);
+
+}  // namespace norix::setup

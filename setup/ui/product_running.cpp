@@ -7,6 +7,8 @@
 #include "setup/framework/handles.h"
 #include "setup/framework/text_utils.h"
 
+namespace norix::setup {
+
 std::string UpdaterMutexName() { return BrandName + "Update20070927CreatedByKestov"; }
 
 bool IsProductRunning() {
@@ -35,3 +37,5 @@ bool IsUpdaterRunning() {
     framework::KernelHandle mutex(created);
     return error == ERROR_ALREADY_EXISTS;
 }
+
+}  // namespace norix::setup

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace norix::setup {
+
 // The mutex the product's updater holds while it runs: BrandName +
 // "Update20070927CreatedByKestov".
 std::string UpdaterMutexName();
@@ -16,3 +18,5 @@ bool IsProductRunning();
 // True when the updater's mutex exists. The probe mutex is closed again at
 // once; any failure other than "already exists" counts as no updater running.
 bool IsUpdaterRunning();
+
+}  // namespace norix::setup

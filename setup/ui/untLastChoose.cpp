@@ -2,6 +2,8 @@
 
 #include "setup/ui/design_fonts.h"
 
+namespace norix::setup {
+
 TfrmLastChoose* frmLastChoose = nullptr;
 
 namespace {
@@ -38,3 +40,5 @@ TfrmLastChoose::TfrmLastChoose() : Form(LastChooseDesign()) {
 TfrmLastChoose::~TfrmLastChoose() {
     if (frmLastChoose == this) frmLastChoose = nullptr;
 }
+
+}  // namespace norix::setup

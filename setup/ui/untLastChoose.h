@@ -7,6 +7,8 @@
 #include "setup/framework/form.h"
 #include "setup/framework/panel.h"
 
+namespace norix::setup {
+
 class TfrmLastChoose : public framework::Form {
 public:
     TfrmLastChoose();
@@ -22,3 +24,5 @@ public:
 
 // The completion dialog while the application runs; null before and after.
 extern TfrmLastChoose* frmLastChoose;
+
+}  // namespace norix::setup

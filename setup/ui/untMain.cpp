@@ -8,6 +8,8 @@
 #include "setup/ui/branded_text.h"
 #include "setup/ui/design_fonts.h"
 
+namespace norix::setup {
+
 TfrmMain* frmMain = nullptr;
 
 namespace {
@@ -70,3 +72,5 @@ void TfrmMain::SetLeftEdge(int left) {
 }
 
 void TfrmMain::RequestClose() { ::PostMessageA(Handle(), WM_CLOSE, 0, 0); }
+
+}  // namespace norix::setup

@@ -10,6 +10,8 @@
 #include "setup/framework/form.h"
 #include "setup/install/install_worker.h"
 
+namespace norix::setup {
+
 class TfrmMain : public framework::Form, public ProgressView {
 public:
     // How the worker is started; the setup passes StartInstallWorker.
@@ -55,3 +57,5 @@ enum class CompletionStage {
     Completing,  // the sequence is under way
     Done,        // the sequence has run; the setup is ending
 };
+
+}  // namespace norix::setup

@@ -17,6 +17,8 @@
 #include "setup/ui/untLastChoose.h"
 #include "setup/ui/untMain.h"
 
+namespace norix::setup {
+
 namespace {
 
 const char kFirstRunProgram[] = "bin\\First.exe";
@@ -140,3 +142,5 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
     }
     TheCompletionStage = CompletionStage::Done;
 }
+
+}  // namespace norix::setup

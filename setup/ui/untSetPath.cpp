@@ -13,6 +13,8 @@
 #include "setup/ui/folder_chain.h"
 #include "setup/ui/product_running.h"
 
+namespace norix::setup {
+
 namespace {
 
 framework::FormDesign SetPathDesign() {
@@ -94,3 +96,5 @@ void TfrmSetPath::BitBtn3Click(framework::BitBtn&) {
         edtPath->SetText(folder);
     }
 }
+
+}  // namespace norix::setup

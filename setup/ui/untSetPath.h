@@ -7,6 +7,8 @@
 #include "setup/framework/form.h"
 #include "setup/framework/panel.h"
 
+namespace norix::setup {
+
 class TfrmSetPath : public framework::Form {
 public:
     TfrmSetPath();
@@ -22,3 +24,5 @@ public:
     void BitBtn1Click(framework::BitBtn& sender);
     void BitBtn3Click(framework::BitBtn& sender);
 };
+
+}  // namespace norix::setup

@@ -1,10 +1,11 @@
 // The completion dialog: CB2 starts checked, OK gives mrOk and the close box mrCancel.
 #include <gtest/gtest.h>
 
+#include "control_bounds.h"
 #include "setup/ui/untLastChoose.h"
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/gui/ui/ui_test_support.h"
-#include "control_bounds.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

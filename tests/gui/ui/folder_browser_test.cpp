@@ -8,6 +8,7 @@
 #include "setup/ui/untSetPath.h"
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/gui/ui/ui_test_support.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -4,10 +4,11 @@
 
 #include <thread>
 
+#include "control_bounds.h"
 #include "setup/framework/application.h"
 #include "setup/ui/untMain.h"
 #include "tests/gui/ui/ui_test_support.h"
-#include "control_bounds.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

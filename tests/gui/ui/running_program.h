@@ -5,6 +5,7 @@
 #include <string>
 
 #include "setup/framework/handles.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

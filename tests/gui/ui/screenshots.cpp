@@ -17,6 +17,8 @@
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/gui/ui/ui_test_support.h"
 
+using namespace norix::setup;
+
 namespace {
 
 void Settle(DWORD ms) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control_bounds.h"
 #include "setup/common/builtin_texts.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
@@ -16,7 +17,7 @@
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/gui/ui/running_program.h"
 #include "tests/gui/ui/ui_test_support.h"
-#include "control_bounds.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

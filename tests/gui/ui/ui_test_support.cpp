@@ -11,6 +11,7 @@
 #include "setup/framework/handles.h"
 #include "setup/framework/seams.h"
 #include "tests/gui/driver/gui_driver.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "setup/framework/form.h"
 #include "test_files.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "setup/common/builtin_texts.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

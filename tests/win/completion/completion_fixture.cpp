@@ -3,6 +3,7 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/shell/file_type.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

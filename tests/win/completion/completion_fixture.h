@@ -14,6 +14,7 @@
 #include "setup/shell/shell_folders.h"
 #include "setup/ui/untLastChoose.h"
 #include "setup/ui/untMain.h"
+#include "tests/win/support/setup_names.h"
 #include "worker_fixture.h"
 
 namespace norix::testing {

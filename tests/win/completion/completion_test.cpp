@@ -18,6 +18,7 @@
 #include "setup/install/install_worker.h"
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/support/sample_data.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "formats/archive_record.h"
 #include "failing_allocation.h"
+#include "formats/archive_record.h"
 #include "formats/archive_stream.h"
 #include "setup/framework/handles.h"
 #include "setup/install/compress.h"
 #include "test_files.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

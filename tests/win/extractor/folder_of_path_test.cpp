@@ -5,6 +5,7 @@
 #include <string>
 
 #include "setup/install/compress.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "framework_fixture.h"
 #include "setup/framework/file_utils.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -7,6 +7,7 @@
 #include "host_files.h"
 #include "setup/framework/folder_security.h"
 #include "test_files.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

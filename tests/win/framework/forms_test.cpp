@@ -12,6 +12,7 @@
 #include "setup/framework/controls.h"
 #include "setup/framework/form.h"
 #include "setup/framework/panel.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

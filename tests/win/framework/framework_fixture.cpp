@@ -3,6 +3,7 @@
 #include "setup/framework/handles.h"
 #include "setup/framework/seams.h"
 #include "test_files.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

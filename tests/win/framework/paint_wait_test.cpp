@@ -9,6 +9,7 @@
 #include "setup/framework/form.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/paint_wait.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

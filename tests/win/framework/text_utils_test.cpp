@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/framework/text_utils.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -8,6 +8,7 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "shortcut_fixture.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

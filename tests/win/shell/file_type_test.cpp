@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "registry_probe.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

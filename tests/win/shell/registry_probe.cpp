@@ -1,6 +1,7 @@
 #include "registry_probe.h"
 
 #include "setup/framework/handles.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

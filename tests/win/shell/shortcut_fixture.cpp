@@ -4,6 +4,7 @@
 
 #include "setup/common/program_state.h"
 #include "setup/shell/shortcut.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

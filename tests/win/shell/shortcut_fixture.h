@@ -10,6 +10,7 @@
 #include "test_files.h"
 
 #include "setup/shell/shell_folders.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

@@ -7,6 +7,7 @@
 #include "link_probe.h"
 #include "setup/common/program_state.h"
 #include "shortcut_fixture.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "setup/framework/file_utils.h"
-#include "setup/common/clear_folder.h"
 #include "host_files.h"
+#include "setup/common/clear_folder.h"
+#include "setup/framework/file_utils.h"
 #include "startup_fixture.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "setup/framework/library_loading.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "restricted") == 0) framework::RestrictLibrarySearch();
+    if (argc > 1 && std::strcmp(argv[1], "restricted") == 0) norix::setup::framework::RestrictLibrarySearch();
     int found = 0;
     if (::LoadLibraryA("nxplanted.dll") != nullptr) found |= 1;
     if (::LoadLibraryA("version.dll") != nullptr) found |= 2;

@@ -6,6 +6,7 @@
 
 #include "setup/framework/handles.h"
 #include "startup_fixture.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -5,6 +5,7 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
 #include "startup_fixture.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

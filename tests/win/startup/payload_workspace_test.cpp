@@ -6,21 +6,22 @@
 #include <functional>
 #include <vector>
 
+#include "access_lists.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
 #include "formats/pe_image.h"
+#include "host_files.h"
 #include "setup/common/builtin_texts.h"
+#include "setup/common/clear_folder.h"
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/file_utils.h"
 #include "setup/install/compress.h"
-#include "setup/common/clear_folder.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/startup_sequence.h"
-#include "access_lists.h"
-#include "host_files.h"
 #include "startup_fixture.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -4,6 +4,7 @@
 #include "setup/framework/file_utils.h"
 #include "setup/startup/startup_sequence.h"
 #include "startup_fixture.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

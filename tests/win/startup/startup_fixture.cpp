@@ -10,6 +10,7 @@
 #include "setup/install/compress.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/startup_sequence.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include "setup/framework/handles.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {

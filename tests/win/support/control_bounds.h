@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "setup/framework/control.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

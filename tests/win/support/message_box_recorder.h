@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "setup/framework/seams.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

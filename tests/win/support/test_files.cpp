@@ -9,6 +9,7 @@
 #include "host_files.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

@@ -7,6 +7,7 @@
 
 #include "setup/common/program_state.h"
 #include "setup/install/install_worker.h"
+#include "tests/win/support/setup_names.h"
 #include "worker_fixture.h"
 
 namespace norix::testing {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/install/install_worker.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 

@@ -12,6 +12,7 @@
 #include "setup/framework/seams.h"
 #include "setup/install/compress.h"
 #include "setup/install/install_worker.h"
+#include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {
