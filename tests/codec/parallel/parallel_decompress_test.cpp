@@ -57,6 +57,23 @@ Outcome DecompressWithThreads(const TempFolder& folder, const Bytes& file, int t
     return outcome;
 }
 
+// Decompresses `file` on one thread and then on each of `runs`: every run
+// ends with the same result and code and has written the same bytes.
+// Returns the one-thread outcome.
+template <std::size_t N>
+Outcome ExpectRunsMatchOneThread(const TempFolder& folder, const Bytes& file, const ParallelRun (&runs)[N]) {
+    const Outcome sequential = DecompressWithThreads(folder, file, 1);
+    for (const ParallelRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        const Outcome parallel = DecompressWithThreads(folder, file, run.threads, run.tuning);
+        EXPECT_EQ(parallel.ok, sequential.ok);
+        EXPECT_EQ(parallel.code, sequential.code);
+        EXPECT_EQ(parallel.output.size(), sequential.output.size());
+        EXPECT_TRUE(parallel.output == sequential.output);
+    }
+    return sequential;
+}
+
 constexpr std::uint64_t kBlockSignatureBits = 0x4E5851445655ull;  // "NXQDVU"
 constexpr std::uint64_t kEndMarkerBits = 0x177245385090ull;
 
@@ -145,15 +162,7 @@ TEST(ParallelDecompress, MatchesTheOneThreadDecoder) {
     TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome sequential = DecompressWithThreads(folder, c.file, 1);
-        for (const ParallelRun& run : kParallelRuns) {
-            SCOPED_TRACE(run.name);
-            const Outcome parallel = DecompressWithThreads(folder, c.file, run.threads, run.tuning);
-            EXPECT_EQ(parallel.ok, sequential.ok);
-            EXPECT_EQ(parallel.code, sequential.code);
-            EXPECT_EQ(parallel.output.size(), sequential.output.size());
-            EXPECT_TRUE(parallel.output == sequential.output);
-        }
+        ExpectRunsMatchOneThread(folder, c.file, kParallelRuns);
     }
 }
 
@@ -235,13 +244,7 @@ TEST(ParallelDecompress, CutAnywhereKeepsTheSameOutput) {
     for (std::size_t cut = 1; cut < stream.size(); cut += stream.size() / 37 + 1) {
         SCOPED_TRACE(cut);
         const Bytes file(stream.begin(), stream.begin() + static_cast<long>(cut));
-        const Outcome sequential = DecompressWithThreads(folder, file, 1);
-        for (const ParallelRun& run : kLoopRuns) {
-            SCOPED_TRACE(run.name);
-            const Outcome parallel = DecompressWithThreads(folder, file, run.threads, run.tuning);
-            EXPECT_EQ(parallel.code, sequential.code);
-            EXPECT_TRUE(parallel.output == sequential.output);
-        }
+        ExpectRunsMatchOneThread(folder, file, kLoopRuns);
     }
 }
 
@@ -253,29 +256,17 @@ TEST(ParallelDecompress, DamageAtEachBlockStartKeepsTheSameOutput) {
     for (std::size_t at = 20; at < stream.size(); at += 997) {
         SCOPED_TRACE(at);
         const Bytes file = Damaged(stream, at);
-        const Outcome sequential = DecompressWithThreads(folder, file, 1);
-        for (const ParallelRun& run : kLoopRuns) {
-            SCOPED_TRACE(run.name);
-            const Outcome parallel = DecompressWithThreads(folder, file, run.threads, run.tuning);
-            EXPECT_EQ(parallel.code, sequential.code);
-            EXPECT_TRUE(parallel.output == sequential.output);
-        }
+        ExpectRunsMatchOneThread(folder, file, kLoopRuns);
     }
 }
 
-}  // namespace
-}  // namespace norix::testing
-
-namespace norix::testing {
-namespace {
 
 // Bit offset of the n-th (0-based) block signature in a stream; 0 if none.
 std::size_t BlockSignatureBit(const Bytes& stream, int n) {
-    const std::uint64_t signature = 0x4E5851445655ull;  // "NXQDVU"
     std::uint64_t window = 0;
     for (std::size_t bit = 0; bit < stream.size() * 8; ++bit) {
         window = ((window << 1) | ((stream[bit / 8] >> (7 - bit % 8)) & 1)) & 0xFFFFFFFFFFFFull;
-        if (bit >= 47 && window == signature && n-- == 0) return bit - 47;
+        if (bit >= 47 && window == kBlockSignatureBits && n-- == 0) return bit - 47;
     }
     return 0;
 }
@@ -306,13 +297,8 @@ TEST(ParallelDecompress, FullPieceAtABlockEndBeforeADamagedBlock) {
         if (boundary > 8 && boundary < 4995) continue;
         SCOPED_TRACE(front);
         const Bytes file = Concat({first, stream});
-        const Outcome sequential = DecompressWithThreads(folder, file, 1);
+        const Outcome sequential = ExpectRunsMatchOneThread(folder, file, kLoopRuns);
         EXPECT_EQ(sequential.code, CodecDataError);
-        for (const ParallelRun& run : kLoopRuns) {
-            const Outcome parallel = DecompressWithThreads(folder, file, run.threads, run.tuning);
-            EXPECT_EQ(parallel.code, sequential.code);
-            EXPECT_TRUE(parallel.output == sequential.output);
-        }
         const std::size_t fromSecond = sequential.output.size() - front;
         if (fromSecond == 100000) sawWritten = true;
         if (fromSecond == 95000) sawDropped = true;
