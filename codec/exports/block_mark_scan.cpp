@@ -2,16 +2,8 @@
 
 #include <array>
 
-#include "codec/stream/format_constants.h"
-
 namespace norix::codec {
 namespace {
-
-std::uint64_t PatternOf(const unsigned char (&bytes)[6]) {
-    std::uint64_t value = 0;
-    for (unsigned char b : bytes) value = (value << 8) | b;
-    return value;
-}
 
 // A mark starting at bit offset r (0-7) of a byte covers whole bytes from the
 // next byte on (r = 0: from that byte): those two bytes' values are known in
@@ -28,7 +20,7 @@ struct ProbeTable {
     std::array<std::uint16_t, 65536> flags{};
 
     ProbeTable() {
-        const std::uint64_t patterns[2] = {PatternOf(format::kBlockSignature), PatternOf(format::kEndOfStreamMarker)};
+        const std::uint64_t patterns[2] = {kBlockSignaturePattern, kEndOfStreamPattern};
         int n = 0;
         // Offsets 1-7 start in the byte before the probed one, offset 0 in it:
         // probing them in this order appends the marks in bit order.

@@ -8,9 +8,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "codec/stream/format_constants.h"
+
 namespace norix::codec {
 
 enum class MarkKind : std::uint8_t { Block, StreamEnd };
+
+// A 48-bit mark of the format as one number, its first byte highest.
+constexpr std::uint64_t MarkPattern(const unsigned char (&bytes)[6]) {
+    std::uint64_t value = 0;
+    for (unsigned char b : bytes) value = (value << 8) | b;
+    return value;
+}
+
+constexpr std::uint64_t kBlockSignaturePattern = MarkPattern(format::kBlockSignature);
+constexpr std::uint64_t kEndOfStreamPattern = MarkPattern(format::kEndOfStreamMarker);
 
 struct BlockMark {
     std::uint64_t bit = 0;  // where the 48 bits start, counted like `base` below

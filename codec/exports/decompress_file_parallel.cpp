@@ -42,12 +42,6 @@ constexpr std::size_t kJobSlack = 8;
 
 constexpr std::uint64_t kEndMarkerAndCrcBits = 48 + 32;
 
-std::uint64_t PatternOf(const unsigned char (&bytes)[6]) {
-    std::uint64_t value = 0;
-    for (unsigned char b : bytes) value = (value << 8) | b;
-    return value;
-}
-
 enum class StreamOutcome { Ended, HandOver, WriteFailed };
 
 struct Ahead {
@@ -313,8 +307,6 @@ private:
         confirmed_ = 0;
         written_ = 0;
         std::uint32_t combinedCrc = 0;
-        const std::uint64_t blockPattern = PatternOf(format::kBlockSignature);
-        const std::uint64_t endPattern = PatternOf(format::kEndOfStreamMarker);
         Scan();
 
         for (;;) {
@@ -324,7 +316,7 @@ private:
             // with the combined CRC.
             if (!EnsureBytes((expect_ + 48 + 7) / 8)) return StreamOutcome::HandOver;
             const std::uint64_t field = ReadBits(expect_, 48);
-            if (field == endPattern) {
+            if (field == kEndOfStreamPattern) {
                 const std::uint64_t end = (expect_ + kEndMarkerAndCrcBits + 7) / 8;
                 if (!EnsureBytes(end)) return StreamOutcome::HandOver;
                 if (static_cast<std::uint32_t>(ReadBits(expect_ + 48, 32)) != combinedCrc)
@@ -334,7 +326,7 @@ private:
                 *streamEnd = end;
                 return StreamOutcome::Ended;
             }
-            if (field != blockPattern) return StreamOutcome::HandOver;
+            if (field != kBlockSignaturePattern) return StreamOutcome::HandOver;
 
             const std::shared_ptr<BlockJob> job = DecodedBlockAtChain();
             if (!job || job->status != BlockJob::Status::Done) return StreamOutcome::HandOver;
