@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace norix::formats {
 
@@ -34,6 +35,15 @@ inline constexpr char kProductArchiveFileName[] = "NORIXSetup.nzip";
 inline constexpr char kLanguageArchiveFileName[] = "Language.nzip";
 inline constexpr char kLibraryFileName[] = "norixcpr.dll";
 inline constexpr char kProfileFileName[] = "default.ini";
+
+// The profile names the product's main program as [brimset] main=<file name>;
+// the brand is that name without its last four characters (".exe"), and a
+// shorter name is the brand as it stands.
+inline constexpr char kProfileSection[] = "brimset";
+inline constexpr char kProfileMainKey[] = "main";
+inline std::string BrandNameOfMainProgram(const std::string& main) {
+    return main.size() >= 4 ? main.substr(0, main.size() - 4) : main;
+}
 
 // The name member `index` is written under in the workspace; null outside 0..3.
 const char* PayloadMemberFileName(int index);

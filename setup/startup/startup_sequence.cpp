@@ -61,11 +61,10 @@ void ReadSetupProfile() {
         std::string main;
         {
             framework::IniFile profile(path);
-            main = profile.ReadString("brimset", "main", "");
+            main = profile.ReadString(norix::formats::kProfileSection, norix::formats::kProfileMainKey, "");
         }
         MainExeName = framework::UpperCase(main);
-        // The ".exe" goes; a value shorter than four characters is the brand as it is.
-        BrandName = main.size() >= 4 ? main.substr(0, main.size() - 4) : main;
+        BrandName = norix::formats::BrandNameOfMainProgram(main);
     } catch (const framework::Exception&) {
         // Shows only as an empty BrandName, which start-up reports.
     }

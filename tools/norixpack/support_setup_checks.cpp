@@ -174,11 +174,11 @@ Problems CheckLibrary(const Bytes& library, std::uint16_t stubMachine) {
 
 Problems CheckProfile(const Bytes& profile, ProfileFacts& facts) {
     const std::string text(profile.begin(), profile.end());
-    const std::optional<std::string> main = fmt::ReadProfileValue(text, "brimset", "main");
+    const std::optional<std::string> main = fmt::ReadProfileValue(text, fmt::kProfileSection, fmt::kProfileMainKey);
     if (!main) return {"the profile has no key main in section [brimset]"};
     facts.main = *main;
     facts.mainExeName = Upper(*main);
-    facts.brandName = main->size() >= 4 ? main->substr(0, main->size() - 4) : *main;
+    facts.brandName = fmt::BrandNameOfMainProgram(*main);
     if (main->size() <= 4) return {"the profile's main=" + *main + " leaves no brand name once its last four characters go"};
     const std::string problem = fmt::InstalledNameProblem(*main, false);
     if (!problem.empty()) return {"the profile's main=" + *main + " is no file name the setup can install: " + problem};

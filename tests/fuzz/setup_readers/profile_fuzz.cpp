@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/payload_trailer.h"
 #include "formats/profile_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value->size() > kMaxProfileValueLength || value->size() > size) std::abort();
         if (value->find('\n') != std::string::npos) std::abort();  // a value never runs past its line
     }
-    ReadProfileValue(text, "brimset", "main");
+    ReadProfileValue(text, kProfileSection, kProfileMainKey);
     return 0;
 }
