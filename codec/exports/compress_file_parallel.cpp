@@ -1,15 +1,18 @@
-// The whole-file compressor on several threads: the input is cut into blocks
-// on the calling thread exactly as the one-thread encoder cuts it, a batch of
-// blocks is sorted and coded at once, one block per thread, and their bit
-// strings are joined in order behind the stream header, so the stream is the
-// one the one-thread encoder writes, bit for bit.
+// The whole-file compressor on several threads: the calling thread reads the
+// input and cuts it into blocks exactly as the one-thread encoder cuts it,
+// while a pool of threads that lives as long as the stream sorts and codes
+// the blocks it has cut; the calling thread joins their bit strings in order
+// behind the stream header as soon as each next one is coded, so the stream
+// is the one the one-thread encoder writes, bit for bit. The pool's ring of
+// slots bounds the blocks in flight: the intake waits for the oldest block
+// to be joined before it hands over another.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <functional>
-#include <memory>
-#include <thread>
 #include <vector>
 
+#include "codec/exports/block_encode_pool.h"
 #include "codec/exports/codec_file.h"
 #include "codec/exports/codec_file_internal.h"
 #include "codec/stream/crc.h"
@@ -19,32 +22,9 @@
 namespace norix::codec {
 namespace {
 
-// One encoder stream whose state serves as the work area of one thread.
-class Encoder {
-public:
-    Encoder() { init_ = EncoderInit(&stream_, format::kExportBlockSize, format::kExportWorkFactor); }
-    ~Encoder() {
-        if (init_ == CodecOk) EncoderEnd(&stream_);
-    }
-    Encoder(const Encoder&) = delete;
-    Encoder& operator=(const Encoder&) = delete;
-
-    bool Ready() const { return init_ == CodecOk; }
-    EncoderState& State() { return *static_cast<EncoderState*>(stream_.state); }
-
-private:
-    CodecStream stream_;
-    int init_ = CodecMemError;
-};
-
-// A block cut from the input, and its bits once coded.
-struct BlockJob {
-    std::vector<unsigned char> bytes;
-    bool used[256];
-    std::uint32_t crc = 0;
-    std::vector<unsigned char> coded;
-    std::uint64_t bits = 0;
-};
+// Bytes per read of the input, and the output gathered before it is written.
+constexpr std::size_t kReadPiece = 64 * 1024;
+constexpr std::size_t kWritePiece = 64 * 1024;
 
 // Where the input comes from: up to `capacity` bytes into `buffer`, 0 at the
 // end; *failed set when the source could not be read.
@@ -55,7 +35,7 @@ using WriteOutput = std::function<bool(const unsigned char* bytes, std::size_t c
 // Bits in order onto the destination, most significant first.
 class BitSink {
 public:
-    explicit BitSink(const WriteOutput& write) : write_(write) {}
+    explicit BitSink(const WriteOutput& write) : write_(write) { pending_.reserve(kWritePiece + 16); }
 
     void Put(std::uint32_t value, int count) {
         accumulator_ = (accumulator_ << count) | value;
@@ -64,19 +44,39 @@ public:
             live_ -= 8;
             pending_.push_back(static_cast<unsigned char>(accumulator_ >> live_));
         }
-        if (pending_.size() >= 65536) Drain();
+        if (pending_.size() >= kWritePiece) Drain();
     }
 
     void PutBytes(const unsigned char* bytes, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) Put(bytes[i], 8);
     }
 
-    // The first `bits` bits of `bytes`.
+    // The first `bits` bits of `bytes`: whole bytes shifted by the bits
+    // already waiting, a byte at a time rather than a bit at a time.
     void PutBits(const unsigned char* bytes, std::uint64_t bits) {
-        const std::size_t whole = static_cast<std::size_t>(bits / 8);
-        PutBytes(bytes, whole);
+        std::size_t whole = static_cast<std::size_t>(bits / 8);
+        while (whole > 0) {
+            const std::size_t count = std::min(whole, kWritePiece);
+            const std::size_t at = pending_.size();
+            pending_.resize(at + count);
+            unsigned char* out = pending_.data() + at;
+            if (live_ == 0) {
+                std::memcpy(out, bytes, count);
+            } else {
+                const int shift = live_;
+                std::uint32_t carry = static_cast<std::uint32_t>(accumulator_) & ((1u << shift) - 1);
+                for (std::size_t i = 0; i < count; ++i) {
+                    out[i] = static_cast<unsigned char>((carry << (8 - shift)) | (bytes[i] >> shift));
+                    carry = bytes[i] & ((1u << shift) - 1);
+                }
+                accumulator_ = carry;
+            }
+            bytes += count;
+            whole -= count;
+            if (pending_.size() >= kWritePiece) Drain();
+        }
         const int rest = static_cast<int>(bits % 8);
-        if (rest > 0) Put(static_cast<std::uint32_t>(bytes[whole] >> (8 - rest)), rest);
+        if (rest > 0) Put(static_cast<std::uint32_t>(bytes[0] >> (8 - rest)), rest);
     }
 
     // Pads the last byte with 0 bits; false if the file refused a byte.
@@ -90,7 +90,7 @@ public:
 
 private:
     void Drain() {
-        if (!pending_.empty() && !write_(pending_.data(), pending_.size())) ok_ = false;
+        if (!pending_.empty() && ok_ && !write_(pending_.data(), pending_.size())) ok_ = false;
         pending_.clear();
     }
 
@@ -101,65 +101,101 @@ private:
     bool ok_ = true;
 };
 
-// Codes the batch, block i on encoder i; false if any block did not fit.
-bool CodeBatch(std::vector<BlockJob>& batch, std::size_t count, std::vector<std::unique_ptr<Encoder>>& encoders) {
-    std::vector<char> fitted(count, 0);
-    auto code = [&](std::size_t i) {
-        EncoderState& s = encoders[i]->State();
-        BlockJob& job = batch[i];
-        job.bits = CompressDetachedBlock(s, job.bytes.data(), static_cast<std::uint32_t>(job.bytes.size()),
-                                         job.used, job.crc);
-        fitted[i] = job.bits != 0;
-        if (fitted[i]) job.coded.assign(CompressedBytes(s), CompressedBytes(s) + s.compressedLength);
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < count; ++i) helpers.emplace_back(code, i);
-    code(0);
-    for (std::thread& t : helpers) t.join();
-    for (std::size_t i = 0; i < count; ++i)
-        if (!fitted[i]) return false;
-    return true;
-}
+// The blocks of one stream: cut on the caller's thread, coded by the pool,
+// joined in order into the sink.
+class BlockPipeline {
+public:
+    BlockPipeline(EncoderState& intake, int threads, BitSink& sink)
+        : intake_(intake), pool_(threads, format::kExportBlockSize, format::kExportWorkFactor), sink_(sink) {}
 
-// Moves the block the intake has filled into `job` and starts the next one.
-void TakeBlock(EncoderState& intake, BlockJob& job) {
-    job.bytes.assign(intake.block, intake.block + intake.blockLength);
-    std::memcpy(job.used, intake.used, sizeof job.used);
-    job.crc = ~intake.blockCrc;
-    PrepareNewBlock(intake);
-}
+    // Hands the block the intake has filled to the pool and starts the next
+    // one, joining first as many blocks as it takes to free a slot.
+    // CodecOk or the pool's failure.
+    int TakeBlock() {
+        while (submitted_ - joined_ >= pool_.SlotCount()) {
+            const int code = JoinNext();
+            if (code != CodecOk) return code;
+        }
+        EncodeSlot& slot = pool_.Slot(submitted_);
+        slot.bytes.assign(intake_.block, intake_.block + intake_.blockLength);
+        std::memcpy(slot.used, intake_.used, sizeof slot.used);
+        slot.crc = ~intake_.blockCrc;
+        PrepareNewBlock(intake_);
+        pool_.Submit(submitted_++);
+        return JoinReady();
+    }
+
+    // Joins the blocks coded so far, in order, without waiting.
+    int JoinReady() {
+        while (joined_ < submitted_ && pool_.Ready(joined_)) {
+            const int code = JoinNext();
+            if (code != CodecOk) return code;
+        }
+        return CodecOk;
+    }
+
+    // Joins every block handed over.
+    int JoinAll() {
+        while (joined_ < submitted_) {
+            const int code = JoinNext();
+            if (code != CodecOk) return code;
+        }
+        return CodecOk;
+    }
+
+    std::uint32_t CombinedCrc() const { return combinedCrc_; }
+
+private:
+    int JoinNext() {
+        const int code = pool_.Wait(joined_);
+        if (code != CodecOk) return code;
+        const EncodeSlot& slot = pool_.Slot(joined_);
+        combinedCrc_ = CombineCrc(combinedCrc_, slot.crc);
+        sink_.PutBits(slot.coded.data(), slot.bits);
+        ++joined_;
+        return CodecOk;
+    }
+
+    EncoderState& intake_;
+    BlockEncodePool pool_;
+    BitSink& sink_;
+    std::uint64_t submitted_ = 0;
+    std::uint64_t joined_ = 0;
+    std::uint32_t combinedCrc_ = 0;
+};
+
+// An encoder stream used for its intake alone: the first run-length stage
+// and the block CRC. Its sorting arrays are never touched, so they take no
+// memory pages.
+class IntakeEncoder {
+public:
+    IntakeEncoder() { init_ = EncoderInit(&stream_, format::kExportBlockSize, format::kExportWorkFactor); }
+    ~IntakeEncoder() {
+        if (init_ == CodecOk) EncoderEnd(&stream_);
+    }
+    IntakeEncoder(const IntakeEncoder&) = delete;
+    IntakeEncoder& operator=(const IntakeEncoder&) = delete;
+
+    bool Ready() const { return init_ == CodecOk; }
+    EncoderState& State() { return *static_cast<EncoderState*>(stream_.state); }
+
+private:
+    CodecStream stream_;
+    int init_ = CodecMemError;
+};
 
 // The whole stream from `read` to `write`, blocks coded on `threads` threads.
 int CompressStreamParallel(const ReadInput& read, const WriteOutput& write, int threads) {
-    if (threads < 1) threads = 1;
-    Encoder intakeEncoder;
-    std::vector<std::unique_ptr<Encoder>> encoders;
-    for (int i = 0; i < threads; ++i) {
-        encoders.push_back(std::make_unique<Encoder>());
-        if (!encoders.back()->Ready()) return CodecMemError;
-    }
+    IntakeEncoder intakeEncoder;
     if (!intakeEncoder.Ready()) return CodecMemError;
     EncoderState& intake = intakeEncoder.State();
 
     BitSink sink(write);
     sink.PutBytes(format::kStreamSignature, 3);
     sink.Put(format::kBlockSizeDigitBase + format::kExportBlockSize, 8);
-    std::uint32_t combinedCrc = 0;
+    BlockPipeline blocks(intake, threads, sink);
 
-    std::vector<BlockJob> batch(static_cast<std::size_t>(threads));
-    std::size_t filled = 0;
-    auto flushBatch = [&]() {
-        if (filled == 0) return true;
-        if (!CodeBatch(batch, filled, encoders)) return false;
-        for (std::size_t i = 0; i < filled; ++i) {
-            combinedCrc = CombineCrc(combinedCrc, batch[i].crc);
-            sink.PutBits(batch[i].coded.data(), batch[i].bits);
-        }
-        filled = 0;
-        return true;
-    };
-
-    std::vector<unsigned char> piece(64 * 1024);
+    std::vector<unsigned char> piece(kReadPiece);
     for (;;) {
         bool failed = false;
         const std::size_t got = read(piece.data(), piece.size(), &failed);
@@ -174,20 +210,37 @@ int CompressStreamParallel(const ReadInput& read, const WriteOutput& write, int 
             // The one-thread encoder closes a block as soon as it is full,
             // before it looks at more input.
             if (intake.blockLength >= intake.fillLimit) {
-                TakeBlock(intake, batch[filled++]);
-                if (filled == batch.size() && !flushBatch()) return CodecFailure;
+                const int code = blocks.TakeBlock();
+                if (code != CodecOk) return code;
             }
         }
+        const int code = blocks.JoinReady();
+        if (code != CodecOk) return code;
         if (!sink.Ok()) return CodecIoError;
     }
     FlushRun(intake);
-    if (intake.blockLength > 0) TakeBlock(intake, batch[filled++]);
-    if (!flushBatch()) return CodecFailure;
+    if (intake.blockLength > 0) {
+        const int code = blocks.TakeBlock();
+        if (code != CodecOk) return code;
+    }
+    const int code = blocks.JoinAll();
+    if (code != CodecOk) return code;
 
+    const std::uint32_t combinedCrc = blocks.CombinedCrc();
     sink.PutBytes(format::kEndOfStreamMarker, 6);
     sink.Put(combinedCrc >> 16, 16);
     sink.Put(combinedCrc & 0xFFFFu, 16);
     return sink.Finish() ? CodecOk : CodecIoError;
+}
+
+// The library's callers get codes, never exceptions: no memory for a buffer
+// or a thread is no memory to compress.
+int CompressStreamParallelOrFail(const ReadInput& read, const WriteOutput& write, int threads) {
+    try {
+        return CompressStreamParallel(read, write, threads);
+    } catch (const std::exception&) {
+        return CodecMemError;
+    }
 }
 
 }  // namespace
@@ -209,7 +262,7 @@ int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int 
     const WriteOutput write = [&](const unsigned char* bytes, std::size_t count) {
         return std::fwrite(bytes, 1, count, destination) == count;
     };
-    const int code = CompressStreamParallel(read, write, threads);
+    const int code = CompressStreamParallelOrFail(read, write, threads);
     if (code != CodecOk) return code;
     return detail::FinishCompression(source, destination);
 }
@@ -229,7 +282,7 @@ int CompressBufferParallel(const unsigned char* data, std::size_t size, int thre
         compressed->insert(compressed->end(), bytes, bytes + count);
         return true;
     };
-    return CompressStreamParallel(read, write, threads);
+    return CompressStreamParallelOrFail(read, write, threads);
 }
 
 }  // namespace norix::codec

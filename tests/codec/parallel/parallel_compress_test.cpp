@@ -1,6 +1,9 @@
 // The whole-file compressor on several threads writes the one-thread stream,
-// byte for byte, wherever the blocks are cut.
+// byte for byte, wherever the blocks are cut, and fails as it fails.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "codec/exports/codec_file.h"
 #include "tests/support/codec_roundtrip.h"
@@ -53,10 +56,82 @@ TEST(ParallelCompress, WritesTheOneThreadStream) {
         ASSERT_EQ(code, CodecOk);
         int rc = 0;
         EXPECT_EQ(Decompress(one, &rc), c.input);
-        for (const int threads : {2, 3, 4}) {
+        // 16 threads: more workers than most of these streams have blocks.
+        for (const int threads : {2, 3, 4, 16}) {
             SCOPED_TRACE(threads);
             EXPECT_EQ(CompressWithThreads(folder, c.input, threads, &code), one);
             EXPECT_EQ(code, CodecOk);
+        }
+    }
+}
+
+// A file over memory that fails once `limit` bytes have passed: a source that
+// stops being readable, or a disk that fills up, in the middle of a stream.
+struct FailingFile {
+    const Bytes* input = nullptr;
+    Bytes output;
+    std::size_t passed = 0;
+    std::size_t limit = 0;
+
+    static ssize_t Read(void* cookie, char* buffer, std::size_t size) {
+        auto* f = static_cast<FailingFile*>(cookie);
+        if (f->passed >= f->limit) return -1;
+        const std::size_t count = std::min({size, f->limit - f->passed, f->input->size() - f->passed});
+        std::memcpy(buffer, f->input->data() + f->passed, count);
+        f->passed += count;
+        return static_cast<ssize_t>(count);
+    }
+    static ssize_t Write(void* cookie, const char* bytes, std::size_t size) {
+        auto* f = static_cast<FailingFile*>(cookie);
+        if (f->passed + size > f->limit) return -1;
+        f->output.insert(f->output.end(), bytes, bytes + size);
+        f->passed += size;
+        return static_cast<ssize_t>(size);
+    }
+};
+
+// The code of a whole-file compression whose source fails after `readLimit`
+// bytes or whose destination fails after `writeLimit` bytes.
+int CompressFailing(const Bytes& input, std::size_t readLimit, std::size_t writeLimit, int threads) {
+    FailingFile in;
+    in.input = &input;
+    in.limit = readLimit;
+    FailingFile out;
+    out.limit = writeLimit;
+    std::FILE* source = fopencookie(&in, "rb", {FailingFile::Read, nullptr, nullptr, nullptr});
+    std::FILE* destination = fopencookie(&out, "wb", {nullptr, FailingFile::Write, nullptr, nullptr});
+    EXPECT_NE(source, nullptr);
+    EXPECT_NE(destination, nullptr);
+    const int code = CompressFileStreamParallel(source, destination, threads);
+    if (source != nullptr) std::fclose(source);
+    if (destination != nullptr) std::fclose(destination);
+    return code;
+}
+
+// A failure in the middle of a stream stops the workers and gives the code
+// the one-thread loop gives.
+TEST(ParallelCompress, FailsAsTheOneThreadLoopFails) {
+    const Bytes input = TextLike(1500000, 7);  // 16 blocks
+    const std::size_t all = ~std::size_t{0};
+    int wholeCode = -99;
+    TempFolder folder;
+    const std::size_t streamSize = CompressWithThreads(folder, input, 1, &wholeCode).size();
+    ASSERT_EQ(wholeCode, CodecOk);
+    const struct {
+        const char* name;
+        std::size_t readLimit, writeLimit;
+    } cases[] = {
+        {"source unreadable after three blocks", 300000, all},
+        {"source unreadable before the first byte", 0, all},
+        {"disk full after the first blocks", all, 20000},
+        {"disk full at the stream's last byte", all, streamSize - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(CompressFailing(input, c.readLimit, c.writeLimit, 1), CodecIoError);
+        for (const int threads : {2, 4}) {
+            SCOPED_TRACE(threads);
+            EXPECT_EQ(CompressFailing(input, c.readLimit, c.writeLimit, threads), CodecIoError);
         }
     }
 }

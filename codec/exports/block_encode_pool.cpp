@@ -1,0 +1,105 @@
+#include "codec/exports/block_encode_pool.h"
+
+#include "codec/stream/encoder.h"
+
+namespace norix::codec {
+namespace {
+
+// Blocks in the ring per thread: one being coded and one filled or waiting
+// to be joined, so that neither the intake nor the join keeps a worker idle.
+constexpr std::size_t kSlotsPerThread = 2;
+
+// One encoder stream whose state serves as a worker's coding area.
+class Encoder {
+public:
+    Encoder(int blockSize, int workFactor) { init_ = EncoderInit(&stream_, blockSize, workFactor); }
+    ~Encoder() {
+        if (init_ == CodecOk) EncoderEnd(&stream_);
+    }
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    bool Ready() const { return init_ == CodecOk; }
+
+    // Codes the slot's block into its `coded` bytes; false if it did not fit.
+    bool Code(EncodeSlot& slot) {
+        EncoderState& s = *static_cast<EncoderState*>(stream_.state);
+        slot.bits = CompressDetachedBlock(s, slot.bytes.data(), static_cast<std::uint32_t>(slot.bytes.size()),
+                                          slot.used, slot.crc);
+        if (slot.bits == 0) return false;
+        slot.coded.assign(CompressedBytes(s), CompressedBytes(s) + s.compressedLength);
+        return true;
+    }
+
+private:
+    CodecStream stream_;
+    int init_ = CodecMemError;
+};
+
+}  // namespace
+
+BlockEncodePool::BlockEncodePool(int threads, int blockSize, int workFactor)
+    : threads_(threads < 1 ? 1 : threads),
+      blockSize_(blockSize),
+      workFactor_(workFactor),
+      slots_(kSlotsPerThread * static_cast<std::size_t>(threads_)) {}
+
+BlockEncodePool::~BlockEncodePool() { Stop(); }
+
+void BlockEncodePool::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    queued_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+}
+
+void BlockEncodePool::Submit(std::uint64_t number) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Slot(number).done = false;
+        queue_.push_back(number);
+    }
+    queued_.notify_one();
+    // One more worker per block until all run: a short stream starts only
+    // the encoders it uses, and every encoder is set up on its own thread.
+    if (workers_.size() < static_cast<std::size_t>(threads_)) workers_.emplace_back(&BlockEncodePool::Work, this);
+}
+
+bool BlockEncodePool::Ready(std::uint64_t number) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Slot(number).done || failure_ != CodecOk;
+}
+
+int BlockEncodePool::Wait(std::uint64_t number) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    coded_.wait(lock, [&] { return Slot(number).done || failure_ != CodecOk; });
+    return failure_;
+}
+
+void BlockEncodePool::Work() {
+    Encoder encoder(blockSize_, workFactor_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!encoder.Ready()) {
+        failure_ = CodecMemError;
+        coded_.notify_all();
+        return;
+    }
+    for (;;) {
+        queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        EncodeSlot& slot = Slot(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        const bool fitted = encoder.Code(slot);
+        lock.lock();
+        if (!fitted) failure_ = CodecFailure;
+        slot.done = true;
+        coded_.notify_all();
+    }
+}
+
+}  // namespace norix::codec
