@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "cli.h"
@@ -22,6 +23,13 @@ namespace norixpack {
 namespace {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Gives a file just opened the large buffer; without one (no memory) it
+// keeps the small default one, which works too.
+void UseLargeBuffer(std::FILE* file, std::unique_ptr<char[]>& buffer) {
+    buffer.reset(new (std::nothrow) char[kOutputBufferSize]);
+    if (buffer != nullptr && std::setvbuf(file, buffer.get(), _IOFBF, kOutputBufferSize) != 0) buffer.reset();
+}
 
 }  // namespace
 
@@ -51,6 +59,7 @@ OutputFile::OutputFile(const std::string& path, const InputFile& input) : path_(
     file_ = std::fopen(temporaryPath_.c_str(), "wb");
     if (file_ == nullptr)
         throw CliError("cannot write " + Quoted(path) + ": " + std::strerror(errno));
+    UseLargeBuffer(file_, buffer_);
 }
 
 OutputFile::~OutputFile() {

@@ -2,10 +2,18 @@
 // and an output that appears under its name only when the command succeeds.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace norixpack {
+
+// The output's C stream buffer: the decompressor writes 5000-byte pieces,
+// which the system then sees as writes of this size, not of the default
+// buffer's 4 KB. (Reads need none: the loops that read much read in large
+// pieces, which bypass the buffer.)
+constexpr std::size_t kOutputBufferSize = 128 * 1024;
 
 // Opens `path` for binary reading; CliError when it is missing or unreadable.
 class InputFile {
@@ -44,6 +52,7 @@ public:
 private:
     std::string path_;
     std::string temporaryPath_;
+    std::unique_ptr<char[]> buffer_;
     std::FILE* file_ = nullptr;
     bool committed_ = false;
 };

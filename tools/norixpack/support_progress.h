@@ -17,8 +17,10 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    // For the codec's whole-file loops: reports how far they have read the input.
-    const norix::codec::FileProgress* Hook() const { return &hook_; }
+    // For the codec's whole-file loops: reports how far they have read the
+    // input. Null when nothing is shown, so the loops do not ask the source
+    // for its position (a system call per piece) for nothing.
+    const norix::codec::FileProgress* Hook() const { return enabled_ ? &hook_ : nullptr; }
     void Update(long long doneBytes);
 
 private:
