@@ -40,9 +40,8 @@ enum class DecoderPhase : std::uint8_t {
 
 // Position reached in the symbols of the block being parsed.
 struct SymbolProgress {
-    std::uint32_t length = 0;        // positions filled
-    std::uint32_t runLength = 0;     // zero run being gathered
-    std::uint32_t runWeight = 1;
+    std::uint32_t length = 0;        // positions filled, a zero run's digits so far included
+    std::uint32_t runWeight = 1;     // weight of the next digit of a zero run
     int selectorsUsed = 0;
     int groupLeft = 0;               // symbols left in the current group
     int table = 0;                   // table of the current group
@@ -112,9 +111,11 @@ struct DecoderState {
     OutputProgress output;
 
     // BlockWorkspaceWords(100000 × b) words, allocated through the stream's
-    // hooks: first the positions, the byte in the low 8 bits and the inverse
-    // transform's link in the upper 24; once walked, the block's bytes in
-    // order, in the same memory.
+    // hooks. While symbols are decoded, BlockBytes holds the byte of each
+    // position. Then the first 100000 × b words link the positions for the
+    // inverse transform: the link in the upper 24 bits and, in the low 8,
+    // the byte of the position linked to. Once walked, they hold the block's
+    // bytes in order.
     std::uint32_t* positions = nullptr;
 };
 
@@ -131,8 +132,8 @@ enum class ParseOutcome {
 // Runs the parser from its current phase (anything but Output and Idle).
 ParseOutcome ParseStream(DecoderState& state, CodecStream& stream);
 
-// Phase Symbols: decodes symbols into the position array up to the
-// end-of-block symbol; BlockReady then means the positions are filled.
+// Phase Symbols: decodes symbols into BlockBytes up to the end-of-block
+// symbol; BlockReady then means the positions are filled.
 ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream);
 
 // Links the filled positions for the inverse transform and resets the output
@@ -142,6 +143,12 @@ int PrepareBlockOutput(DecoderState& state);
 // Words a block of up to `capacity` positions needs: its positions and the
 // room of the walk.
 std::uint32_t BlockWorkspaceWords(std::uint32_t capacity);
+
+// Where, inside the workspace of a block of up to `capacity` positions, the
+// decoded bytes wait for the linking: past the positions, with room for
+// kBlockBytesSlack bytes beyond the capacity. decoder_walk.cpp.
+std::uint8_t* BlockBytes(std::uint32_t* workspace, std::uint32_t capacity);
+constexpr std::uint32_t kBlockBytesSlack = 16;
 
 // Walks the `length` linked positions at the start of `workspace` from
 // `first` and leaves the block's bytes, in order, at the start of the same

@@ -1,7 +1,7 @@
 // The inverse block-sorting transform and the output of a block. The
 // transform links each position, in its upper 24 bits, to the position that
-// holds the byte that follows it in the original block; the walk along those
-// links (decoder_walk.cpp) lays the block's bytes out in order, and the output
+// holds the byte that follows it in the original block, and keeps that byte
+// in its low 8 bits; the walk along those links (decoder_walk.cpp) lays the block's bytes out in order, and the output
 // undoes randomisation, expands the first run-length stage and keeps the block
 // CRC, all in locals so that the loop stays tight.
 #include <algorithm>
@@ -190,15 +190,20 @@ int PrepareBlockOutput(DecoderState& state) {
         start[value] = sum;
         sum += state.byteCounts[value];
     }
+    // Each position is linked to from the place its byte takes in the sorted
+    // order, and that place keeps the byte too: a walk from the origin
+    // pointer then reads the byte it emits and the next link in one load,
+    // and the linking stores without first loading.
+    const std::uint8_t* const bytes = BlockBytes(state.positions, state.blockCapacity);
     std::uint32_t* const positions = state.positions;
     for (std::uint32_t i = 0; i < length; ++i) {
-        const std::uint8_t value = static_cast<std::uint8_t>(positions[i]);
-        positions[start[value]++] |= i << 8;
+        const std::uint8_t value = bytes[i];
+        positions[start[value]++] = i << 8 | value;
     }
 
     OutputProgress& output = state.output;
     output = OutputProgress{};
-    output.link = positions[state.originPointer] >> 8;
+    output.link = state.originPointer;
     output.mask.Reset();
     return CodecOk;
 }

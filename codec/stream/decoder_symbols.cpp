@@ -1,9 +1,10 @@
-// Decoding of a block's symbols into the position array. The bit buffer is
+// Decoding of a block's symbols into the block's bytes. The bit buffer is
 // topped up four bytes at a time while input lasts, and the whole bytes not
 // needed are handed back on the way out, so the caller sees input consumed
 // exactly as by a byte-at-a-time reader.
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "codec/stream/decoder.h"
 
@@ -117,8 +118,8 @@ private:
 // loop here would become a call to the C runtime's memmove, which costs far
 // more than the move for the short distances that dominate; a fixed step
 // count instead of a tail of smaller moves keeps the branches predictable,
-// and the positions below 32, most of them, take two steps without a loop
-// whose length the processor would have to guess.
+// and the positions below 32 take two steps without a loop whose length the
+// processor would have to guess.
 inline void ShiftListBack(std::uint8_t* list, int position) {
     struct Chunk {
         std::uint64_t low, high;
@@ -139,50 +140,148 @@ inline void ShiftListBack(std::uint8_t* list, int position) {
     } while (position > 0);
 }
 
+inline std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
+    return value;
+}
+
+inline void StoreLittleEndian64(std::uint8_t* p, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Per list position below 16 (FrontList below): the bytes of each of its two
+// words that stay, the bytes that move up by one, and whether the last entry
+// of word 0 moves into word 1.
+struct FrontMoveMasks {
+    std::uint64_t keep0, move0, keep1, move1, carry;
+    std::uint64_t inWord1;  // all ones when the position lies in word 1
+};
+
+constexpr std::uint64_t BytesBelow(int count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
+constexpr FrontMoveMasks FrontMoveMasksOf(int position) {
+    if (position < 8) return {~BytesBelow(position + 1), BytesBelow(position), ~std::uint64_t{0}, 0, 0, 0};
+    return {0, ~std::uint64_t{0}, ~BytesBelow(position - 7), BytesBelow(position - 8), 0xFF, ~std::uint64_t{0}};
+}
+
+constexpr FrontMoveMasks kFrontMoveMasks[16] = {
+    FrontMoveMasksOf(0),  FrontMoveMasksOf(1),  FrontMoveMasksOf(2),  FrontMoveMasksOf(3),
+    FrontMoveMasksOf(4),  FrontMoveMasksOf(5),  FrontMoveMasksOf(6),  FrontMoveMasksOf(7),
+    FrontMoveMasksOf(8),  FrontMoveMasksOf(9),  FrontMoveMasksOf(10), FrontMoveMasksOf(11),
+    FrontMoveMasksOf(12), FrontMoveMasksOf(13), FrontMoveMasksOf(14), FrontMoveMasksOf(15),
+};
+
+// The move-to-front list with its first 16 entries in two words, entry k in
+// byte k % 8 (lowest first) of word k / 8, and the others in memory. Most
+// positions fall among the first 16, and there a move is a few register
+// operations whose masks depend only on the position, instead of stores that
+// the next symbol's loads must wait for.
+class FrontList {
+public:
+    static constexpr int kHeld = 16;
+    static_assert(kHeld == std::size(kFrontMoveMasks));
+
+    explicit FrontList(std::uint8_t* list)
+        : list_(list), front0_(LoadLittleEndian64(list)), front1_(LoadLittleEndian64(list + 8)) {}
+
+    // Writes the words back: the list in memory is whole again.
+    void Save() const {
+        StoreLittleEndian64(list_, front0_);
+        StoreLittleEndian64(list_ + 8, front1_);
+    }
+
+    // Takes the entry at `position` and moves it to the front.
+    std::uint8_t Take(int position) {
+        if (position < kHeld) {
+            const FrontMoveMasks& masks = kFrontMoveMasks[position];
+            const std::uint64_t word = front0_ ^ ((front0_ ^ front1_) & masks.inWord1);
+            const auto value = static_cast<std::uint8_t>(word >> (8 * (position & 7)));
+            const std::uint64_t carried = (front0_ >> 56) & masks.carry;
+            front1_ = (front1_ & masks.keep1) | ((front1_ & masks.move1) << 8) | carried;
+            front0_ = (front0_ & masks.keep0) | ((front0_ & masks.move0) << 8) | value;
+            return value;
+        }
+        const std::uint8_t value = list_[position];
+        // Entries kHeld .. position - 1 move back; the shift may scribble on
+        // the stale copy of the held entries, which Save rewrites.
+        ShiftListBack(list_ + kHeld, position - kHeld);
+        list_[kHeld] = static_cast<std::uint8_t>(front1_ >> 56);
+        front1_ = (front1_ << 8) | (front0_ >> 56);
+        front0_ = (front0_ << 8) | value;
+        return value;
+    }
+
+private:
+    std::uint8_t* const list_;
+    std::uint64_t front0_;
+    std::uint64_t front1_;
+};
+
+// Writes the block's bytes, one per position, and counts them. A zero run
+// is written digit by digit as its symbols arrive (the front byte stays in
+// front throughout a run), so a run symbol and a move-to-front symbol take
+// the same steps: the byte at a list position (0 for a run digit) goes
+// `copies` times into the block. Runs of up to 16 take one pair of stores.
+class BlockBytesWriter {
+public:
+    BlockBytesWriter(std::uint8_t* bytes, std::uint32_t length, std::uint32_t capacity, std::uint32_t* counts)
+        : bytes_(bytes), length_(length), capacity_(capacity), counts_(counts) {}
+
+    // False when the copies would not fit in the block.
+    bool Put(std::uint8_t value, std::uint32_t copies) {
+        if (copies > capacity_ - length_) return false;
+        const std::uint64_t pattern = 0x0101010101010101ull * value;
+        std::uint8_t* out = bytes_ + length_;
+        std::memcpy(out, &pattern, 8);
+        std::memcpy(out + 8, &pattern, 8);
+        if (copies > 16) {
+            for (std::uint32_t done = 16; done < copies; done += 8) std::memcpy(out + done, &pattern, 8);
+        }
+        counts_[value] += copies;
+        length_ += copies;
+        return true;
+    }
+
+    std::uint32_t Length() const { return length_; }
+
+private:
+    std::uint8_t* const bytes_;  // with room for kBlockBytesSlack bytes past the capacity
+    std::uint32_t length_;
+    const std::uint32_t capacity_;
+    std::uint32_t* const counts_;
+};
+
 }  // namespace
 
 ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
     SymbolInput input(state.bitBuffer, stream);
     SymbolProgress progress = state.symbols;
-    std::uint32_t* const positions = state.positions;
-    const std::uint32_t capacity = state.blockCapacity;
+    FrontList list(state.MoveToFrontList());
+    BlockBytesWriter writer(BlockBytes(state.positions, state.blockCapacity), progress.length, state.blockCapacity,
+                            state.byteCounts);
+    std::uint32_t runWeight = progress.runWeight;
     const int endOfBlock = state.alphabetSize - 1;
-    std::uint8_t* const mtf = state.MoveToFrontList();
-    std::uint32_t* const counts = state.byteCounts;
     const HuffmanDecodeTable* table = &state.tables[progress.table];
 
-    enum class Step { Next, BlockEnd, Bad };
-    // One decoded symbol into the positions: a digit of a zero run, or the
-    // run so far followed by one move-to-front value or the end of the block.
-    const auto take = [&](int symbol) {
-        if (symbol <= format::kRunB) {
-            // Bijective base 2, least significant digit first.
-            const std::uint32_t add = progress.runWeight << symbol;
-            if (add > capacity - progress.length - progress.runLength) return Step::Bad;
-            progress.runLength += add;
-            progress.runWeight <<= 1;
-            return Step::Next;
-        }
-        if (progress.runLength != 0) {
-            const std::uint8_t front = mtf[0];
-            std::uint32_t* fill = positions + progress.length;
-            for (std::uint32_t i = 0; i < progress.runLength; ++i) fill[i] = front;
-            counts[front] += progress.runLength;
-            progress.length += progress.runLength;
-            progress.runLength = 0;
-            progress.runWeight = 1;
-        }
-        if (symbol == endOfBlock) return Step::BlockEnd;
-        if (progress.length >= capacity) return Step::Bad;
-        const int position = symbol - 1;
-        const std::uint8_t value = mtf[position];
-        ShiftListBack(mtf, position);
-        mtf[0] = value;
-        positions[progress.length++] = value;
-        ++counts[value];
-        return Step::Next;
+    // Any symbol but the end of the block: a digit of a zero run (bijective
+    // base 2, least significant digit first) or a list position + 1. The
+    // choice between the two is made with selects, not a branch: in text the
+    // two kinds alternate without a pattern a predictor could learn.
+    // The selects are spelt as masks, since compilers turn the conditional
+    // operator back into a branch.
+    const auto put = [&](int symbol) {
+        static_assert(format::kRunA == 0 && format::kRunB == 1);
+        const std::uint32_t runDigit = 0u - static_cast<std::uint32_t>(symbol <= format::kRunB);
+        const std::uint32_t copies = ((runWeight << (symbol & 1)) & runDigit) | (1 & ~runDigit);
+        runWeight = ((runWeight << 1) & runDigit) | (1 & ~runDigit);
+        const int position = static_cast<int>(static_cast<std::uint32_t>(symbol - 1) & ~runDigit);
+        return writer.Put(list.Take(position), copies);
     };
 
+    enum class Step { Next, BlockEnd, Bad };
     Step step = Step::Next;
     ParseOutcome outcome = ParseOutcome::Failed;
     while (step == Step::Next) {
@@ -199,6 +298,7 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
         // A whole group with its bits surely in the window: no checks for
         // the end of the input.
         if (progress.groupLeft == format::kGroupSize && input.HoldsGroup()) {
+            int left = format::kGroupSize;
             do {
                 const DecodedSymbol decoded = DecodeSymbol(*table, input.PeekInGroup());
                 if (decoded.symbol < 0) {
@@ -206,9 +306,14 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
                     break;
                 }
                 input.SkipInGroup(decoded.length);
-                --progress.groupLeft;
-                step = take(decoded.symbol);
-            } while (step == Step::Next && progress.groupLeft != 0);
+                --left;
+                if (decoded.symbol == endOfBlock) {
+                    step = Step::BlockEnd;
+                } else if (!put(decoded.symbol)) {
+                    step = Step::Bad;
+                }
+            } while (step == Step::Next && left != 0);
+            progress.groupLeft = left;
             continue;
         }
 
@@ -226,10 +331,17 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
         }
         input.Skip(decoded.length);
         --progress.groupLeft;
-        step = take(decoded.symbol);
+        if (decoded.symbol == endOfBlock) {
+            step = Step::BlockEnd;
+        } else if (!put(decoded.symbol)) {
+            step = Step::Bad;
+        }
     }
     if (step == Step::BlockEnd) outcome = ParseOutcome::BlockReady;
     if (step == Step::Bad) state.failure = CodecDataError;
+    list.Save();
+    progress.length = writer.Length();
+    progress.runWeight = runWeight;
     state.symbols = progress;
     return outcome;
 }

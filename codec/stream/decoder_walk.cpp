@@ -222,6 +222,13 @@ std::uint32_t BlockWorkspaceWords(std::uint32_t capacity) {
     return capacity + chunks + (chunks + 1) * (kChunkBytes / sizeof(std::uint32_t));
 }
 
+std::uint8_t* BlockBytes(std::uint32_t* workspace, std::uint32_t capacity) {
+    // The walk's pool of a full block: at least kSegments chunks more than
+    // the capacity takes, and unused until the bytes have been linked.
+    static_assert(kSegments * kChunkBytes >= kBlockBytesSlack);
+    return AreaOf(workspace, capacity).pool;
+}
+
 void WalkInverseTransform(std::uint32_t* workspace, std::uint32_t length, std::uint32_t first) {
     const WalkArea area = AreaOf(workspace, length);
     if (length >= kLaneWalkMinimum && WalkInLanes(area, length, first)) return;
