@@ -287,7 +287,7 @@ BlockSortResult SortBlock(const BlockSortArrays& arrays, std::uint32_t length, i
     sorter.SetBudget(static_cast<std::int64_t>(workFactor) * (n - 1), true);
     sorter.SortPass();
 
-    BlockSortResult result{0, false};
+    BlockSortResult result{0, false, sorter.WorkDone()};
     if (sorter.OverBudget()) {
         // Highly repetitive blocks make the comparisons long; randomising breaks
         // the repetition, and this second pass must finish whatever it costs.

@@ -74,6 +74,7 @@ struct BlockSortArrays {
 struct BlockSortResult {
     std::uint32_t origin;   // row of the unrotated block
     bool randomised;        // the block bytes were randomised before the final sort
+    std::int64_t firstAttemptWork;  // compare steps the first attempt counted, up to where it stopped
 };
 
 // Sorts the rotations of block[0 .. length - 1] (length >= 1) into

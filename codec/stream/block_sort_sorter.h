@@ -122,6 +122,7 @@ public:
     void SortPass();
 
     bool OverBudget() const { return firstAttempt_ && workDone_ > workLimit_; }
+    std::int64_t WorkDone() const { return workDone_; }
 
 private:
     void PrepareOvershoot();

@@ -121,16 +121,49 @@ TEST(BlockSort, WorkFactorBoundsTheFirstAttempt) {
     EXPECT_FALSE(Sort(text, blocksort::kQuicksortStackCapacity, 1).result.randomised);
 }
 
+// Blocks joined end to end.
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The work the first attempt counts decides whether a block is randomised,
+// so every way of sorting faster must count exactly the work of the plain
+// sort, compare by compare: these totals are the plain sort's. The blocks take
+// the shell sort alone, short ranges with ties on their leading bytes, long
+// ranges past the quicksort's depth limit and columns every entry shares.
+TEST(BlockSort, FirstAttemptCountsTheWorkOfThePlainSort) {
+    struct Case {
+        const char* name;
+        Bytes block;
+        std::int64_t work;
+    };
+    const Case cases[] = {
+        {"shell sort only, text", TextLike(4000, 43), 95},
+        {"shell sort only, text then its start again", Join({TextLike(3000, 27), TextLike(900, 27)}), 133544},
+        {"shell sort only, text then a phrase repeated", Join({TextLike(3400, 27), Repeat("xyzzy plugh ", 500)}), 154538},
+        {"text", TextLike(60000, 41), 35},
+        {"text twice", Join({TextLike(20000, 21), TextLike(20000, 21)}), 103242},
+        {"text then a sentence repeated", Join({TextLike(30000, 24), Repeat("the cat sat on the mat. ", 1000)}), 12145},
+        {"text three times", Join({TextLike(20000, 31), TextLike(20000, 31), TextLike(20000, 31)}), 499058},
+        {"binary twice, a byte changed", Join({BinaryLike(15000, 23), Bytes{7}, BinaryLike(15000, 23)}), 50512},
+        {"binary then a pattern repeated", Join({BinaryLike(50000, 30), Repeat("0123456789abcdef", 2000)}), 99391},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SortRun run = Sort(c.block, blocksort::kQuicksortStackCapacity, 250);
+        EXPECT_FALSE(run.result.randomised);
+        EXPECT_EQ(run.result.firstAttemptWork, c.work);
+    }
+}
+
 // The first attempt gives up once its comparisons have cost more than the
 // work factor times the block length less one, and the output depends on that
 // choice: the work each comparison counts is part of the format's contract.
 // These blocks cost just over (w - 1) and at most w units per byte.
 TEST(BlockSort, FirstAttemptCountsItsWorkExactly) {
-    const auto join = [](std::initializer_list<Bytes> parts) {
-        Bytes all;
-        for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-        return all;
-    };
+    const auto join = Join;
     struct Case {
         const char* name;
         Bytes block;
