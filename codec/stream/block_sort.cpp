@@ -177,6 +177,28 @@ void BlockSorter::BucketSortPass() {
     }
 }
 
+// How many columns from depth d on hold one byte throughout the range, up to
+// 8 a call (the eight bytes at depth d of every entry against the first's);
+// stops at the first entry that differs at d itself. Reads at most 7 bytes
+// past depth d, at most 17 past a start while d is at most 10.
+std::int32_t BlockSorter::SharedColumns(std::int32_t lo, std::int32_t hi, std::int32_t d) const {
+    const std::int32_t* const pos = position_;
+    const unsigned char* const b = block_ + d;
+    std::int32_t shared = 0;
+    for (;;) {
+        const std::uint64_t first = detail::LoadBigEndian64(b + shared + pos[lo]);
+        std::uint64_t differ = 0;
+        for (std::int32_t k = lo + 1; k <= hi; ++k) {
+            if (hi - k > kPartitionLookahead) detail::Prefetch(b + shared + pos[k + kPartitionLookahead]);
+            differ |= first ^ detail::LoadBigEndian64(b + shared + pos[k]);
+            if ((differ >> 56) != 0) return shared;
+        }
+        if (differ != 0) return shared + detail::LeadingZeroBytes(differ);
+        shared += 8;
+        if (d + shared > kQuicksortMaxDepth) return shared;
+    }
+}
+
 // Three-way radix quicksort on one byte column at a time, handing small or
 // deep ranges to the shell sort.
 void BlockSorter::Quicksort(std::int32_t loStart, std::int32_t hiStart, std::int32_t depthStart) {
@@ -189,14 +211,21 @@ void BlockSorter::Quicksort(std::int32_t loStart, std::int32_t hiStart, std::int
         const QuicksortFrame frame = stack_[--sp];
         const std::int32_t lo = frame.lo;
         const std::int32_t hi = frame.hi;
-        const std::int32_t d = frame.depth;
+        std::int32_t d = frame.depth;
 
+        if (hi - lo >= kQuicksortSmallRange && d <= kQuicksortMaxDepth) {
+            // A column where every entry has the same byte partitions into
+            // one equal part that is taken up again one column further, in
+            // the same order; such columns are skipped at once instead.
+            d = std::min(d + SharedColumns(lo, hi, d), kQuicksortMaxDepth + 1);
+        }
         if (hi - lo < kQuicksortSmallRange || d > kQuicksortMaxDepth) {
             ShellSort(lo, hi, d);
             if (OverBudget()) return;
             continue;
         }
 
+        // SharedColumns stopped at a column with two different bytes.
         const std::int32_t med =
             MedianOfThree(b[pos[lo] + d], b[pos[hi] + d], b[pos[(lo + hi) >> 1] + d]);
 

@@ -39,6 +39,20 @@ inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
 #endif
 }
 
+// Whole zero bytes above the highest set bit of x (x not 0).
+inline int LeadingZeroBytes(std::uint64_t x) {
+#if defined(__GNUC__)
+    return __builtin_clzll(x) >> 3;
+#else
+    int n = 0;
+    while ((x >> 56) == 0) {
+        x <<= 8;
+        ++n;
+    }
+    return n;
+#endif
+}
+
 inline void Prefetch(const void* address) {
 #if defined(__GNUC__)
     __builtin_prefetch(address);
@@ -77,6 +91,27 @@ inline int StepDecides(const unsigned char* b1, const unsigned char* b2, const s
     return 0;
 #endif
 }
+
+// What a rotation compare looks at first, in its order, as two words compared
+// high then low: the plain prefix (six bytes), then of the first compare step
+// the byte and rank at the first three positions and the byte at the fourth.
+// Where two keys differ the compare is decided before its first step ends, so
+// it counts no work; only equal keys need the full compare.
+struct LeadingKey {
+    std::uint64_t high;  // bytes 0 .. 6, then the rank at 6's high byte
+    std::uint64_t low;   // the rank at 6's low byte, byte 7, rank 7, byte 8, rank 8, byte 9
+
+    bool operator==(const LeadingKey& o) const { return high == o.high && low == o.low; }
+    bool operator!=(const LeadingKey& o) const { return !(*this == o); }
+    bool operator>(const LeadingKey& o) const {
+#if defined(__SIZEOF_INT128__)
+        return (static_cast<unsigned __int128>(high) << 64 | low) >
+               (static_cast<unsigned __int128>(o.high) << 64 | o.low);
+#else
+        return high != o.high ? high > o.high : low > o.low;
+#endif
+    }
+};
 
 // `bytes` bytes at a and b agree (a multiple of 8).
 template <int bytes>
@@ -132,6 +167,7 @@ private:
     void RefreshCache(std::int32_t s);
     void SpreadToPredecessors(std::int32_t s, const bool* bigDone);
     void Quicksort(std::int32_t lo, std::int32_t hi, std::int32_t depth);
+    std::int32_t SharedColumns(std::int32_t lo, std::int32_t hi, std::int32_t depth) const;
     // Runs the SSE2 twin of the shell sort where the processor has it.
     void ShellSort(std::int32_t lo, std::int32_t hi, std::int32_t depth) {
         if (useSse2_) {
@@ -146,9 +182,9 @@ private:
     template <class Steps>
     NORIX_ALWAYS_INLINE void ShellSortWith(std::int32_t lo, std::int32_t hi, std::int32_t depth);
     // The shell sort of `count` rotation starts at `p`; with kKeyed, key[i]
-    // holds PlainPrefix(p[i] + depth) and moves with p[i].
+    // holds LeadingKey(p[i] + depth) and moves with p[i].
     template <class Steps, bool kKeyed>
-    NORIX_ALWAYS_INLINE void ShellSortOver(std::int32_t* p, std::uint64_t* key, std::int32_t count,
+    NORIX_ALWAYS_INLINE void ShellSortOver(std::int32_t* p, detail::LeadingKey* key, std::int32_t count,
                                            std::int32_t depth);
     // The rotation compare after the plain prefix: i1 and i2 are the starts
     // plus kComparePlainPrefix, and the prefixes agree.
@@ -158,6 +194,7 @@ private:
         static_assert(kComparePlainPrefix == 6, "the prefix is compared as the top 6 of 8 bytes");
         return detail::LoadBigEndian64(block_ + i) >> 16;
     }
+    detail::LeadingKey LeadingKeyAt(std::int32_t i) const;
 
     std::int32_t Predecessor(std::int32_t p) const { return p == 0 ? length_ - 1 : p - 1; }
     std::int32_t BucketStart(std::int32_t bucket) const {
@@ -228,9 +265,9 @@ bool BlockSorter::SuffixGreater(std::int32_t i1, std::int32_t i2) {
 // Shell sort of a range of rotations that agree on their first `depth` bytes;
 // block_sort_shell_plain.cpp and its SSE2 twin instantiate it. A short range
 // (every range the quicksort hands over) is sorted in local arrays with the
-// plain prefix of each rotation beside it, so most comparisons touch neither
-// the block nor the position array; the comparisons, their order and the
-// work counted are the same either way.
+// leading key of each rotation beside it, so most comparisons touch neither
+// the block, the cache nor the position array; the comparisons, their order
+// and the work counted are the same either way.
 template <class Steps>
 NORIX_ALWAYS_INLINE void BlockSorter::ShellSortWith(std::int32_t lo, std::int32_t hi, std::int32_t depth) {
     const std::int32_t count = hi - lo + 1;
@@ -241,20 +278,32 @@ NORIX_ALWAYS_INLINE void BlockSorter::ShellSortWith(std::int32_t lo, std::int32_
         return;
     }
     std::int32_t p[kShellKeyedMaxCount];
-    std::uint64_t key[kShellKeyedMaxCount];
+    detail::LeadingKey key[kShellKeyedMaxCount];
     for (std::int32_t t = 0; t < count; ++t) {
         p[t] = pos[t];
-        key[t] = PlainPrefix(p[t] + depth);
-        // The ranks past the prefix, which every comparison of equal prefixes
-        // reads: asked for all at once, their cache misses overlap.
+        // The ranks in the key: asked for all at once, their cache misses
+        // overlap.
         detail::Prefetch(cache_ + p[t] + depth + kComparePlainPrefix);
     }
+    for (std::int32_t t = 0; t < count; ++t) key[t] = LeadingKeyAt(p[t] + depth);
     ShellSortOver<Steps, true>(p, key, count, depth);
     for (std::int32_t t = 0; t < count; ++t) pos[t] = p[t];
 }
 
+// Reads up to 9 positions past i: within the 20 copied after the block for
+// every start and depth the sort hands here (depth at most 11).
+inline detail::LeadingKey BlockSorter::LeadingKeyAt(std::int32_t i) const {
+    static_assert(kComparePlainPrefix == 6 && kCompareStep == 4, "the key's layout follows the compare");
+    const unsigned char* b = block_ + i;
+    const std::uint16_t* q = cache_ + i + kComparePlainPrefix;
+    const std::uint64_t bytes = detail::LoadBigEndian64(b);  // positions 0 .. 7
+    return {(bytes & ~std::uint64_t{0xFF}) | std::uint64_t{q[0]} >> 8,
+            std::uint64_t{q[0] & 0xFFu} << 56 | std::uint64_t{b[7]} << 48 | std::uint64_t{q[1]} << 32 |
+                std::uint64_t{b[8]} << 24 | std::uint64_t{q[2]} << 8 | b[9]};
+}
+
 template <class Steps, bool kKeyed>
-NORIX_ALWAYS_INLINE void BlockSorter::ShellSortOver(std::int32_t* p, std::uint64_t* key, std::int32_t count,
+NORIX_ALWAYS_INLINE void BlockSorter::ShellSortOver(std::int32_t* p, detail::LeadingKey* key, std::int32_t count,
                                                     std::int32_t depth) {
     int hp = 0;
     while (kShellIncrements[hp] < count) ++hp;
@@ -266,24 +315,38 @@ NORIX_ALWAYS_INLINE void BlockSorter::ShellSortOver(std::int32_t* p, std::uint64
             for (int copy = 0; copy < 3; ++copy) {
                 if (i >= count) goto nextIncrement;
                 const std::int32_t v = p[i];
-                const std::uint64_t vPrefix = kKeyed ? key[i] : PlainPrefix(v + depth);
+                detail::LeadingKey vKey{};
+                std::uint64_t vPrefix = 0;
+                if (kKeyed) {
+                    vKey = key[i];
+                } else {
+                    vPrefix = PlainPrefix(v + depth);
+                }
                 std::int32_t j = i;
                 while (j >= h) {
                     // Is the rotation at p[j - h] greater than v's? Bytes
                     // first, then the cached ranks (SuffixGreater).
                     const std::int32_t u = p[j - h];
-                    const std::uint64_t uPrefix = kKeyed ? key[j - h] : PlainPrefix(u + depth);
-                    const bool greater = uPrefix != vPrefix
-                                             ? uPrefix > vPrefix
-                                             : SuffixGreater<Steps>(u + depth + kComparePlainPrefix,
-                                                                    v + depth + kComparePlainPrefix);
+                    bool greater;
+                    detail::LeadingKey uKey{};
+                    if (kKeyed) {
+                        uKey = key[j - h];
+                        greater = uKey != vKey ? uKey > vKey
+                                               : SuffixGreater<Steps>(u + depth + kComparePlainPrefix,
+                                                                      v + depth + kComparePlainPrefix);
+                    } else {
+                        const std::uint64_t uPrefix = PlainPrefix(u + depth);
+                        greater = uPrefix != vPrefix ? uPrefix > vPrefix
+                                                     : SuffixGreater<Steps>(u + depth + kComparePlainPrefix,
+                                                                            v + depth + kComparePlainPrefix);
+                    }
                     if (!greater) break;
                     p[j] = u;
-                    if (kKeyed) key[j] = uPrefix;
+                    if (kKeyed) key[j] = uKey;
                     j -= h;
                 }
                 p[j] = v;
-                if (kKeyed) key[j] = vPrefix;
+                if (kKeyed) key[j] = vKey;
                 ++i;
             }
             if (OverBudget()) return;
