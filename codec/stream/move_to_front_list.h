@@ -48,6 +48,20 @@ private:
     std::uint32_t count_ = 0;
 };
 
+// Index of the lowest set bit of x (x not 0).
+inline std::uint32_t LowestSetBit(std::uint64_t x) {
+#if defined(__GNUC__)
+    return static_cast<std::uint32_t>(__builtin_ctzll(x));
+#else
+    std::uint32_t n = 0;
+    while ((x & 1) == 0) {
+        x >>= 1;
+        ++n;
+    }
+    return n;
+#endif
+}
+
 // `List` holds the symbols 0 .. usedCount - 1, in order, when constructed
 // with usedCount; Front() is its first entry and MoveToFront(x) moves x there
 // and returns x's former index.
@@ -64,30 +78,46 @@ NORIX_MTF_INLINE MoveToFrontOutput EncodeWith(const unsigned char* block, const 
 
     List list(usedCount);
     SymbolSink sink(symbols, frequency);
-    std::uint32_t zeros = 0;
     // The bytes are gathered a piece at a time before they are coded: the
     // reads land all over the block, and apart from the list's dependency
-    // chain their cache misses overlap.
+    // chain their cache misses overlap. The front of the list is always the
+    // byte coded last, so a byte equal to its predecessor codes as a zero;
+    // a bit mask of the bytes that differ from their predecessors leads from
+    // one list move to the next, over whole runs of zeros at once.
     constexpr std::uint32_t kPiece = 256;
+    constexpr std::uint32_t kMaskBits = 64;
     unsigned char piece[kPiece];
+    std::uint64_t differs[kPiece / kMaskBits];
+    unsigned char previous = list.Front();
+    std::uint32_t zeros = 0;  // since the last list move, up to the piece's start
     for (std::uint32_t start = 0; start < length; start += kPiece) {
         const std::uint32_t count = length - start < kPiece ? length - start : kPiece;
         for (std::uint32_t t = 0; t < count; ++t) {
             const std::uint32_t p = position[start + t];
             piece[t] = byteToSymbol[block[p == 0 ? length - 1 : p - 1]];
         }
-        for (std::uint32_t t = 0; t < count; ++t) {
-            const unsigned char x = piece[t];
-            if (list.Front() == x) {
-                ++zeros;
-                continue;
+        for (std::uint32_t w = 0; w * kMaskBits < count; ++w) {
+            std::uint64_t mask = 0;
+            const std::uint32_t end = count - w * kMaskBits < kMaskBits ? count - w * kMaskBits : kMaskBits;
+            for (std::uint32_t b = 0; b < end; ++b) {
+                const unsigned char x = piece[w * kMaskBits + b];
+                mask |= std::uint64_t{x != previous} << b;
+                previous = x;
             }
-            if (zeros > 0) {
-                sink.EmitZeroRun(zeros);
-                zeros = 0;
-            }
-            sink.Emit(static_cast<std::uint16_t>(list.MoveToFront(x) + 1));
+            differs[w] = mask;
         }
+        std::uint32_t runFrom = 0;  // first index of the piece after the last move
+        for (std::uint32_t w = 0; w * kMaskBits < count; ++w) {
+            for (std::uint64_t mask = differs[w]; mask != 0; mask &= mask - 1) {
+                const std::uint32_t t = w * kMaskBits + LowestSetBit(mask);
+                const std::uint32_t run = zeros + (t - runFrom);
+                if (run > 0) sink.EmitZeroRun(run);
+                sink.Emit(static_cast<std::uint16_t>(list.MoveToFront(piece[t]) + 1));
+                zeros = 0;
+                runFrom = t + 1;
+            }
+        }
+        zeros += count - runFrom;
     }
     if (zeros > 0) sink.EmitZeroRun(zeros);
     sink.Emit(static_cast<std::uint16_t>(endOfBlock));
