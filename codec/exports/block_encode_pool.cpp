@@ -21,13 +21,14 @@ public:
 
     bool Ready() const { return init_ == CodecOk; }
 
-    // Codes the slot's block into its `coded` bytes; false if it did not fit.
+    // Codes the slot's block and puts its bits in its place; false if they
+    // did not fit.
     bool Code(EncodeSlot& slot) {
         EncoderState& s = *static_cast<EncoderState*>(stream_.state);
-        slot.bits = CompressDetachedBlock(s, slot.bytes.data(), static_cast<std::uint32_t>(slot.bytes.size()),
+        slot.bits = CompressDetachedBlock(s, slot.data.data(), static_cast<std::uint32_t>(slot.data.size()),
                                           slot.used, slot.crc);
         if (slot.bits == 0) return false;
-        slot.coded.assign(CompressedBytes(s), CompressedBytes(s) + s.compressedLength);
+        slot.data.assign(CompressedBytes(s), CompressedBytes(s) + s.compressedLength);
         return true;
     }
 

@@ -20,15 +20,14 @@ namespace norix::codec {
 
 // One block on its way through the pool.
 struct EncodeSlot {
-    // Filled in by the caller: the block after the first run-length stage,
-    // its byte values and its finished CRC.
-    std::vector<unsigned char> bytes;
+    // Filled in by the caller: in `data` the block after the first
+    // run-length stage; its byte values and its finished CRC.
+    // Replaced by the worker: in `data` the block's bits from its signature
+    // on, the last byte padded with 0 bits, and their number. One buffer
+    // serves both, since the worker's encoder takes a copy of the block.
+    std::vector<unsigned char> data;
     bool used[256] = {};
     std::uint32_t crc = 0;
-
-    // Filled in by the worker: the block's bits from its signature on, the
-    // last byte padded with 0 bits.
-    std::vector<unsigned char> coded;
     std::uint64_t bits = 0;
 
     bool done = false;  // guarded by the pool's mutex

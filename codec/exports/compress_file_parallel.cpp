@@ -117,7 +117,7 @@ public:
             if (code != CodecOk) return code;
         }
         EncodeSlot& slot = pool_.Slot(submitted_);
-        slot.bytes.assign(intake_.block, intake_.block + intake_.blockLength);
+        slot.data.assign(intake_.block, intake_.block + intake_.blockLength);
         std::memcpy(slot.used, intake_.used, sizeof slot.used);
         slot.crc = ~intake_.blockCrc;
         PrepareNewBlock(intake_);
@@ -151,7 +151,7 @@ private:
         if (code != CodecOk) return code;
         const EncodeSlot& slot = pool_.Slot(joined_);
         combinedCrc_ = CombineCrc(combinedCrc_, slot.crc);
-        sink_.PutBits(slot.coded.data(), slot.bits);
+        sink_.PutBits(slot.data.data(), slot.bits);
         ++joined_;
         return CodecOk;
     }
