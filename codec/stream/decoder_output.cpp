@@ -35,12 +35,6 @@ inline void FillRun(unsigned char* out, std::uint32_t count, std::uint8_t value)
     }
 }
 
-inline std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
-}
-
 // Bytes copied at once where no run of four equal bytes ends among them.
 constexpr std::uint32_t kPlainStretch = 6;
 

@@ -140,16 +140,6 @@ inline void ShiftListBack(std::uint8_t* list, int position) {
     } while (position > 0);
 }
 
-inline std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
-}
-
-inline void StoreLittleEndian64(std::uint8_t* p, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 // Per list position below 16 (FrontList below): the bytes of each of its two
 // words that stay, the bytes that move up by one, and whether the last entry
 // of word 0 moves into word 1.
@@ -192,6 +182,8 @@ public:
         StoreLittleEndian64(list_, front0_);
         StoreLittleEndian64(list_ + 8, front1_);
     }
+
+    std::uint8_t Front() const { return static_cast<std::uint8_t>(front0_); }
 
     // Takes the entry at `position` and moves it to the front.
     std::uint8_t Take(int position) {
@@ -262,26 +254,43 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
     FrontList list(state.MoveToFrontList());
     BlockBytesWriter writer(BlockBytes(state.positions, state.blockCapacity), progress.length, state.blockCapacity,
                             state.byteCounts);
-    std::uint32_t runWeight = progress.runWeight;
+    int runDigits = progress.runDigits;
+    enum class Step { Next, BlockEnd, Bad };
     const int endOfBlock = state.alphabetSize - 1;
     const HuffmanDecodeTable* table = &state.tables[progress.table];
 
     // Any symbol but the end of the block: a digit of a zero run (bijective
-    // base 2, least significant digit first) or a list position + 1. The
-    // choice between the two is made with selects, not a branch: in text the
-    // two kinds alternate without a pattern a predictor could learn.
-    // The selects are spelt as masks, since compilers turn the conditional
-    // operator back into a branch.
+    // base 2, least significant digit first, so digit k adds 1 or 2 times
+    // 2^k copies of the front byte) or a list position + 1. The choice
+    // between the two is made with selects, not a branch: in text the two
+    // kinds alternate without a pattern a predictor could learn. The selects
+    // are spelt as masks, since compilers turn the conditional operator back
+    // into a branch.
     const auto put = [&](int symbol) {
         static_assert(format::kRunA == 0 && format::kRunB == 1);
         const std::uint32_t runDigit = 0u - static_cast<std::uint32_t>(symbol <= format::kRunB);
-        const std::uint32_t copies = ((runWeight << (symbol & 1)) & runDigit) | (1 & ~runDigit);
-        runWeight = ((runWeight << 1) & runDigit) | (1 & ~runDigit);
+        const std::uint32_t copies = ((static_cast<std::uint32_t>(symbol + 1) << runDigits) & runDigit) | (1 & ~runDigit);
+        runDigits = (runDigits + 1) & static_cast<int>(runDigit);
         const int position = static_cast<int>(static_cast<std::uint32_t>(symbol - 1) & ~runDigit);
         return writer.Put(list.Take(position), copies);
     };
 
-    enum class Step { Next, BlockEnd, Bad };
+    // The digits and the symbol after them that one entry of the run lookup
+    // settles (see huffman_decode.h). Without a symbol after the digits, the
+    // entry's list position is 0 and its copy count 0: the same steps then
+    // change nothing, and no branch is needed.
+    const auto putRunLookup = [&](std::uint32_t entry) {
+        using namespace run_lookup;
+        const std::uint32_t runCopies = ((entry >> kRunLengthShift) & kRunLengthMask) << runDigits;
+        runDigits += static_cast<int>((entry >> kDigitsShift) & kDigitsMask);
+        if (!writer.Put(list.Front(), runCopies)) return Step::Bad;
+        if (entry & kEndOfBlock) return Step::BlockEnd;
+        const std::uint32_t listSymbol = (entry >> kListSymbolShift) & 1;
+        runDigits &= static_cast<int>(listSymbol - 1);
+        const std::uint8_t value = list.Take(static_cast<int>((entry >> kPositionShift) & kPositionMask));
+        return writer.Put(value, listSymbol) ? Step::Next : Step::Bad;
+    };
+
     Step step = Step::Next;
     ParseOutcome outcome = ParseOutcome::Failed;
     while (step == Step::Next) {
@@ -299,7 +308,29 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
         // the end of the input.
         if (progress.groupLeft == format::kGroupSize && input.HoldsGroup()) {
             int left = format::kGroupSize;
-            do {
+            while (step == Step::Next && left >= kRunLookupSymbols) {
+                const std::uint32_t peek = input.PeekInGroup();
+                const std::uint32_t entry = table->runs[peek >> (kPeekBits - kRunLookupBits)];
+                if (entry & run_lookup::kSingle) {
+                    const DecodedSymbol decoded = DecodeSymbol(*table, peek);
+                    if (decoded.symbol < 0) {
+                        step = Step::Bad;
+                        break;
+                    }
+                    input.SkipInGroup(decoded.length);
+                    --left;
+                    if (decoded.symbol == endOfBlock) {
+                        step = Step::BlockEnd;
+                    } else if (!put(decoded.symbol)) {
+                        step = Step::Bad;
+                    }
+                    continue;
+                }
+                input.SkipInGroup(static_cast<int>(entry & run_lookup::kBitsMask));
+                left -= static_cast<int>((entry >> run_lookup::kSymbolsShift) & run_lookup::kSymbolsMask);
+                step = putRunLookup(entry);
+            }
+            while (step == Step::Next && left != 0) {
                 const DecodedSymbol decoded = DecodeSymbol(*table, input.PeekInGroup());
                 if (decoded.symbol < 0) {
                     step = Step::Bad;
@@ -312,7 +343,7 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
                 } else if (!put(decoded.symbol)) {
                     step = Step::Bad;
                 }
-            } while (step == Step::Next && left != 0);
+            }
             progress.groupLeft = left;
             continue;
         }
@@ -341,7 +372,7 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
     if (step == Step::Bad) state.failure = CodecDataError;
     list.Save();
     progress.length = writer.Length();
-    progress.runWeight = runWeight;
+    progress.runDigits = runDigits;
     state.symbols = progress;
     return outcome;
 }

@@ -27,6 +27,46 @@ void FillFastLookup(HuffmanDecodeTable& table) {
     }
 }
 
+// Each entry decodes, with the single-symbol lookup, the codes that lie
+// wholly among its index bits: run digits while there are fewer than
+// kRunLookupDigits, then one more symbol if it fits.
+void FillRunLookup(HuffmanDecodeTable& table) {
+    static_assert(kRunLookupBits <= kFastLookupBits);
+    static_assert(((2u << kRunLookupDigits) - 2) <= run_lookup::kRunLengthMask);
+    static_assert(kRunLookupSymbols <= run_lookup::kSymbolsMask && kRunLookupBits <= run_lookup::kBitsMask);
+    using namespace run_lookup;
+    const int endOfBlock = table.alphabetSize - 1;
+    for (std::uint32_t index = 0; index < (1u << kRunLookupBits); ++index) {
+        int used = 0;
+        int digits = 0;
+        std::uint32_t runLength = 0;
+        std::uint32_t after = 0;  // the fields of the symbol after the digits
+        int symbols = 0;
+        for (;;) {
+            const std::uint32_t window = (index << used) & ((1u << kRunLookupBits) - 1);
+            const std::uint16_t entry = table.fast[window << (kFastLookupBits - kRunLookupBits)];
+            const int length = (entry >> 9) & 31;
+            if (entry == 0 || (entry & kInvalidCode) || length > kRunLookupBits - used) break;
+            const int symbol = entry & 511;
+            if (symbol <= format::kRunB) {
+                if (digits == kRunLookupDigits) break;
+                runLength += static_cast<std::uint32_t>(symbol + 1) << digits;
+                ++digits;
+            } else {
+                after = symbol == endOfBlock ? kEndOfBlock
+                                             : (1u << kListSymbolShift) | static_cast<std::uint32_t>(symbol - 1) << kPositionShift;
+            }
+            used += length;
+            ++symbols;
+            if (after != 0) break;
+        }
+        table.runs[index] = symbols == 0 ? kSingle
+                                         : static_cast<std::uint32_t>(used) | static_cast<std::uint32_t>(digits) << kDigitsShift |
+                                               after | runLength << kRunLengthShift |
+                                               static_cast<std::uint32_t>(symbols) << kSymbolsShift;
+    }
+}
+
 }  // namespace
 
 void BuildHuffmanDecodeTable(HuffmanDecodeTable& table, const std::uint8_t* lengths, int alphabetSize) {
@@ -62,6 +102,7 @@ void BuildHuffmanDecodeTable(HuffmanDecodeTable& table, const std::uint8_t* leng
         next <<= 1;
     }
     FillFastLookup(table);
+    FillRunLookup(table);
 }
 
 }  // namespace norix::codec

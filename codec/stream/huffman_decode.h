@@ -11,6 +11,39 @@ namespace norix::codec {
 
 constexpr int kFastLookupBits = 10;
 
+// The run lookup: indexed by the next kRunLookupBits bits, it settles at once
+// the digits of a zero run that lie wholly among them (at most
+// kRunLookupDigits) and the symbol that follows them, when that symbol lies
+// wholly among them too: in text, about every other symbol is a run digit.
+constexpr int kRunLookupBits = 10;
+constexpr int kRunLookupDigits = 3;
+constexpr int kRunLookupSymbols = kRunLookupDigits + 1;  // most symbols one entry settles
+
+// An entry of the run lookup. Fields:
+//   bits 0..4    bits the entry settles
+//   bits 5..7    run digits among them
+//   bits 8..15   the list position of the symbol after the digits (0 if none)
+//   bit  16      set when a list position follows the digits
+//   bit  17      set when the end of the block follows the digits
+//   bits 18..23  the digits' run length at weight 1 (bijective base 2)
+//   bits 24..26  symbols settled: the digits and the one after them, if any
+//   bit  31      set when the first code is longer than the index or is no
+//                code of the alphabet: decode that symbol with DecodeSymbol.
+namespace run_lookup {
+constexpr std::uint32_t kBitsMask = 31;
+constexpr int kDigitsShift = 5;
+constexpr std::uint32_t kDigitsMask = 7;
+constexpr int kPositionShift = 8;
+constexpr std::uint32_t kPositionMask = 255;
+constexpr int kListSymbolShift = 16;
+constexpr std::uint32_t kEndOfBlock = 1u << 17;
+constexpr int kRunLengthShift = 18;
+constexpr std::uint32_t kRunLengthMask = 63;
+constexpr int kSymbolsShift = 24;
+constexpr std::uint32_t kSymbolsMask = 7;
+constexpr std::uint32_t kSingle = 1u << 31;
+}  // namespace run_lookup
+
 struct HuffmanDecodeTable {
     // Per code length l (1 to 20): the largest l-bit code value of that length
     // (-1 when no value of l bits ends a code), and the value subtracted from a
@@ -23,6 +56,7 @@ struct HuffmanDecodeTable {
     // else the code length in bits 9..13 and the symbol in bits 0..8, or
     // kInvalidCode when the code value falls outside the alphabet.
     std::uint16_t fast[1u << kFastLookupBits];
+    std::uint32_t runs[1u << kRunLookupBits];
     int minLength;
     int maxLength;
     int alphabetSize;
