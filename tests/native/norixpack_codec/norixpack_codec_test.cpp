@@ -25,9 +25,11 @@ struct CliRun {
 
 class NorixpackCodec : public ::testing::Test {
 protected:
-    CliRun Norixpack(const std::string& command, const fs::path& in, const fs::path& out) {
+    // `shellPrefix` runs in the same shell first (a limit for the command, say).
+    CliRun Norixpack(const std::string& command, const fs::path& in, const fs::path& out,
+                     const std::string& shellPrefix = "") {
         const fs::path errors = folder / "stderr.txt";
-        const std::string line = std::string(NORIXPACK_LAUNCHER) + " '" + NORIXPACK_PATH + "' " + command + " '" + in.string() + "' '" +
+        const std::string line = shellPrefix + std::string(NORIXPACK_LAUNCHER) + " '" + NORIXPACK_PATH + "' " + command + " '" + in.string() + "' '" +
                                  out.string() + "' 2>'" + errors.string() + "'";
         const int status = std::system(line.c_str());
         const Bytes text = ReadFileBytes(errors);
@@ -144,6 +146,32 @@ TEST_F(NorixpackCodec, FailuresReportTheCauseAndLeaveNoOutput) {
         EXPECT_EQ(Names(), before) << "no output or temporary file may stay behind";
         EXPECT_EQ(ReadFileBytes(folder / "out"), (Bytes{'o', 'l', 'd'}));
         EXPECT_EQ(ReadFileBytes(folder / "data"), data);
+    }
+}
+
+// A disk that fills up in the middle of the output, on one thread and on
+// several: the same one line, exit 1, and no partial output left behind.
+TEST_F(NorixpackCodec, DiskFullMidwayLeavesNoOutput) {
+    const Bytes data = TextLike(1500000, 5);  // 16 blocks; more than 64 KB either way
+    WriteFileBytes(folder / "data", data);
+    ASSERT_EQ(Norixpack("compress", folder / "data", folder / "data.nzip").exitCode, 0);
+    // Files may grow to 64 KB; a write beyond fails (EFBIG) instead of
+    // stopping the process.
+    const std::string fullAt64K = "ulimit -f 128; trap '' XFSZ; ";
+    const struct {
+        const char* command;
+        const char* in;
+    } cases[] = {
+        {"compress -j 1", "data"}, {"compress -j 2", "data"}, {"compress -j 4", "data"},
+        {"decompress -j 1", "data.nzip"}, {"decompress -j 2", "data.nzip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto before = Names();
+        const CliRun run = Norixpack(c.command, folder / c.in, folder / "out", fullAt64K);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.stderrText, "norixpack: cannot write '" + (folder / "out").string() + "'\n");
+        EXPECT_EQ(Names(), before) << "no output or temporary file may stay behind";
     }
 }
 
