@@ -9,35 +9,24 @@ namespace {
 // to be joined, so that neither the intake nor the join keeps a worker idle.
 constexpr std::size_t kSlotsPerThread = 2;
 
-// One encoder stream whose state serves as a worker's coding area.
-class Encoder {
-public:
-    Encoder(int blockSize, int workFactor) { init_ = EncoderInit(&stream_, blockSize, workFactor); }
-    ~Encoder() {
-        if (init_ == CodecOk) EncoderEnd(&stream_);
-    }
-    Encoder(const Encoder&) = delete;
-    Encoder& operator=(const Encoder&) = delete;
-
-    bool Ready() const { return init_ == CodecOk; }
-
-    // Codes the slot's block and puts its bits in its place; false if they
-    // did not fit.
-    bool Code(EncodeSlot& slot) {
-        EncoderState& s = *static_cast<EncoderState*>(stream_.state);
-        slot.bits = CompressDetachedBlock(s, slot.data.data(), static_cast<std::uint32_t>(slot.data.size()),
-                                          slot.used, slot.crc);
-        if (slot.bits == 0) return false;
-        slot.data.assign(CompressedBytes(s), CompressedBytes(s) + s.compressedLength);
-        return true;
-    }
-
-private:
-    CodecStream stream_;
-    int init_ = CodecMemError;
-};
+// Codes the slot's block on `encoder` and puts its bits in its place; false
+// if they did not fit.
+bool Code(OwnedEncoder& encoder, EncodeSlot& slot) {
+    EncoderState& s = encoder.State();
+    slot.bits = CompressDetachedBlock(s, slot.data.data(), static_cast<std::uint32_t>(slot.data.size()), slot.used,
+                                      slot.crc);
+    if (slot.bits == 0) return false;
+    slot.data.assign(CompressedBytes(s), CompressedBytes(s) + s.compressedLength);
+    return true;
+}
 
 }  // namespace
+
+OwnedEncoder::OwnedEncoder(int blockSize, int workFactor) { init_ = EncoderInit(&stream_, blockSize, workFactor); }
+
+OwnedEncoder::~OwnedEncoder() {
+    if (init_ == CodecOk) EncoderEnd(&stream_);
+}
 
 BlockEncodePool::BlockEncodePool(int threads, int blockSize, int workFactor)
     : threads_(threads < 1 ? 1 : threads),
@@ -82,7 +71,7 @@ int BlockEncodePool::Wait(std::uint64_t number) {
 }
 
 void BlockEncodePool::Work() {
-    Encoder encoder(blockSize_, workFactor_);
+    OwnedEncoder encoder(blockSize_, workFactor_);
     std::unique_lock<std::mutex> lock(mutex_);
     if (!encoder.Ready()) {
         failure_ = CodecMemError;
@@ -95,7 +84,7 @@ void BlockEncodePool::Work() {
         EncodeSlot& slot = Slot(queue_.front());
         queue_.pop_front();
         lock.unlock();
-        const bool fitted = encoder.Code(slot);
+        const bool fitted = Code(encoder, slot);
         lock.lock();
         if (!fitted) failure_ = CodecFailure;
         slot.done = true;

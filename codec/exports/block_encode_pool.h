@@ -18,6 +18,25 @@
 
 namespace norix::codec {
 
+struct EncoderState;
+
+// An encoder stream of `blockSize` and `workFactor`, ended with its owner.
+class OwnedEncoder {
+public:
+    OwnedEncoder(int blockSize, int workFactor);
+    ~OwnedEncoder();
+    OwnedEncoder(const OwnedEncoder&) = delete;
+    OwnedEncoder& operator=(const OwnedEncoder&) = delete;
+
+    // False when there was no memory for it.
+    bool Ready() const { return init_ == CodecOk; }
+    EncoderState& State() { return *static_cast<EncoderState*>(stream_.state); }
+
+private:
+    CodecStream stream_;
+    int init_ = CodecMemError;
+};
+
 // One block on its way through the pool.
 struct EncodeSlot {
     // Filled in by the caller: in `data` the block after the first

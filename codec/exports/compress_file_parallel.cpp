@@ -164,29 +164,11 @@ private:
     std::uint32_t combinedCrc_ = 0;
 };
 
-// An encoder stream used for its intake alone: the first run-length stage
-// and the block CRC. Its sorting arrays are never touched, so they take no
-// memory pages.
-class IntakeEncoder {
-public:
-    IntakeEncoder() { init_ = EncoderInit(&stream_, format::kExportBlockSize, format::kExportWorkFactor); }
-    ~IntakeEncoder() {
-        if (init_ == CodecOk) EncoderEnd(&stream_);
-    }
-    IntakeEncoder(const IntakeEncoder&) = delete;
-    IntakeEncoder& operator=(const IntakeEncoder&) = delete;
-
-    bool Ready() const { return init_ == CodecOk; }
-    EncoderState& State() { return *static_cast<EncoderState*>(stream_.state); }
-
-private:
-    CodecStream stream_;
-    int init_ = CodecMemError;
-};
-
 // The whole stream from `read` to `write`, blocks coded on `threads` threads.
 int CompressStreamParallel(const ReadInput& read, const WriteOutput& write, int threads) {
-    IntakeEncoder intakeEncoder;
+    // Used for its intake alone (the first run-length stage and the block
+    // CRC): its sorting arrays are never touched and take no memory pages.
+    OwnedEncoder intakeEncoder(format::kExportBlockSize, format::kExportWorkFactor);
     if (!intakeEncoder.Ready()) return CodecMemError;
     EncoderState& intake = intakeEncoder.State();
 
