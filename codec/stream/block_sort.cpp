@@ -85,7 +85,6 @@ void BlockSorter::SortEqualPairBucket(std::int32_t s) {
         if (block_[k] == s) position_[put1--] = k;
         --get1;
     }
-    buckets_[pair] |= kBucketSortedFlag;
 }
 
 // Ranks within the finished big bucket s let later comparisons stop early.
@@ -103,7 +102,8 @@ void BlockSorter::RefreshCache(std::int32_t s) {
 }
 
 // The sorted big bucket s orders every bucket (t, s): "t s x..." sorts like
-// "s x...". Buckets of finished big buckets are left as they are.
+// "s x...". Buckets of finished big buckets are left as they are; the others
+// are finished by this, and their own big bucket's turn skips them.
 void BlockSorter::SpreadToPredecessors(std::int32_t s, const bool* bigDone) {
     // Predecessors in finished big buckets go to a scratch slot that never
     // advances, which keeps the loop free of a hard-to-predict branch.
@@ -122,7 +122,6 @@ void BlockSorter::SpreadToPredecessors(std::int32_t s, const bool* bigDone) {
         *next[t] = k;
         next[t] += advance[t];
     }
-    for (std::int32_t t = 0; t < 256; ++t) buckets_[(t << 8) + s] |= kBucketSortedFlag;
 }
 
 void BlockSorter::BucketSortPass() {
@@ -156,16 +155,18 @@ void BlockSorter::BucketSortPass() {
         const std::int32_t s = order[i];
 
         for (std::int32_t j = 0; j < 256; ++j) {
-            if (j == s) continue;
+            // (s, s) is filled from the rest of big bucket s below
+            // (SortEqualPairBucket), and (s, j) of a finished big bucket j
+            // was filled in order when j finished (SpreadToPredecessors):
+            // neither is sorted here, and no bucket needs a mark of its own.
+            if (j == s || bigDone[j]) continue;
             const std::int32_t bucket = (s << 8) + j;
-            if (buckets_[bucket] & kBucketSortedFlag) continue;
             const std::int32_t lo = BucketStart(bucket);
             const std::int32_t hi = BucketStart(bucket + 1) - 1;
             if (hi > lo) {
                 Quicksort(lo, hi, kQuicksortStartDepth);
                 if (OverBudget()) return;
             }
-            buckets_[bucket] |= kBucketSortedFlag;
         }
 
         SortEqualPairBucket(s);

@@ -12,10 +12,6 @@ namespace norix::codec::blocksort {
 // Blocks up to this length are sorted by the shell sort alone.
 constexpr std::int32_t kShellOnlyMaxLength = 4000;
 
-// Bit of a bucket table entry that marks the two-byte bucket as sorted. Block
-// positions stay below 2^21, so the entry's position bits never reach it.
-constexpr std::uint32_t kBucketSortedFlag = 1u << 21;
-constexpr std::uint32_t kBucketStartMask = ~kBucketSortedFlag;
 constexpr std::int32_t kBucketCount = 65536;  // one per two-byte prefix
 
 // Increments of the shell sort that orders the 256 big buckets by size.

@@ -198,7 +198,7 @@ private:
 
     std::int32_t Predecessor(std::int32_t p) const { return p == 0 ? length_ - 1 : p - 1; }
     std::int32_t BucketStart(std::int32_t bucket) const {
-        return static_cast<std::int32_t>(buckets_[bucket] & kBucketStartMask);
+        return static_cast<std::int32_t>(buckets_[bucket]);
     }
 
     unsigned char* block_;
