@@ -103,6 +103,7 @@ struct LeadingKey {
 
     bool operator==(const LeadingKey& o) const { return high == o.high && low == o.low; }
     bool operator!=(const LeadingKey& o) const { return !(*this == o); }
+    bool operator<(const LeadingKey& o) const { return o > *this; }
     bool operator>(const LeadingKey& o) const {
 #if defined(__SIZEOF_INT128__)
         return (static_cast<unsigned __int128>(high) << 64 | low) >
@@ -136,6 +137,28 @@ struct PlainSteps {
         return SameBlock<16>(b1, b2) && SameBlock<32>(q1, q2);
     }
 };
+
+// Where no two leading keys are equal, every compare of the shell sort ends
+// within its first step: it counts no work, and the order is that of the
+// keys. Each rotation's place is then the number of keys below its own,
+// counted without a branch per compare; two equal keys show as one place
+// given twice, and the caller falls back to the shell sort.
+NORIX_ALWAYS_INLINE bool PlaceByDistinctKeys(std::int32_t* out, const std::int32_t* p, const LeadingKey* key,
+                                             std::int32_t count) {
+    static_assert(kShellKeyedMaxCount <= 64, "the places taken are one 64-bit mask");
+    std::uint8_t place[kShellKeyedMaxCount];
+    std::uint64_t taken = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t below = 0;
+        for (std::int32_t j = 0; j < count; ++j) below += key[j] < key[i] ? 1 : 0;
+        const std::uint64_t bit = std::uint64_t{1} << below;
+        if ((taken & bit) != 0) return false;
+        place[i] = static_cast<std::uint8_t>(below);
+        taken |= bit;
+    }
+    for (std::int32_t i = 0; i < count; ++i) out[place[i]] = p[i];
+    return true;
+}
 
 }  // namespace detail
 
@@ -286,6 +309,7 @@ NORIX_ALWAYS_INLINE void BlockSorter::ShellSortWith(std::int32_t lo, std::int32_
         detail::Prefetch(cache_ + p[t] + depth + kComparePlainPrefix);
     }
     for (std::int32_t t = 0; t < count; ++t) key[t] = LeadingKeyAt(p[t] + depth);
+    if (detail::PlaceByDistinctKeys(pos, p, key, count)) return;
     ShellSortOver<Steps, true>(p, key, count, depth);
     for (std::int32_t t = 0; t < count; ++t) pos[t] = p[t];
 }
