@@ -234,18 +234,20 @@ void BlockSorter::Quicksort(std::int32_t loStart, std::int32_t hiStart, std::int
         std::int32_t unHi = hi, gtHi = hi;
         for (;;) {
             // An entry equal to the median is swapped to its end of the range
-            // by selects rather than a branch (a swap with itself when none
-            // has been seen yet): only the stop is left to the predictor.
+            // through a mask rather than a branch (a swap with itself when
+            // none has been seen yet; the compiler turned plain selects back
+            // into a branch): only the stop is left to the predictor.
             while (unLo <= unHi) {
                 if (unHi - unLo > kPartitionLookahead) detail::Prefetch(b + pos[unLo + kPartitionLookahead] + d);
                 const std::int32_t here = pos[unLo];
                 const std::int32_t c = b[here + d];
                 if (c > med) break;
-                const bool equal = c == med;
+                const std::int32_t equal = c == med ? 1 : 0;
                 const std::int32_t other = pos[ltLo];
-                pos[unLo] = equal ? other : here;
-                pos[ltLo] = equal ? here : other;
-                ltLo += equal ? 1 : 0;
+                const std::int32_t exchanged = (here ^ other) & -equal;
+                pos[unLo] = here ^ exchanged;
+                pos[ltLo] = other ^ exchanged;
+                ltLo += equal;
                 ++unLo;
             }
             while (unLo <= unHi) {
@@ -253,11 +255,12 @@ void BlockSorter::Quicksort(std::int32_t loStart, std::int32_t hiStart, std::int
                 const std::int32_t here = pos[unHi];
                 const std::int32_t c = b[here + d];
                 if (c < med) break;
-                const bool equal = c == med;
+                const std::int32_t equal = c == med ? 1 : 0;
                 const std::int32_t other = pos[gtHi];
-                pos[unHi] = equal ? other : here;
-                pos[gtHi] = equal ? here : other;
-                gtHi -= equal ? 1 : 0;
+                const std::int32_t exchanged = (here ^ other) & -equal;
+                pos[unHi] = here ^ exchanged;
+                pos[gtHi] = other ^ exchanged;
+                gtHi -= equal;
                 --unHi;
             }
             if (unLo > unHi) break;
