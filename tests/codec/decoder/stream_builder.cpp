@@ -93,6 +93,27 @@ void PutZeroRun(std::vector<int>& symbols, std::uint32_t run) {
 
 }  // namespace
 
+std::vector<std::uint32_t> CanonicalCodes(const std::vector<int>& lengths) {
+    std::vector<std::uint32_t> codes(lengths.size());
+    std::uint32_t next = 0;
+    for (int length = 1; length <= fmt::kMaxCodeLength; ++length) {
+        for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol)
+            if (lengths[symbol] == length) codes[symbol] = next++;
+        next <<= 1;
+    }
+    return codes;
+}
+
+void PutCodeLengths(BitString& out, const std::vector<int>& lengths) {
+    int current = lengths.front();
+    out.Put(static_cast<std::uint32_t>(current), fmt::kStartLengthBits);
+    for (const int length : lengths) {
+        for (; current < length; ++current) out.Put(2, 2);  // 10: one longer
+        for (; current > length; --current) out.Put(3, 2);  // 11: one shorter
+        out.Put(0, 1);
+    }
+}
+
 void WriteBlock(BitString& out, const BlockSpec& spec) {
     Bytes block = spec.blockBytes;
     if (spec.randomised) {
@@ -129,8 +150,13 @@ void WriteBlock(BitString& out, const BlockSpec& spec) {
     PutZeroRun(symbols, run);
     symbols.push_back(alphabetSize - 1);
 
-    int length = 1;
-    while ((1 << length) < alphabetSize) ++length;
+    std::vector<int> lengths = spec.codeLengths;
+    if (lengths.empty()) {
+        int length = 1;
+        while ((1 << length) < alphabetSize) ++length;
+        lengths.assign(alphabetSize, length);
+    }
+    const std::vector<std::uint32_t> codes = CanonicalCodes(lengths);
 
     out.PutBytes(Bytes(std::begin(fmt::kBlockSignature), std::end(fmt::kBlockSignature)));
     out.Put(spec.crc, 32);
@@ -152,12 +178,8 @@ void WriteBlock(BitString& out, const BlockSpec& spec) {
     out.Put(2, fmt::kTableCountBits);
     out.Put(static_cast<std::uint32_t>(groups), fmt::kSelectorCountBits);
     for (int g = 0; g < groups; ++g) out.Put(0, 1);  // every group: table 0
-    for (int table = 0; table < 2; ++table) {
-        out.Put(static_cast<std::uint32_t>(length), fmt::kStartLengthBits);
-        for (int s = 0; s < alphabetSize; ++s) out.Put(0, 1);
-    }
-    // All codes have one length, so the canonical code of a symbol is its number.
-    for (int symbol : symbols) out.Put(static_cast<std::uint32_t>(symbol), length);
+    for (int table = 0; table < 2; ++table) PutCodeLengths(out, lengths);
+    for (int symbol : symbols) out.Put(codes[symbol], lengths[symbol]);
 }
 
 Bytes BuildStream(const std::vector<BlockSpec>& blocks, int blockSizeDigit) {

@@ -1,6 +1,7 @@
 // Hand-built streams for cases the bzip2 peer never writes: randomised
-// blocks, corrupt fields, and blocks of chosen content. The block sort is done
-// the slow, obvious way and every symbol gets one fixed code length.
+// blocks, corrupt fields, and blocks of chosen content and code lengths. The
+// block sort is done the slow, obvious way; unless a block names its code
+// lengths, every symbol gets one fixed length.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,17 @@ struct BlockSpec {
     std::uint32_t crc = 0;           // stored block CRC
     bool randomised = false;
     std::optional<std::uint32_t> origin;  // overrides the true origin pointer
+    // Code length of each symbol of the block's alphabet, for both tables;
+    // empty: one length for every symbol.
+    std::vector<int> codeLengths;
 };
+
+// The canonical code of each symbol for the given lengths: shorter codes
+// first, equal lengths in symbol order.
+std::vector<std::uint32_t> CanonicalCodes(const std::vector<int>& lengths);
+
+// The code lengths of a table, as deltas from a start length.
+void PutCodeLengths(BitString& out, const std::vector<int>& lengths);
 
 // The first run-length stage: runs of 4 to 255 equal bytes become four bytes
 // and a count byte.
