@@ -171,6 +171,56 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
     return outcome;
 }
 
+// The linking runs in kLinkLanes lanes, one per part of the block, so that a
+// run of equal bytes, common in these blocks, does not make every step wait
+// for the previous step's count of the same byte. Each lane starts each byte
+// value after the places the parts before it take.
+constexpr int kLinkLanes = 4;
+constexpr std::uint32_t kLaneLinkMinimum = 4096;  // shorter blocks take one lane
+
+// Counts of the bytes of [begin, end), added to `counts`; four tables, so that
+// equal bytes in a row do not wait for one another either.
+void CountBytes(const std::uint8_t* begin, const std::uint8_t* end, std::uint32_t* counts) {
+    std::uint32_t partial[4][256] = {};
+    const std::uint8_t* p = begin;
+    for (; end - p >= 4; p += 4) {
+        ++partial[0][p[0]];
+        ++partial[1][p[1]];
+        ++partial[2][p[2]];
+        ++partial[3][p[3]];
+    }
+    for (; p < end; ++p) ++partial[0][*p];
+    for (int value = 0; value < 256; ++value)
+        counts[value] += partial[0][value] + partial[1][value] + partial[2][value] + partial[3][value];
+}
+
+void LinkPositions(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* start, std::uint32_t* positions) {
+    std::uint32_t i = 0;
+    if (length >= kLaneLinkMinimum) {
+        const std::uint32_t part = length / kLinkLanes;
+        std::uint32_t laneStart[kLinkLanes][256];
+        std::copy(start, start + 256, laneStart[0]);
+        for (int lane = 1; lane < kLinkLanes; ++lane) {
+            std::copy(laneStart[lane - 1], laneStart[lane - 1] + 256, laneStart[lane]);
+            CountBytes(bytes + (lane - 1) * part, bytes + lane * part, laneStart[lane]);
+        }
+        for (; i < part; ++i) {
+            for (int lane = 0; lane < kLinkLanes; ++lane) {
+                const std::uint32_t at = i + lane * part;
+                const std::uint8_t value = bytes[at];
+                positions[laneStart[lane][value]++] = at << 8 | value;
+            }
+        }
+        // The last lane's tail, beyond kLinkLanes equal parts.
+        std::copy(laneStart[kLinkLanes - 1], laneStart[kLinkLanes - 1] + 256, start);
+        i = kLinkLanes * part;
+    }
+    for (; i < length; ++i) {
+        const std::uint8_t value = bytes[i];
+        positions[start[value]++] = i << 8 | value;
+    }
+}
+
 }  // namespace
 
 int PrepareBlockOutput(DecoderState& state) {
@@ -188,12 +238,7 @@ int PrepareBlockOutput(DecoderState& state) {
     // order, and that place keeps the byte too: a walk from the origin
     // pointer then reads the byte it emits and the next link in one load,
     // and the linking stores without first loading.
-    const std::uint8_t* const bytes = BlockBytes(state.positions, state.blockCapacity);
-    std::uint32_t* const positions = state.positions;
-    for (std::uint32_t i = 0; i < length; ++i) {
-        const std::uint8_t value = bytes[i];
-        positions[start[value]++] = i << 8 | value;
-    }
+    LinkPositions(BlockBytes(state.positions, state.blockCapacity), length, start, state.positions);
 
     OutputProgress& output = state.output;
     output = OutputProgress{};
