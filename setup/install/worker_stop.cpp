@@ -1,7 +1,9 @@
 #include "setup/install/worker_stop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "setup/common/program_state.h"
 
@@ -14,8 +16,12 @@ std::mutex& StopLock() {
     return lock;
 }
 
-// The archive that a decode under way reads; only touched under StopLock.
-HANDLE DecodedArchive = nullptr;
+// The archives that decodes under way read (the worker's own and the one
+// decoded ahead of it); only touched under StopLock.
+std::vector<HANDLE>& DecodedArchives() {
+    static std::vector<HANDLE> archives;
+    return archives;
+}
 
 void EmptyFile(HANDLE file) {
     LARGE_INTEGER start{};
@@ -27,7 +33,7 @@ void EmptyFile(HANDLE file) {
 void RequestWorkerStop() {
     std::lock_guard<std::mutex> hold(StopLock());
     WorkerStopRequest.store(true);
-    if (DecodedArchive != nullptr) EmptyFile(DecodedArchive);
+    for (HANDLE archive : DecodedArchives()) EmptyFile(archive);
 }
 
 bool WorkerStopRequested() { return WorkerStopRequest.load(); }
@@ -48,16 +54,18 @@ bool DecodeUnlessStopped(HANDLE archive, const std::function<bool()>& decode) {
     {
         std::lock_guard<std::mutex> hold(StopLock());
         if (WorkerStopRequest.load()) return false;
-        DecodedArchive = archive;
+        DecodedArchives().push_back(archive);
     }
     // Cleared on every way out, exceptions included: the handle is closed
     // once this returns, and a later stop must not touch it.
     struct Forget {
+        HANDLE archive;
         ~Forget() {
             std::lock_guard<std::mutex> hold(StopLock());
-            DecodedArchive = nullptr;
+            std::vector<HANDLE>& archives = DecodedArchives();
+            archives.erase(std::find(archives.begin(), archives.end(), archive));
         }
-    } forget;
+    } forget{archive};
     return decode();
 }
 
