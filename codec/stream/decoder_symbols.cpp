@@ -16,6 +16,14 @@ inline std::uint32_t LoadBigEndian32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
+inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(LoadLittleEndian64(p));
+#else
+    return (std::uint64_t{LoadBigEndian32(p)} << 32) | LoadBigEndian32(p + 4);
+#endif
+}
+
 // The stream's input window and bit buffer in locals for the hot loop.
 class SymbolInput {
 public:
@@ -70,11 +78,16 @@ public:
     bool HoldsGroup() const { return end_ - next_ >= kGroupBytes; }
 
     // Peek and Skip inside a group that HoldsGroup promised.
+    // Tops up only when fewer bits are live than a code may need, and then
+    // with as many whole bytes as the buffer takes (five to seven): the
+    // branch is taken about once per 40 bits, and each time it is taken is
+    // likely a misprediction.
     std::uint32_t PeekInGroup() {
-        if (count_ < 32) {
-            bits_ = (bits_ << 32) | LoadBigEndian32(next_);
-            next_ += 4;
-            count_ += 32;
+        if (count_ < kPeekBits) {
+            const int bytes = (63 - count_) >> 3;
+            bits_ = (bits_ << (8 * bytes)) | (LoadBigEndian64(next_) >> (64 - 8 * bytes));
+            next_ += bytes;
+            count_ += 8 * bytes;
         }
         return static_cast<std::uint32_t>(bits_ >> (count_ - kPeekBits)) & ((1u << kPeekBits) - 1);
     }
@@ -100,6 +113,9 @@ public:
     }
 
 private:
+    // A group's codes and the eight bytes a top-up loads: a top-up comes with
+    // fewer than 20 bits live, so before the group's last code it starts
+    // within the first 125 bytes.
     static constexpr std::ptrdiff_t kGroupBytes = (format::kGroupSize * format::kMaxCodeLength + 7) / 8 + 8;
 
     BitBuffer& buffer_;
@@ -224,7 +240,14 @@ public:
 
     // False when the copies would not fit in the block.
     bool Put(std::uint8_t value, std::uint32_t copies) {
-        if (copies > capacity_ - length_) return false;
+        if (!Fits(copies)) return false;
+        PutFitting(value, copies);
+        return true;
+    }
+
+    bool Fits(std::uint32_t copies) const { return copies <= capacity_ - length_; }
+
+    void PutFitting(std::uint8_t value, std::uint32_t copies) {
         const std::uint64_t pattern = 0x0101010101010101ull * value;
         std::uint8_t* out = bytes_ + length_;
         std::memcpy(out, &pattern, 8);
@@ -234,7 +257,13 @@ public:
         }
         counts_[value] += copies;
         length_ += copies;
-        return true;
+    }
+
+    // PutFitting for 0 or 1 copies.
+    void PutFittingOnce(std::uint8_t value, std::uint32_t copies) {
+        bytes_[length_] = value;
+        counts_[value] += copies;
+        length_ += copies;
     }
 
     std::uint32_t Length() const { return length_; }
@@ -283,12 +312,14 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
         using namespace run_lookup;
         const std::uint32_t runCopies = ((entry >> kRunLengthShift) & kRunLengthMask) << runDigits;
         runDigits += static_cast<int>((entry >> kDigitsShift) & kDigitsMask);
-        if (!writer.Put(list.Front(), runCopies)) return Step::Bad;
-        if (entry & kEndOfBlock) return Step::BlockEnd;
         const std::uint32_t listSymbol = (entry >> kListSymbolShift) & 1;
+        // One check for both: either overflow fails the block alike.
+        if (!writer.Fits(runCopies + listSymbol)) return Step::Bad;
+        writer.PutFitting(list.Front(), runCopies);
+        if (entry & kEndOfBlock) return Step::BlockEnd;
         runDigits &= static_cast<int>(listSymbol - 1);
-        const std::uint8_t value = list.Take(static_cast<int>((entry >> kPositionShift) & kPositionMask));
-        return writer.Put(value, listSymbol) ? Step::Next : Step::Bad;
+        writer.PutFittingOnce(list.Take(static_cast<int>((entry >> kPositionShift) & kPositionMask)), listSymbol);
+        return Step::Next;
     };
 
     Step step = Step::Next;
