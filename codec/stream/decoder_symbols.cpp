@@ -322,6 +322,16 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
         return Step::Next;
     };
 
+    // One symbol decoded in the window of a whole group; a bad code leaves
+    // its bits in the buffer.
+    const auto takeInGroup = [&](const DecodedSymbol& decoded, int& left) {
+        if (decoded.symbol < 0) return Step::Bad;
+        input.SkipInGroup(decoded.length);
+        --left;
+        if (decoded.symbol == endOfBlock) return Step::BlockEnd;
+        return put(decoded.symbol) ? Step::Next : Step::Bad;
+    };
+
     Step step = Step::Next;
     ParseOutcome outcome = ParseOutcome::Failed;
     while (step == Step::Next) {
@@ -343,38 +353,14 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
                 const std::uint32_t peek = input.PeekInGroup();
                 const std::uint32_t entry = table->runs[peek >> (kPeekBits - kRunLookupBits)];
                 if (entry & run_lookup::kSingle) {
-                    const DecodedSymbol decoded = DecodeSymbol(*table, peek);
-                    if (decoded.symbol < 0) {
-                        step = Step::Bad;
-                        break;
-                    }
-                    input.SkipInGroup(decoded.length);
-                    --left;
-                    if (decoded.symbol == endOfBlock) {
-                        step = Step::BlockEnd;
-                    } else if (!put(decoded.symbol)) {
-                        step = Step::Bad;
-                    }
+                    step = takeInGroup(DecodeSymbol(*table, peek), left);
                     continue;
                 }
                 input.SkipInGroup(static_cast<int>(entry & run_lookup::kBitsMask));
                 left -= static_cast<int>((entry >> run_lookup::kSymbolsShift) & run_lookup::kSymbolsMask);
                 step = putRunLookup(entry);
             }
-            while (step == Step::Next && left != 0) {
-                const DecodedSymbol decoded = DecodeSymbol(*table, input.PeekInGroup());
-                if (decoded.symbol < 0) {
-                    step = Step::Bad;
-                    break;
-                }
-                input.SkipInGroup(decoded.length);
-                --left;
-                if (decoded.symbol == endOfBlock) {
-                    step = Step::BlockEnd;
-                } else if (!put(decoded.symbol)) {
-                    step = Step::Bad;
-                }
-            }
+            while (step == Step::Next && left != 0) step = takeInGroup(DecodeSymbol(*table, input.PeekInGroup()), left);
             progress.groupLeft = left;
             continue;
         }
