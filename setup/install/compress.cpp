@@ -11,8 +11,6 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/folder_security.h"
 #include "setup/framework/library_loading.h"
-#include "setup/install/archive_file_source.h"
-#include "setup/install/archive_prefetch.h"
 #include "setup/install/phase_log.h"
 #include "setup/install/worker_stop.h"
 
@@ -39,6 +37,87 @@ bool Stopped(WorkerStop stop) { return stop == WorkerStop::Honoured && WorkerSto
 template <typename Function>
 Function ResolveExport(HMODULE library, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
+}
+
+bool WriteAll(HANDLE file, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        if (!::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// The decompressed archive as the record reader sees it: the open temporary
+// file, read front to back through one buffer of a copy piece's size.
+//
+// Headers are a few bytes each and most records are small, so reading the
+// file a buffer at a time, and writing record data straight out of that
+// buffer, saves several system calls per record (each costs far more under
+// Wine than the bytes it moves) and the allocation of a piece buffer per
+// record. Memory stays one piece, however large a member is.
+class ArchiveFileSource : public norix::formats::RecordByteSource {
+public:
+    // `capacity`: the most bytes held at once, and the largest single write of record data.
+    ArchiveFileSource(HANDLE file, std::uint64_t size, std::size_t capacity);
+
+    std::uint64_t Remaining() const override { return unread_ + (end_ - next_); }
+    bool Read(unsigned char* buffer, std::size_t size) override;
+
+    // Writes the next `size` bytes to `output`, in writes of at most the
+    // capacity. False when the archive cannot be read or a write fails.
+    bool CopyTo(HANDLE output, std::uint64_t size);
+
+private:
+    // Refills the empty buffer; false on a read failure or at the end of the file.
+    bool Fill();
+
+    HANDLE file_;
+    std::uint64_t unread_;  // bytes of the file not yet read into the buffer
+    std::vector<unsigned char> buffer_;
+    std::size_t next_ = 0;  // first buffered byte not yet consumed
+    std::size_t end_ = 0;   // end of the buffered bytes
+};
+
+ArchiveFileSource::ArchiveFileSource(HANDLE file, std::uint64_t size, std::size_t capacity)
+    : file_(file), unread_(size), buffer_(capacity) {}
+
+bool ArchiveFileSource::Fill() {
+    next_ = 0;
+    end_ = 0;
+    if (unread_ == 0) return false;
+    const DWORD request = static_cast<DWORD>(unread_ < buffer_.size() ? unread_ : buffer_.size());
+    DWORD got = 0;
+    if (!::ReadFile(file_, buffer_.data(), request, &got, nullptr) || got == 0) return false;
+    end_ = got;
+    unread_ -= got;
+    return true;
+}
+
+bool ArchiveFileSource::Read(unsigned char* buffer, std::size_t size) {
+    if (size > Remaining()) return false;
+    while (size > 0) {
+        if (next_ == end_ && !Fill()) return false;
+        const std::size_t piece = size < end_ - next_ ? size : end_ - next_;
+        std::memcpy(buffer, buffer_.data() + next_, piece);
+        next_ += piece;
+        buffer += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+bool ArchiveFileSource::CopyTo(HANDLE output, std::uint64_t size) {
+    if (size > Remaining()) return false;
+    while (size > 0) {
+        if (next_ == end_ && !Fill()) return false;
+        const std::size_t piece = size < end_ - next_ ? static_cast<std::size_t>(size) : end_ - next_;
+        if (!WriteAll(output, buffer_.data() + next_, piece)) return false;
+        next_ += piece;
+        size -= piece;
+    }
+    return true;
 }
 
 // The decompressed archive beside the records it holds: whatever the library
@@ -139,12 +218,10 @@ void CCompress::Unload() {
     library_.Reset();
 }
 
-bool CCompress::Decode(const std::string& archivePath, const std::string& outputPath, WorkerStop stop,
-                       InstallPhase phase) const {
-    if (unCompressFile_ == nullptr) return false;
+bool CCompress::Decode(const std::string& archivePath, const std::string& temporaryPath, WorkerStop stop) const {
     auto decode = [&] {
-        const PhaseClock clock(phase);
-        return unCompressFile_(archivePath.c_str(), outputPath.c_str());
+        const PhaseClock clock(InstallPhase::Decode);
+        return unCompressFile_(archivePath.c_str(), temporaryPath.c_str());
     };
     if (stop == WorkerStop::Ignored) return decode();
     // A second way into the archive, through which a stop empties it under
@@ -164,23 +241,10 @@ bool CCompress::ExtractArchive(const std::string& archivePath, const std::string
     if (!FolderOfPath(destination.c_str(), folderBuffer, sizeof folderBuffer)) return false;
     const std::string folder = folderBuffer;
 
-    // Decoded ahead of the worker, in a file of the workspace; or decoded
-    // here, into the temporary file beside the records.
-    const std::string decodedAhead =
-        stop == WorkerStop::Honoured && WorkerPrefetch != nullptr ? WorkerPrefetch->Take(archivePath) : std::string();
     // From here on every way out deletes it: the library may leave a partial
     // file behind when it fails.
-    const TemporaryFile temporary(decodedAhead.empty() ? destination + norix::formats::kExtractorTemporaryName
-                                                       : decodedAhead);
-    if (decodedAhead.empty() && !Decode(archivePath, temporary.Path(), stop)) return false;
-    // Before the temporary file goes: the prefetch may still read it for the
-    // directory archives it holds.
-    struct ReleaseDecodedAhead {
-        const std::string& path;
-        ~ReleaseDecodedAhead() {
-            if (!path.empty() && WorkerPrefetch != nullptr) WorkerPrefetch->Release(path);
-        }
-    } release{decodedAhead};
+    const TemporaryFile temporary(destination + norix::formats::kExtractorTemporaryName);
+    if (!Decode(archivePath, temporary.Path(), stop)) return false;
 
     const framework::FileHandle records(::CreateFileA(temporary.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

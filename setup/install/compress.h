@@ -8,7 +8,6 @@
 
 #include "codec/exports/norixcpr_api.h"
 #include "setup/framework/handles.h"
-#include "setup/install/phase_log.h"
 
 namespace norix::setup {
 
@@ -33,18 +32,13 @@ public:
     // Unpacks the archive into the folder part of destination (callers pass a
     // folder ending in a backslash). True only if every record was written;
     // false as well when a stop it honours ended it early.
-    // On the install worker's thread (a stop honoured), an archive that the
-    // worker's prefetch has decoded already is taken from there instead.
     bool ExtractArchive(const std::string& archivePath, const std::string& destination,
                         WorkerStop stop = WorkerStop::Ignored);
 
-    // The library's UnCompressFile of the archive into outputPath, its time
-    // counted as `phase` in the phase log. Safe from several threads at once.
-    bool Decode(const std::string& archivePath, const std::string& outputPath, WorkerStop stop,
-                InstallPhase phase = InstallPhase::Decode) const;
-
 private:
     void Unload();
+    // The library's UnCompressFile of the archive into the temporary file.
+    bool Decode(const std::string& archivePath, const std::string& temporaryPath, WorkerStop stop) const;
 
     framework::LoadedLibrary library_;
     CompressFileFunction compressFile_ = nullptr;  // resolved so that a wrong DLL is refused; never called

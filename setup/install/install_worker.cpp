@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "setup/framework/ini_file.h"
 #include "setup/framework/paint_wait.h"
 #include "setup/framework/text_utils.h"
-#include "setup/install/archive_prefetch.h"
 #include "setup/install/compress.h"
 #include "setup/install/phase_log.h"
 #include "setup/install/worker_folder_walk.h"
@@ -279,43 +277,8 @@ StepResult PlaceUpdaterAndSucceed() {
     return recorded ? StepResult::Done : StepResult::Stopped;
 }
 
-// The workspace and the install folder must lie apart, or the files decoded
-// ahead would turn up among the installed ones.
-bool FoldersApart(const std::string& a, const std::string& b) {
-    const std::string keyA = framework::UpperCase(a);
-    const std::string keyB = framework::UpperCase(b);
-    return keyA.compare(0, keyB.size(), keyB) != 0 && keyB.compare(0, keyA.size(), keyA) != 0;
-}
-
-// Decodes the product archive and its directory archives ahead of the worker
-// for as long as it runs: made before the first step, ended (and its thread
-// joined) on every way out.
-class WorkerPrefetchScope {
-public:
-    WorkerPrefetchScope() {
-        if (TheCompressor == nullptr || !FoldersApart(WorkspaceDir, InstallDir)) return;
-        try {
-            prefetch_ = std::make_unique<ArchivePrefetch>(*TheCompressor, WorkspaceDir + kProductArchiveFileName,
-                                                          InstallDir, WorkspaceDir);
-        } catch (...) {
-            return;  // the worker decodes everything itself
-        }
-        WorkerPrefetch = prefetch_.get();
-    }
-    ~WorkerPrefetchScope() {
-        WorkerPrefetch = nullptr;
-        prefetch_.reset();
-    }
-    WorkerPrefetchScope(const WorkerPrefetchScope&) = delete;
-    WorkerPrefetchScope& operator=(const WorkerPrefetchScope&) = delete;
-
-private:
-    std::unique_ptr<ArchivePrefetch> prefetch_;
-};
-
 StepResult RunSteps(ProgressView& view) {
     std::vector<std::string> installedFiles;
-    const WorkerPrefetchScope prefetch;
     StepResult result = ExtractProductArchive(view);
     if (result == StepResult::Done) result = ListInstalledFiles(view, installedFiles);
     if (result == StepResult::Done) result = ExpandDirArchives(view, installedFiles);

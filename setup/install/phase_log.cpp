@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -12,12 +11,10 @@ namespace norix::setup {
 
 namespace {
 
-// Set by the install worker at its start and read at its end; the totals are
-// also added to by the thread that decodes ahead of it, which runs only in
-// between.
+// Touched by the install worker only, between its start and its end.
 bool Enabled = false;
 char LogPath[MAX_PATH] = {};
-std::atomic<long long> Totals[static_cast<int>(InstallPhase::Count)] = {};
+long long Totals[static_cast<int>(InstallPhase::Count)] = {};
 long long WorkerStart = 0;
 
 long long Now() {
@@ -47,20 +44,16 @@ PhaseClock::~PhaseClock() {
 void StartPhaseLog() {
     const DWORD length = ::GetEnvironmentVariableA("NORIX_PHASE_LOG", LogPath, sizeof LogPath);
     Enabled = length > 0 && length < sizeof LogPath;
-    for (std::atomic<long long>& total : Totals) total = 0;
+    for (long long& total : Totals) total = 0;
     WorkerStart = Enabled ? Now() : 0;
 }
 
 void WritePhaseLog() {
     if (!Enabled) return;
-    // In the order of InstallPhase, then the worker's whole time.
-    static const char* const kNames[] = {"decode ", " records ", " wait ", " ahead ", " worker "};
-    std::string line;
-    for (int phase = 0; phase <= static_cast<int>(InstallPhase::Count); ++phase) {
-        const long long ticks = phase < static_cast<int>(InstallPhase::Count) ? Totals[phase].load() : Now() - WorkerStart;
-        line += kNames[phase] + Seconds(ticks);
-    }
-    line += "\r\n";
+    const long long worker = Now() - WorkerStart;
+    const std::string line = "decode " + Seconds(Totals[static_cast<int>(InstallPhase::Decode)]) + " records " +
+                             Seconds(Totals[static_cast<int>(InstallPhase::Records)]) + " worker " + Seconds(worker) +
+                             "\r\n";
     framework::FileHandle file(::CreateFileA(LogPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;

@@ -1,21 +1,13 @@
 // Where the install worker's time goes, for the install benchmark. Only when
 // the environment variable NORIX_PHASE_LOG names a file: the time the worker
 // spends in the library's decode, in writing records and in all is then
-// appended there as one line when it ends, with the time it waited for
-// archives decoded ahead of it and the time those decodes took on their own
-// thread. Without it nothing is measured
+// appended there as one line when it ends. Without it nothing is measured
 // and nothing is written.
 #pragma once
 
 namespace norix::setup {
 
-enum class InstallPhase {
-    Decode,       // the worker's own calls into the library
-    Records,      // the worker writing records out
-    Wait,         // the worker waiting for an archive decoded ahead of it
-    DecodeAhead,  // the decodes on the thread that runs ahead of the worker
-    Count
-};
+enum class InstallPhase { Decode, Records, Count };
 
 // Adds the time from its construction to its end to the phase's total.
 class PhaseClock {
@@ -32,7 +24,7 @@ private:
 
 // At the worker's start: reads the variable and sets every total to zero.
 void StartPhaseLog();
-// At the worker's end: appends "decode S records S wait S ahead S worker S" (seconds).
+// At the worker's end: appends "decode S records S worker S" (seconds).
 void WritePhaseLog();
 
 }  // namespace norix::setup

@@ -1,9 +1,7 @@
 #include "setup/install/worker_stop.h"
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <vector>
 
 #include "setup/common/program_state.h"
 
@@ -16,12 +14,8 @@ std::mutex& StopLock() {
     return lock;
 }
 
-// The archives that decodes under way read (the worker's own and the one
-// decoded ahead of it); only touched under StopLock.
-std::vector<HANDLE>& DecodedArchives() {
-    static std::vector<HANDLE> archives;
-    return archives;
-}
+// The archive that a decode under way reads; only touched under StopLock.
+HANDLE DecodedArchive = nullptr;
 
 void EmptyFile(HANDLE file) {
     LARGE_INTEGER start{};
@@ -33,7 +27,7 @@ void EmptyFile(HANDLE file) {
 void RequestWorkerStop() {
     std::lock_guard<std::mutex> hold(StopLock());
     WorkerStopRequest.store(true);
-    for (HANDLE archive : DecodedArchives()) EmptyFile(archive);
+    if (DecodedArchive != nullptr) EmptyFile(DecodedArchive);
 }
 
 bool WorkerStopRequested() { return WorkerStopRequest.load(); }
@@ -54,18 +48,16 @@ bool DecodeUnlessStopped(HANDLE archive, const std::function<bool()>& decode) {
     {
         std::lock_guard<std::mutex> hold(StopLock());
         if (WorkerStopRequest.load()) return false;
-        DecodedArchives().push_back(archive);
+        DecodedArchive = archive;
     }
     // Cleared on every way out, exceptions included: the handle is closed
     // once this returns, and a later stop must not touch it.
     struct Forget {
-        HANDLE archive;
         ~Forget() {
             std::lock_guard<std::mutex> hold(StopLock());
-            std::vector<HANDLE>& archives = DecodedArchives();
-            archives.erase(std::find(archives.begin(), archives.end(), archive));
+            DecodedArchive = nullptr;
         }
-    } forget{archive};
+    } forget;
     return decode();
 }
 

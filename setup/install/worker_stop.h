@@ -6,10 +6,9 @@
 // So the close handler raises a flag (WorkerStopRequest, program_state.h)
 // through these functions and waits for the thread to end; the worker looks
 // at it before every step, every folder entry, every record and every piece
-// of a record, and returns as soon as it sees it. The calls into the library
-// that may be under way (the worker's own, and the one decoding ahead of it)
-// are cut short from outside: the stop empties the archive files they decode
-// (see DecodeUnlessStopped).
+// of a record, and returns as soon as it sees it. The one call
+// into the library that may be under way is cut short from outside: the stop
+// empties the archive file it decodes (see DecodeUnlessStopped).
 #pragma once
 
 #include <windows.h>
@@ -19,7 +18,7 @@
 namespace norix::setup {
 
 // Once this returns, no RunUnlessStopped on any thread runs its work any more,
-// and the archive of every decode under way has been emptied.
+// and the archive of a decode under way has been emptied.
 void RequestWorkerStop();
 bool WorkerStopRequested();
 // Before a worker starts: a new worker must not inherit an earlier stop.
@@ -34,7 +33,7 @@ bool RunUnlessStopped(const std::function<void()>& work);
 
 // Runs `decode`, a call into the compression library that reads the archive
 // open as `archive` (a handle with write access), unless a stop has been
-// requested; false when it was not run. Safe from several threads at once. A stop requested while it runs cuts
+// requested; false when it was not run. A stop requested while it runs cuts
 // the archive file to nothing, so that the library finds the end of its input
 // at its next read, a few thousand bytes on, and gives up: the decode ends
 // within a stretch of data instead of running to the end of the archive. The

@@ -16,11 +16,6 @@ std::vector<int> RecordingView::Positions() const {
     return positions;
 }
 
-void RecordingView::Clear() {
-    std::lock_guard<std::mutex> hold(lock_);
-    events_.clear();
-}
-
 void RecordingView::Record(const std::string& event) {
     {
         std::lock_guard<std::mutex> hold(lock_);

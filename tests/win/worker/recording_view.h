@@ -20,8 +20,6 @@ public:
     std::vector<std::string> Events() const;
     // The positions given to the progress bar, in order.
     std::vector<int> Positions() const;
-    // Forgets every event, for a further run.
-    void Clear();
     // Called after each recorded event, on the worker's thread.
     std::function<void(const std::string& event)> afterEvent;
 
