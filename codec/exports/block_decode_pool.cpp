@@ -66,7 +66,7 @@ void BlockOutput::Reserve(std::size_t needed) {
     capacity = needed;
 }
 
-BlockDecoder::BlockDecoder() { init_ = DecoderInit(&stream_); }
+BlockDecoder::BlockDecoder() = default;
 
 BlockDecoder::~BlockDecoder() {
     if (init_ == CodecOk) DecoderEnd(&stream_);

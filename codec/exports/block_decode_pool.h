@@ -45,7 +45,8 @@ struct BlockJob {
     BlockOutput output;
 };
 
-// One decoder state, reused job after job.
+// One decoder state, reused job after job; it takes memory at its first job,
+// sized for that job's block size.
 class BlockDecoder {
 public:
     BlockDecoder();

@@ -282,11 +282,17 @@ private:
         frontWritten_ = 0;
     }
 
-    // Forgets the bytes the chain has passed.
+    // Forgets the bytes both the chain and the scan have passed, once they
+    // are a read's worth and at least as many as the bytes kept: the window
+    // then stays within about twice the bytes read ahead, its buffer is
+    // reused rather than grown, and moving the kept bytes costs no more
+    // than reading the dropped ones did.
     void TrimWindow() {
-        const std::uint64_t keep = expect_ / 8;
-        if (keep - windowBase_ < (1u << 20)) return;
-        window_.erase(window_.begin(), window_.begin() + static_cast<long>(keep - windowBase_));
+        const std::uint64_t keep = std::min(expect_ / 8, scanned_);
+        if (keep <= windowBase_) return;
+        const std::uint64_t passed = keep - windowBase_;
+        if (passed < tuning_.readPiece || passed < DataEnd() - keep) return;
+        window_.erase(window_.begin(), window_.begin() + static_cast<long>(passed));
         windowBase_ = keep;
     }
 
