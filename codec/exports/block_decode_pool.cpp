@@ -90,10 +90,8 @@ BlockJob::Status BlockDecoder::Decode(BlockJob& job) {
     const std::uint64_t taken = static_cast<std::uint64_t>(stream_.nextIn - job.input.data());
     job.endBit = 8 * (job.inputBase + taken) - static_cast<std::uint64_t>(state.bitBuffer.count);
 
-    // Most blocks come out a little larger than they are; runs may make them
-    // far larger, and the buffer grows as needed.
     BlockOutput& output = job.output;
-    output.Reserve(state.symbols.length + state.symbols.length / 4 + 64);
+    output.Reserve(UsualBlockOutput(state.symbols.length));
     for (;;) {
         stream_.nextOut = output.bytes.get() + output.size;
         stream_.availOut = static_cast<std::uint32_t>(output.capacity - output.size);
@@ -150,24 +148,21 @@ void BlockDecodePool::Submit(const std::shared_ptr<BlockJob>& job) {
     queued_.notify_one();
 }
 
-void BlockDecodePool::Wait(BlockJob& job, BlockDecoder& callersDecoder) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (job.status == BlockJob::Status::Queued) {
-        // Nobody has started it yet: rather than wait, do it here.
-        const auto it = std::find_if(queue_.begin(), queue_.end(),
-                                     [&](const std::shared_ptr<BlockJob>& queued) { return queued.get() == &job; });
-        if (it != queue_.end()) {
-            const std::shared_ptr<BlockJob> keep = *it;
-            queue_.erase(it);
-            job.status = BlockJob::Status::Running;
-            lock.unlock();
-            const Status status = callersDecoder.DecodeOrFail(job);
-            lock.lock();
-            job.status = status;
-            return;
-        }
+void BlockDecodePool::DecodeFirst(const std::shared_ptr<BlockJob>& job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job->status = BlockJob::Status::Queued;
+        queue_.push_front(job);
     }
-    finished_.wait(lock, [&] { return job.status != BlockJob::Status::Running; });
+    queued_.notify_one();
+    Wait(*job);
+}
+
+void BlockDecodePool::Wait(BlockJob& job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] {
+        return job.status != BlockJob::Status::Queued && job.status != BlockJob::Status::Running;
+    });
 }
 
 void BlockDecodePool::Drop(BlockJob& job) {

@@ -28,6 +28,13 @@ struct BlockOutput {
     void Reserve(std::size_t needed);
 };
 
+// The room first given to the output of a block of `positions` positions:
+// most blocks come out a little larger than they are; runs may make them far
+// larger, and the buffer grows as needed.
+constexpr std::size_t UsualBlockOutput(std::uint32_t positions) {
+    return std::size_t{positions} + positions / 4 + 64;
+}
+
 struct BlockJob {
     enum class Status { Queued, Running, Done, NeedsMore, Failed, Dropped };
 
@@ -75,9 +82,11 @@ public:
     BlockDecodePool& operator=(const BlockDecodePool&) = delete;
 
     void Submit(const std::shared_ptr<BlockJob>& job);
-    // Waits until the job has left the pool; a job still queued runs on the
-    // caller's thread instead.
-    void Wait(BlockJob& job, BlockDecoder& callersDecoder);
+    // Queues the job ahead of every other and waits for it: the caller's
+    // thread keeps no decoder state of its own.
+    void DecodeFirst(const std::shared_ptr<BlockJob>& job);
+    // Waits until the job has left the pool.
+    void Wait(BlockJob& job);
     // A job no longer wanted: not started if still queued.
     void Drop(BlockJob& job);
 

@@ -220,10 +220,10 @@ private:
         std::shared_ptr<BlockJob> job;
         if (!ahead_.empty() && ahead_.front().mark.bit == expect_ && ahead_.front().job) {
             job = ahead_.front().job;
-            pool_->Wait(*job, ownDecoder_);
+            pool_->Wait(*job);
         } else {
             job = MakeJob(expect_, DataEnd());
-            job->status = ownDecoder_.DecodeOrFail(*job);
+            pool_->DecodeFirst(job);
         }
         while (job->status == BlockJob::Status::NeedsMore) {
             const std::uint64_t had = job->inputBase + job->input.size();
@@ -234,7 +234,7 @@ private:
                 Scan();
             }
             job = MakeJob(expect_, std::max<std::uint64_t>(DataEnd(), had));
-            job->status = ownDecoder_.DecodeOrFail(*job);
+            pool_->DecodeFirst(job);
         }
         return job;
     }
@@ -275,9 +275,12 @@ private:
         }
     }
 
-    // The front output is written: its buffer serves a later job.
+    // The front output is written: its buffer serves a later job, unless a
+    // block of long runs made it grow; such a buffer kept would hold its
+    // size for as long as the stream lasts.
     void Recycle() {
-        if (spare_.size() < JobLimit() + 2) spare_.push_back(std::move(unwritten_.front()));
+        if (spare_.size() < JobLimit() + 2 && unwritten_.front().capacity <= UsualBlockOutput(capacity_))
+            spare_.push_back(std::move(unwritten_.front()));
         unwritten_.pop_front();
         frontWritten_ = 0;
     }
@@ -361,7 +364,6 @@ private:
     std::uint64_t readAheadLimit_ = 0;
 
     std::unique_ptr<BlockDecodePool> pool_;
-    BlockDecoder ownDecoder_;
     std::deque<Ahead> ahead_;        // candidates after the chain's position, in order
 
     std::uint32_t capacity_ = 0;
