@@ -203,10 +203,19 @@ private:
         }
     }
 
+    // True when a candidate end-of-stream marker lies ahead: no job goes out
+    // beyond it before the chain has passed it, so reading on would only fill
+    // the window.
+    bool StreamEndAhead() const {
+        for (const Ahead& ahead : ahead_)
+            if (ahead.mark.kind == MarkKind::StreamEnd) return true;
+        return false;
+    }
+
     // Keeps the pool busy: reads and scans while few jobs are out.
     void Pump() {
         Dispatch();
-        while (!eof_ && JobsInFlight() < JobLimit() &&
+        while (!eof_ && JobsInFlight() < JobLimit() && !StreamEndAhead() &&
                DataEnd() - expect_ / 8 < readAheadLimit_) {
             ReadMore();
             Scan();
@@ -311,6 +320,7 @@ private:
         // Candidates seen before this stream began are gone with DropAhead;
         // scan from the stream's first block on.
         scanned_ = streamStart + 4;
+        TrimWindow();
         unwritten_.clear();
         frontWritten_ = 0;
         confirmed_ = 0;
