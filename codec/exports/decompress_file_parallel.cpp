@@ -102,6 +102,9 @@ private:
     // Reads one more piece of the source; false at its end.
     bool ReadMore() {
         if (eof_) return false;
+        // Room made by dropping the bytes passed costs less than the window
+        // growing, which holds its old and new buffers at once.
+        if (window_.capacity() - window_.size() < tuning_.readPiece) TrimWindow(true);
         const std::size_t before = window_.size();
         window_.resize(before + tuning_.readPiece);
         const std::size_t got = std::fread(window_.data() + before, 1, tuning_.readPiece, source_);
@@ -299,11 +302,12 @@ private:
     // then stays within about twice the bytes read ahead, its buffer is
     // reused rather than grown, and moving the kept bytes costs no more
     // than reading the dropped ones did.
-    void TrimWindow() {
+    // `beforeGrowing`: whatever their count, as the window is full.
+    void TrimWindow(bool beforeGrowing = false) {
         const std::uint64_t keep = std::min(expect_ / 8, scanned_);
         if (keep <= windowBase_) return;
         const std::uint64_t passed = keep - windowBase_;
-        if (passed < tuning_.readPiece || passed < DataEnd() - keep) return;
+        if (!beforeGrowing && (passed < tuning_.readPiece || passed < DataEnd() - keep)) return;
         window_.erase(window_.begin(), window_.begin() + static_cast<long>(passed));
         windowBase_ = keep;
     }
