@@ -1,6 +1,7 @@
 #include "codec/exports/block_decode_pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -99,7 +100,11 @@ BlockJob::Status BlockDecoder::Decode(BlockJob& job) {
         output.size = output.capacity - stream_.availOut;
         if (outcome == EmitOutcome::Failed) return Fails(job, state.failure);
         if (outcome == EmitOutcome::BlockDone) break;
-        output.Reserve(output.capacity * 2);
+        // A block of long runs: room for exactly the rest, so that the
+        // buffer is never copied twice nor left twice as large as needed.
+        const std::uint64_t rest = std::max<std::uint64_t>(RemainingBlockOutput(state), 1);
+        if (rest > SIZE_MAX - output.size) return Fails(job, CodecMemError);
+        output.Reserve(output.size + static_cast<std::size_t>(rest));
     }
     job.crc = ~state.output.blockCrc;
     if (job.crc != state.storedBlockCrc) return Fails(job, CodecDataError);

@@ -5,9 +5,10 @@
 namespace norix::codec {
 namespace {
 
-// Blocks in the ring per thread: one being coded and one filled or waiting
-// to be joined, so that neither the intake nor the join keeps a worker idle.
-constexpr std::size_t kSlotsPerThread = 2;
+// Blocks in the ring: one per thread being coded, and one more that the
+// intake fills meanwhile, so that a worker done with its block finds the next
+// one waiting. Each slot holds a block for as long as it is out.
+constexpr std::size_t kSlotsBeyondThreads = 1;
 
 // Codes the slot's block on `encoder` and puts its bits in its place; false
 // if they did not fit.
@@ -32,7 +33,7 @@ BlockEncodePool::BlockEncodePool(int threads, int blockSize, int workFactor)
     : threads_(threads < 1 ? 1 : threads),
       blockSize_(blockSize),
       workFactor_(workFactor),
-      slots_(kSlotsPerThread * static_cast<std::size_t>(threads_)) {}
+      slots_(static_cast<std::size_t>(threads_) + kSlotsBeyondThreads) {}
 
 BlockEncodePool::~BlockEncodePool() { Stop(); }
 

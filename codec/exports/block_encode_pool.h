@@ -1,7 +1,7 @@
 // Sorting and coding the blocks of one stream on a pool of threads that lives
-// as long as the stream. The blocks travel through a ring of a few slots per
-// thread: the caller fills the slot of block n, submits it, and takes the
-// coded bits back in block order; the slot of block n serves block
+// as long as the stream. The blocks travel through a ring of slots, one per
+// thread and one more: the caller fills the slot of block n, submits it, and
+// takes the coded bits back in block order; the slot of block n serves block
 // n + SlotCount() once the caller has taken block n. So memory stays bounded
 // however long the stream is.
 #pragma once

@@ -34,8 +34,11 @@
 namespace norix::codec {
 namespace {
 
-// Blocks decoded ahead of the chain, per thread.
-constexpr std::size_t kJobsPerThread = 2;
+// Blocks decoded ahead of the chain: one per thread, and one more queued so
+// that a thread finishing its block finds the next one waiting while the
+// calling thread writes. Each costs a block's output (and a copy of its
+// compressed bytes) for as long as it is out.
+constexpr std::size_t kJobsBeyondThreads = 1;
 // Bytes a job gets beyond the next candidate: a block ending there needs
 // none of them, but they keep the decoder from stopping short of its end.
 constexpr std::size_t kJobSlack = 8;
@@ -153,7 +156,7 @@ private:
         for (const BlockMark& mark : found) ahead_.push_back({mark, nullptr});
     }
 
-    std::size_t JobLimit() const { return kJobsPerThread * static_cast<std::size_t>(threads_); }
+    std::size_t JobLimit() const { return static_cast<std::size_t>(threads_) + kJobsBeyondThreads; }
 
     std::size_t JobsInFlight() const {
         std::size_t count = 0;
@@ -316,8 +319,8 @@ private:
         const int digit = At(streamStart)[3] - format::kBlockSizeDigitBase;
         capacity_ = format::kBlockSizeUnit * static_cast<std::uint32_t>(digit);
         // A block takes at most about 20 bits per position; a few of them
-        // per thread may be read ahead.
-        readAheadLimit_ = (std::uint64_t{capacity_} * 3 + 65536) * kJobsPerThread * threads_;
+        // per job may be read ahead.
+        readAheadLimit_ = (std::uint64_t{capacity_} * 3 + 65536) * JobLimit();
         expect_ = 8 * (streamStart + 4);
         scanFromBit_ = expect_;
         DropAhead();

@@ -123,7 +123,7 @@ struct DecoderState {
 
     int tableCount = 0;
     int selectorCount = 0;
-    std::uint8_t selectorMtf[format::kMaxSelectors] = {};
+    // Move-to-front positions as read, then the tables they name.
     std::uint8_t selectors[format::kMaxSelectors] = {};
 
     std::uint8_t codeLengths[format::kMaxTables][format::kMaxAlphabetSize] = {};
@@ -186,5 +186,10 @@ enum class EmitOutcome {
 };
 
 EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream);
+
+// The bytes the rest of a block still emits once EmitBlock has started it
+// (0 before), counted without emitting them: a caller that holds the whole
+// output in memory sizes it once instead of growing it step by step.
+std::uint64_t RemainingBlockOutput(const DecoderState& state);
 
 }  // namespace norix::codec

@@ -247,6 +247,29 @@ int PrepareBlockOutput(DecoderState& state) {
     return CodecOk;
 }
 
+std::uint64_t RemainingBlockOutput(const DecoderState& state) {
+    const OutputProgress& progress = state.output;
+    if (!progress.walked) return 0;
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(state.positions);
+    std::uint64_t total = progress.pendingCopies;
+    std::uint8_t runByte = progress.runByte;
+    int runCount = progress.runCount;
+    RandomisationMask mask = progress.mask;
+    for (std::uint32_t i = progress.taken; i < state.symbols.length; ++i) {
+        std::uint8_t value = bytes[i];
+        if (state.randomised) value ^= mask.Next();
+        if (runCount == format::kRunLengthThreshold) {
+            total += value;
+            runCount = 0;
+            continue;
+        }
+        runCount = (runCount != 0 && value == runByte) ? runCount + 1 : 1;
+        runByte = value;
+        ++total;
+    }
+    return total;
+}
+
 EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream) {
     return state.randomised ? EmitBlockBytes<true>(state, stream) : EmitBlockBytes<false>(state, stream);
 }

@@ -24,13 +24,15 @@ void CollectUsedBytes(DecoderState& state) {
     state.alphabetSize = state.usedBytes + 2;
 }
 
+// In place: each entry holds its move-to-front position until it is replaced
+// by the table it names.
 void UndoSelectorMoveToFront(DecoderState& state) {
     std::uint8_t list[format::kMaxTables];
     for (int i = 0; i < state.tableCount; ++i) list[i] = static_cast<std::uint8_t>(i);
     for (int i = 0; i < state.selectorCount; ++i) {
         // Carried forward entry by entry: a plain shift loop would become a
         // memmove call per selector.
-        const int position = state.selectorMtf[i];
+        const int position = state.selectors[i];
         std::uint8_t carried = list[0];
         for (int k = 1; k <= position; ++k) {
             const std::uint8_t here = list[k];
@@ -171,7 +173,7 @@ ParseOutcome ParseStream(DecoderState& state, CodecStream& stream) {
             while (state.fieldIndex < state.selectorCount) {
                 if (!reader.Read(1, &value)) return ParseOutcome::NeedInput;
                 if (value == 0) {
-                    state.selectorMtf[state.fieldIndex++] = static_cast<std::uint8_t>(state.selectorOnes);
+                    state.selectors[state.fieldIndex++] = static_cast<std::uint8_t>(state.selectorOnes);
                     state.selectorOnes = 0;
                 } else if (++state.selectorOnes >= state.tableCount) {
                     return Fail(state, CodecDataError);

@@ -2,6 +2,10 @@
 #include <exception>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "cli.h"
 
 namespace norixpack {
@@ -36,6 +40,14 @@ void RequireArgumentCount(const Arguments& args, std::size_t count, const char* 
 
 int main(int argc, char** argv) {
     using namespace norixpack;
+#if defined(__GLIBC__)
+    // The codec's threads allocate blocks' buffers that the calling thread
+    // frees. With an arena per thread (glibc's default), each arena keeps
+    // what is freed into it, and the process holds several blocks' worth of
+    // memory per thread for nothing; the allocations are a few per block, so
+    // one arena costs no waiting.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         PrintUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

@@ -105,6 +105,17 @@ Bytes SpellingInTheByteMaps(std::uint64_t pattern, std::size_t size, std::uint32
 }
 
 // Flips one bit `at` bytes into the stream.
+// Runs of 20 equal bytes: each block's output is about four times its
+// length, far beyond the room a block's output is first given.
+Bytes LongRuns(std::size_t runs, std::uint32_t seed) {
+    Bytes out;
+    for (std::size_t i = 0; i < runs; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out.insert(out.end(), 20, static_cast<std::uint8_t>(seed >> 16));
+    }
+    return out;
+}
+
 Bytes Damaged(Bytes stream, std::size_t at) {
     stream.at(at) ^= 0x10;
     return stream;
@@ -132,6 +143,7 @@ TEST(ParallelDecompress, MatchesTheOneThreadDecoder) {
     } cases[] = {
         {"thirteen blocks", text},
         {"binary", binary},
+        {"blocks of long runs", Compress(LongRuns(60000, 21))},
         {"one small block", one},
         {"empty stream", empty},
         {"empty file", {}},
