@@ -15,6 +15,8 @@ bool IsExistingFile(const char* path) {
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+constexpr std::size_t kFileStreamBuffer = 64 * 1024;
+
 void CloseIfOpen(std::FILE* file) {
     if (file != nullptr) std::fclose(file);
 }
@@ -32,6 +34,12 @@ bool OpenPair(const char* sourcePath, const char* destinationPath, std::FILE** s
         *source = nullptr;
         return false;
     }
+    // The C runtime's buffers are a few KB: the codec's 5000-byte pieces
+    // would each cost a system call or two, and a system call costs far more
+    // under Wine than the bytes it moves. Without a larger buffer the
+    // runtime's own serves, so a failure here changes nothing else.
+    std::setvbuf(*source, nullptr, _IOFBF, kFileStreamBuffer);
+    std::setvbuf(*destination, nullptr, _IOFBF, kFileStreamBuffer);
     return true;
 }
 
