@@ -318,7 +318,7 @@ private:
     StreamOutcome DecodeStream(std::uint64_t streamStart, std::uint64_t* streamEnd) {
         const int digit = At(streamStart)[3] - format::kBlockSizeDigitBase;
         capacity_ = format::kBlockSizeUnit * static_cast<std::uint32_t>(digit);
-        // A block takes at most about 20 bits per position; a few of them
+        // A block takes at most about 20 bits per position; one such block
         // per job may be read ahead.
         readAheadLimit_ = (std::uint64_t{capacity_} * 3 + 65536) * JobLimit();
         expect_ = 8 * (streamStart + 4);

@@ -53,6 +53,20 @@ inline unsigned PlainStretchAt(const std::uint8_t* p) {
     return ((equal >> 55) & 1) != 0 ? 3 : 2;        // p[3] == p[4] too?
 }
 
+// One byte of the block through the first run-length stage: true when it is
+// the count that follows four equal bytes (its value is then the number of
+// further copies of runByte), false when it is a byte of the output, counted
+// into the run it continues or starts.
+inline bool TakeRunLengthByte(std::uint8_t value, std::uint8_t& runByte, int& runCount) {
+    if (runCount == format::kRunLengthThreshold) {
+        runCount = 0;
+        return true;
+    }
+    runCount = (runCount != 0 && value == runByte) ? runCount + 1 : 1;
+    runByte = value;
+    return false;
+}
+
 // The most bytes one byte of the block can add to the output: a count byte
 // of 255 after four equal bytes.
 constexpr std::ptrdiff_t kLongestRun = 255 + 1;
@@ -107,14 +121,11 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
                     if (out >= roomy || taken == length) break;
                 }
                 const std::uint8_t value = takeByte();
-                if (runCount == format::kRunLengthThreshold) {
+                if (TakeRunLengthByte(value, runByte, runCount)) {
                     FillRun(out, value, runByte);
                     out += value;
-                    runCount = 0;
                     continue;
                 }
-                runCount = (runCount != 0 && value == runByte) ? runCount + 1 : 1;
-                runByte = value;
                 *out++ = value;
             }
         }
@@ -141,16 +152,9 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
         if (out == end && runCount != format::kRunLengthThreshold) break;
 
         const std::uint8_t value = takeByte();
-        if (runCount == format::kRunLengthThreshold) {
+        if (TakeRunLengthByte(value, runByte, runCount)) {
             pending = value;
-            runCount = 0;
             continue;
-        }
-        if (runCount != 0 && value == runByte) {
-            ++runCount;
-        } else {
-            runByte = value;
-            runCount = 1;
         }
         *out++ = value;
     }
@@ -258,14 +262,7 @@ std::uint64_t RemainingBlockOutput(const DecoderState& state) {
     for (std::uint32_t i = progress.taken; i < state.symbols.length; ++i) {
         std::uint8_t value = bytes[i];
         if (state.randomised) value ^= mask.Next();
-        if (runCount == format::kRunLengthThreshold) {
-            total += value;
-            runCount = 0;
-            continue;
-        }
-        runCount = (runCount != 0 && value == runByte) ? runCount + 1 : 1;
-        runByte = value;
-        ++total;
+        total += TakeRunLengthByte(value, runByte, runCount) ? value : 1;
     }
     return total;
 }

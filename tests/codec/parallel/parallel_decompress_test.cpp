@@ -104,7 +104,6 @@ Bytes SpellingInTheByteMaps(std::uint64_t pattern, std::size_t size, std::uint32
     return data;
 }
 
-// Flips one bit `at` bytes into the stream.
 // Runs of 20 equal bytes: each block's output is about four times its
 // length, far beyond the room a block's output is first given.
 Bytes LongRuns(std::size_t runs, std::uint32_t seed) {
@@ -116,6 +115,7 @@ Bytes LongRuns(std::size_t runs, std::uint32_t seed) {
     return out;
 }
 
+// Flips one bit `at` bytes into the stream.
 Bytes Damaged(Bytes stream, std::size_t at) {
     stream.at(at) ^= 0x10;
     return stream;
