@@ -10,6 +10,8 @@ namespace norix::setup::framework {
 namespace {
 
 const UINT kPostedWorkMessage = WM_APP + 0x4E58;
+const UINT kLatestWorkMessage = WM_APP + 0x4E59;
+const UINT_PTR kLatestWorkTimer = 0x4E59;
 
 void RegisterFormClass(const FormDesign& design) {
     static std::set<std::string> registered;
@@ -168,15 +170,83 @@ void Form::DrainPostedWork() {
     {
         std::lock_guard<std::mutex> hold(postedLock_);
         posted_.clear();
+        latest_.clear();
+        latestOnTheWay_ = false;
     }
+    if (latestTimerSet_) ::KillTimer(Handle(), kLatestWorkTimer);
+    latestTimerSet_ = false;
     MSG message;
-    while (::PeekMessageA(&message, Handle(), kPostedWorkMessage, kPostedWorkMessage, PM_REMOVE)) {
+    while (::PeekMessageA(&message, Handle(), kPostedWorkMessage, kLatestWorkMessage, PM_REMOVE)) {
+    }
+}
+
+bool Form::PostLatest(const void* key, std::function<void()> work) {
+    std::lock_guard<std::mutex> hold(postedLock_);
+    for (auto waiting = latest_.begin(); waiting != latest_.end(); ++waiting) {
+        if (waiting->first == key) {
+            latest_.erase(waiting);
+            break;
+        }
+    }
+    latest_.emplace_back(key, std::move(work));
+    if (latestOnTheWay_) return true;
+    if (!::PostMessageA(Handle(), kLatestWorkMessage, 0, 0)) {
+        latest_.clear();
+        return false;
+    }
+    latestOnTheWay_ = true;
+    return true;
+}
+
+void Form::LatestWorkArrived() {
+    const ULONGLONG sinceLastRun = ::GetTickCount64() - latestRanAt_;
+    if (sinceLastRun >= kLatestWorkInterval) {
+        RunLatestWork();
+        return;
+    }
+    // Should the timer not be had, the work runs now rather than never.
+    latestTimerSet_ = ::SetTimer(Handle(), kLatestWorkTimer, static_cast<UINT>(kLatestWorkInterval - sinceLastRun),
+                                 nullptr) != 0;
+    if (!latestTimerSet_) RunLatestWork();
+}
+
+void Form::RunLatestWork() {
+    if (latestTimerSet_) ::KillTimer(Handle(), kLatestWorkTimer);
+    latestTimerSet_ = false;
+    std::vector<std::pair<const void*, std::function<void()>>> batch;
+    {
+        std::lock_guard<std::mutex> hold(postedLock_);
+        batch.swap(latest_);
+        latestOnTheWay_ = false;
+    }
+    latestRanAt_ = ::GetTickCount64();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        try {
+            if (batch[i].second) batch[i].second();
+        } catch (...) {
+            // As with posted work: the rest runs later, unless a newer
+            // update of the same key has replaced it meanwhile.
+            std::lock_guard<std::mutex> hold(postedLock_);
+            std::vector<std::pair<const void*, std::function<void()>>> rest;
+            for (std::size_t j = i + 1; j < batch.size(); ++j) {
+                bool replaced = false;
+                for (const auto& newer : latest_) replaced = replaced || newer.first == batch[j].first;
+                if (!replaced) rest.push_back(std::move(batch[j]));
+            }
+            latest_.insert(latest_.begin(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+            if (!latestOnTheWay_ && !latest_.empty()) {
+                latestOnTheWay_ = ::PostMessageA(Handle(), kLatestWorkMessage, 0, 0) != 0;
+            }
+            throw;
+        }
     }
 }
 
 bool Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_CLOSE:
+        // Whatever was posted before the close shows before it is handled.
+        RunLatestWork();
         Close();
         result = 0;
         return true;
@@ -191,6 +261,15 @@ bool Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
     }
     case kPostedWorkMessage:
         RunPostedWork();
+        result = 0;
+        return true;
+    case kLatestWorkMessage:
+        LatestWorkArrived();
+        result = 0;
+        return true;
+    case WM_TIMER:
+        if (wParam != kLatestWorkTimer) return HandleContainerMessage(message, wParam, lParam, result);
+        RunLatestWork();
         result = 0;
         return true;
     default:

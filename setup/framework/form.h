@@ -89,16 +89,35 @@ public:
     // False when the window is gone; `work` is then dropped.
     bool Post(std::function<void()> work);
 
+    // Like Post, for an update of which only the latest shows, such as a
+    // label naming the file at hand: work posted under a key replaces that
+    // key's work still waiting, and the waiting work runs at most once per
+    // display frame (kLatestWorkInterval), in the order of its latest posts,
+    // and always before the form handles a close. A worker names files far
+    // faster than a screen can show them; applying each name costs the
+    // window system a round trip and a repaint, which under Wine slows the
+    // worker itself. A key's updates must all come through PostLatest.
+    bool PostLatest(const void* key, std::function<void()> work);
+    static constexpr unsigned kLatestWorkInterval = 16;  // milliseconds
+
 protected:
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
     void RunPostedWork();
     void DrainPostedWork();
+    // The latest work's message has arrived: runs it now or when a frame has
+    // passed since it last ran.
+    void LatestWorkArrived();
+    void RunLatestWork();
 
     std::vector<std::unique_ptr<Control>> controls_;
     std::mutex postedLock_;
     std::vector<std::function<void()>> posted_;  // waiting for the message that runs them
+    std::vector<std::pair<const void*, std::function<void()>>> latest_;  // by key, oldest first
+    bool latestOnTheWay_ = false;  // a message or the timer will run latest_
+    bool latestTimerSet_ = false;
+    ULONGLONG latestRanAt_ = 0;    // GetTickCount64 at the last run
     int modalResult_ = mrNone;
     bool modal_ = false;
 };

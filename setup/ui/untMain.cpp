@@ -56,7 +56,8 @@ void TfrmMain::SetStepText(const std::string& text) {
 }
 
 void TfrmMain::SetFileText(const std::string& text) {
-    Post([this, text] { Label2->SetText(text); });
+    // A name per file: only the latest is worth a repaint.
+    PostLatest(Label2, [this, text] { Label2->SetText(text); });
 }
 
 void TfrmMain::SetProgressMax(int maximum) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -162,6 +164,70 @@ TEST_F(FormsTest, PostedWorkArrivesInBatches) {
     ASSERT_TRUE(form.Post([&arrived] { arrived.push_back(100); }));
     EXPECT_EQ(deliver(), 1);
     EXPECT_EQ(arrived.size(), 101u);
+}
+
+// Updates of which only the latest shows: work waiting under a key is
+// replaced by the key's next post, runs come at least a frame apart however
+// fast a worker posts, and a close posted after an update finds it applied.
+TEST_F(FormsTest, LatestWorkRunsOncePerFrameAndBeforeAClose) {
+    Form form(ProgressDesign());
+    const char first = 'a', second = 'b';
+    std::vector<std::pair<char, int>> ran;
+    std::vector<ULONGLONG> runTimes;
+    const auto post = [&](const char& key, int value) {
+        return form.PostLatest(&key, [&ran, &runTimes, &key, value] {
+            runTimes.push_back(::GetTickCount64());
+            ran.emplace_back(key, value);
+        });
+    };
+    const auto pumpUntil = [&form](const std::function<bool()>& done) {
+        const ULONGLONG start = ::GetTickCount64();
+        MSG message;
+        while (!done() && ::GetTickCount64() - start < 5000) {
+            while (::PeekMessageA(&message, form.Handle(), 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+            ::Sleep(1);
+        }
+    };
+
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(post(first, i));
+    ASSERT_TRUE(post(second, 0));
+    pumpUntil([&ran] { return ran.size() >= 2; });
+    EXPECT_EQ(ran, (std::vector<std::pair<char, int>>{{first, 99}, {second, 0}}));
+
+    // A worker posting for a while, as fast as it can.
+    ran.clear();
+    runTimes.clear();
+    std::atomic<int> posted{0};
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        const ULONGLONG start = ::GetTickCount64();
+        while (::GetTickCount64() - start < 150) post(first, ++posted);
+        finished = true;
+    });
+    pumpUntil([&] { return finished && !ran.empty() && ran.back().second == posted; });
+    worker.join();
+    const int last = posted;
+    ASSERT_GE(ran.size(), 2u);
+    EXPECT_LT(ran.size(), static_cast<std::size_t>(last));
+    EXPECT_EQ(ran.back().second, last);
+    for (std::size_t i = 1; i < ran.size(); ++i) {
+        EXPECT_LT(ran[i - 1].second, ran[i].second);
+        EXPECT_GE(runTimes[i] - runTimes[i - 1], Form::kLatestWorkInterval - 1) << "run " << i;
+    }
+
+    // Posted right after a run, the update would wait for the next frame; the
+    // close comes first and must find it applied.
+    int atClose = -1;
+    form.OnClose = [&](Form&, CloseAction& action) {
+        atClose = ran.back().second;
+        action = caNone;
+    };
+    ASSERT_TRUE(post(first, last + 1));
+    pumpUntil([&ran, last] { return ran.back().second == last + 1; });
+    ASSERT_TRUE(post(first, last + 2));
+    ::PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    pumpUntil([&atClose] { return atClose >= 0; });
+    EXPECT_EQ(atClose, last + 2);
 }
 
 TEST_F(FormsTest, RunEndsWhenTheMainFormClosesAndPostedWorkArrivesInOrder) {
