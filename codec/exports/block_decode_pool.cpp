@@ -34,6 +34,8 @@ Status StartAtBlock(CodecStream& stream, int& init, std::uint32_t& capacity, Blo
         capacity = 0;
         init = DecoderInit(&stream);
         if (init != CodecOk) return Fails(job, init);
+        // The block's pool is the job's output buffer, lent for each block.
+        StateOf(stream).borrowsPool = true;
         unsigned char header[4];
         std::memcpy(header, format::kStreamSignature, 3);
         header[3] = static_cast<unsigned char>(format::kBlockSizeDigitBase + job.capacity / format::kBlockSizeUnit);
@@ -74,9 +76,23 @@ BlockDecoder::~BlockDecoder() {
 }
 
 BlockJob::Status BlockDecoder::Decode(BlockJob& job) {
-    job.output.size = 0;
+    BlockOutput& output = job.output;
+    output.size = 0;
     const Status started = StartAtBlock(stream_, init_, capacity_, job);
     if (started != Status::Running) return started;
+    DecoderState& state = StateOf(stream_);
+    // Room for the usual output and the pool alike, made before the pool is
+    // lent: the buffer may move only once the walk no longer needs it.
+    output.Reserve(std::max(UsualBlockOutput(job.capacity), BlockPoolBytes(job.capacity)));
+    struct LentPool {
+        DecoderState& state;
+        ~LentPool() { state.pool = nullptr; }
+    } lent{state};
+    state.pool = AlignPool(output.bytes.get());
+    return DecodeWithPool(job);
+}
+
+BlockJob::Status BlockDecoder::DecodeWithPool(BlockJob& job) {
     DecoderState& state = StateOf(stream_);
     switch (ParseStream(state, stream_)) {
         case ParseOutcome::NeedInput:
@@ -92,7 +108,6 @@ BlockJob::Status BlockDecoder::Decode(BlockJob& job) {
     job.endBit = 8 * (job.inputBase + taken) - static_cast<std::uint64_t>(state.bitBuffer.count);
 
     BlockOutput& output = job.output;
-    output.Reserve(UsualBlockOutput(state.symbols.length));
     for (;;) {
         stream_.nextOut = output.bytes.get() + output.size;
         stream_.availOut = static_cast<std::uint32_t>(output.capacity - output.size);

@@ -69,6 +69,9 @@ public:
     BlockJob::Status DecodeOrFail(BlockJob& job);
 
 private:
+    // Decode once the job's output buffer is lent to the decoder as its pool.
+    BlockJob::Status DecodeWithPool(BlockJob& job);
+
     CodecStream stream_;
     int init_ = CodecMemError;
     std::uint32_t capacity_ = 0;  // block size the decoder is set up for; 0: none

@@ -133,13 +133,21 @@ struct DecoderState {
     SymbolProgress symbols;
     OutputProgress output;
 
-    // BlockWorkspaceWords(100000 × b) words, allocated through the stream's
-    // hooks. While symbols are decoded, BlockBytes holds the byte of each
-    // position. Then the first 100000 × b words link the positions for the
-    // inverse transform: the link in the upper 24 bits and, in the low 8,
-    // the byte of the position linked to. Once walked, they hold the block's
-    // bytes in order.
+    // BlockLinkWords(100000 × b) words, allocated through the stream's
+    // hooks. The first 100000 × b link the positions for the inverse
+    // transform: the link in the upper 24 bits and, in the low 8, the byte of
+    // the position linked to. Once walked, they hold the block's bytes in
+    // order.
     std::uint32_t* positions = nullptr;
+    // The block's byte area, aligned by AlignPool: while symbols are decoded
+    // it holds the byte of each position, and the walk then gathers pieces of
+    // the block in it. Part of the positions' allocation, unless the caller
+    // lends one for each block (borrowsPool, set before the stream header):
+    // a decoder of single blocks lends the start of the block's output
+    // buffer, which the output overwrites only once the walk is done, and
+    // so keeps no area of its own between blocks.
+    std::uint8_t* pool = nullptr;
+    bool borrowsPool = false;
 };
 
 // The stages, one unit each: decoder_parse.cpp, decoder_symbols.cpp and
@@ -155,28 +163,31 @@ enum class ParseOutcome {
 // Runs the parser from its current phase (anything but Output and Idle).
 ParseOutcome ParseStream(DecoderState& state, CodecStream& stream);
 
-// Phase Symbols: decodes symbols into BlockBytes up to the end-of-block
-// symbol; BlockReady then means the positions are filled.
+// Phase Symbols: decodes symbols into the pool up to the end-of-block
+// symbol; BlockReady then means the positions are filled. Fails with
+// CodecParamError when a borrowing decoder was lent no pool.
 ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream);
 
 // Links the filled positions for the inverse transform and resets the output
 // progress. CodecOk or CodecDataError.
 int PrepareBlockOutput(DecoderState& state);
 
-// Words a block of up to `capacity` positions needs: its positions and the
-// room of the walk.
-std::uint32_t BlockWorkspaceWords(std::uint32_t capacity);
+// Words the positions of a block of up to `capacity` positions take, with
+// the walk's record of its pieces. decoder_walk.cpp.
+std::uint32_t BlockLinkWords(std::uint32_t capacity);
 
-// Where, inside the workspace of a block of up to `capacity` positions, the
-// decoded bytes wait for the linking: past the positions, with room for
-// kBlockBytesSlack bytes beyond the capacity. decoder_walk.cpp.
-std::uint8_t* BlockBytes(std::uint32_t* workspace, std::uint32_t capacity);
+// Bytes of an area that holds the pool of such a block once aligned: the
+// decoded bytes with room for kBlockBytesSlack more, and the walk's pieces.
+std::size_t BlockPoolBytes(std::uint32_t capacity);
 constexpr std::uint32_t kBlockBytesSlack = 16;
 
-// Walks the `length` linked positions at the start of `workspace` from
-// `first` and leaves the block's bytes, in order, at the start of the same
-// memory (the positions are then gone). decoder_walk.cpp.
-void WalkInverseTransform(std::uint32_t* workspace, std::uint32_t length, std::uint32_t first);
+// The pool's start inside an area of BlockPoolBytes.
+std::uint8_t* AlignPool(void* area);
+
+// Walks the `length` linked positions at the start of `positions` from
+// `first`, gathering the bytes in `pool`, and leaves the block's bytes, in
+// order, at the start of `positions` (the links are then gone).
+void WalkInverseTransform(std::uint32_t* positions, std::uint8_t* pool, std::uint32_t length, std::uint32_t first);
 
 // Emits the bytes of a linked block, walking it first if not yet done.
 enum class EmitOutcome {

@@ -76,7 +76,7 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
     OutputProgress& progress = state.output;
     const std::uint32_t length = state.symbols.length;
     if (!progress.walked) {
-        WalkInverseTransform(state.positions, length, progress.link);
+        WalkInverseTransform(state.positions, state.pool, length, progress.link);
         progress.walked = true;
     }
     const auto* const bytes = reinterpret_cast<const std::uint8_t*>(state.positions);
@@ -242,7 +242,7 @@ int PrepareBlockOutput(DecoderState& state) {
     // order, and that place keeps the byte too: a walk from the origin
     // pointer then reads the byte it emits and the next link in one load,
     // and the linking stores without first loading.
-    LinkPositions(BlockBytes(state.positions, state.blockCapacity), length, start, state.positions);
+    LinkPositions(state.pool, length, start, state.positions);
 
     OutputProgress& output = state.output;
     output = OutputProgress{};

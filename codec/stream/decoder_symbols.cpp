@@ -281,8 +281,11 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
     SymbolInput input(state.bitBuffer, stream);
     SymbolProgress progress = state.symbols;
     FrontList list(state.MoveToFrontList());
-    BlockBytesWriter writer(BlockBytes(state.positions, state.blockCapacity), progress.length, state.blockCapacity,
-                            state.byteCounts);
+    if (state.pool == nullptr) {
+        state.failure = CodecParamError;
+        return ParseOutcome::Failed;
+    }
+    BlockBytesWriter writer(state.pool, progress.length, state.blockCapacity, state.byteCounts);
     int runDigits = progress.runDigits;
     enum class Step { Next, BlockEnd, Bad };
     const int endOfBlock = state.alphabetSize - 1;

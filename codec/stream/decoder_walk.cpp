@@ -39,14 +39,6 @@ struct WalkArea {
     std::uint8_t* pool;        // ChunkCount(length) chunks
 };
 
-WalkArea AreaOf(std::uint32_t* workspace, std::uint32_t length) {
-    WalkArea area{workspace, workspace + length, nullptr};
-    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(area.pieces + ChunkCount(length));
-    address = (address + kChunkBytes - 1) & ~std::uintptr_t{kChunkBytes - 1};
-    area.pool = reinterpret_cast<std::uint8_t*>(address);
-    return area;
-}
-
 inline std::uint32_t LinkOf(std::uint32_t entry) { return (entry >> 8) & kLinkMask; }
 
 // Copies `count` bytes in 16-byte steps, rounded up: the source chunk and the
@@ -217,20 +209,22 @@ void WalkInOneGo(const WalkArea& area, std::uint32_t length, std::uint32_t first
 
 }  // namespace
 
-std::uint32_t BlockWorkspaceWords(std::uint32_t capacity) {
-    const std::uint32_t chunks = ChunkCount(capacity);
-    return capacity + chunks + (chunks + 1) * (kChunkBytes / sizeof(std::uint32_t));
-}
+std::uint32_t BlockLinkWords(std::uint32_t capacity) { return capacity + ChunkCount(capacity); }
 
-std::uint8_t* BlockBytes(std::uint32_t* workspace, std::uint32_t capacity) {
-    // The walk's pool of a full block: at least kSegments chunks more than
-    // the capacity takes, and unused until the bytes have been linked.
+std::size_t BlockPoolBytes(std::uint32_t capacity) {
+    // The walk's chunks of a full block, at least kSegments more than the
+    // capacity takes, and one more of room to align them.
     static_assert(kSegments * kChunkBytes >= kBlockBytesSlack);
-    return AreaOf(workspace, capacity).pool;
+    return (std::size_t{ChunkCount(capacity)} + 1) * kChunkBytes;
 }
 
-void WalkInverseTransform(std::uint32_t* workspace, std::uint32_t length, std::uint32_t first) {
-    const WalkArea area = AreaOf(workspace, length);
+std::uint8_t* AlignPool(void* area) {
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(area);
+    return reinterpret_cast<std::uint8_t*>((address + kChunkBytes - 1) & ~std::uintptr_t{kChunkBytes - 1});
+}
+
+void WalkInverseTransform(std::uint32_t* positions, std::uint8_t* pool, std::uint32_t length, std::uint32_t first) {
+    const WalkArea area{positions, positions + length, pool};
     if (length >= kLaneWalkMinimum && WalkInLanes(area, length, first)) return;
     WalkInOneGo(area, length, first);
 }
