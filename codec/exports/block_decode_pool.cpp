@@ -61,6 +61,10 @@ Status StartAtBlock(CodecStream& stream, int& init, std::uint32_t& capacity, Blo
 
 }  // namespace
 
+std::size_t UsualBlockOutput(std::uint32_t positions) {
+    return std::max<std::size_t>(std::size_t{positions} + positions / 4 + 64, BlockPoolBytes(positions));
+}
+
 void BlockOutput::Reserve(std::size_t needed) {
     if (needed <= capacity) return;
     std::unique_ptr<unsigned char[]> larger(new unsigned char[needed]);
@@ -81,9 +85,9 @@ BlockJob::Status BlockDecoder::Decode(BlockJob& job) {
     const Status started = StartAtBlock(stream_, init_, capacity_, job);
     if (started != Status::Running) return started;
     DecoderState& state = StateOf(stream_);
-    // Room for the usual output and the pool alike, made before the pool is
-    // lent: the buffer may move only once the walk no longer needs it.
-    output.Reserve(std::max(UsualBlockOutput(job.capacity), BlockPoolBytes(job.capacity)));
+    // Made before the pool is lent: the buffer may move only once the walk
+    // no longer needs it.
+    output.Reserve(UsualBlockOutput(job.capacity));
     struct LentPool {
         DecoderState& state;
         ~LentPool() { state.pool = nullptr; }

@@ -28,12 +28,12 @@ struct BlockOutput {
     void Reserve(std::size_t needed);
 };
 
-// The room first given to the output of a block of `positions` positions:
-// most blocks come out a little larger than they are; runs may make them far
-// larger, and the buffer grows as needed.
-constexpr std::size_t UsualBlockOutput(std::uint32_t positions) {
-    return std::size_t{positions} + positions / 4 + 64;
-}
+// The room first given to a block's output buffer in a stream of blocks of
+// up to `positions` positions. The buffer serves the block decoder as its
+// pool while the block is decoded, then holds the output: most blocks come
+// out a little larger than they are; runs may make them far larger, and the
+// buffer grows as needed.
+std::size_t UsualBlockOutput(std::uint32_t positions);
 
 struct BlockJob {
     enum class Status { Queued, Running, Done, NeedsMore, Failed, Dropped };
