@@ -36,6 +36,7 @@ Status StartAtBlock(CodecStream& stream, int& init, std::uint32_t& capacity, Blo
         if (init != CodecOk) return Fails(job, init);
         // The block's pool is the job's output buffer, lent for each block.
         StateOf(stream).borrowsPool = true;
+        StateOf(stream).wantsNarrowLinks = true;
         unsigned char header[4];
         std::memcpy(header, format::kStreamSignature, 3);
         header[3] = static_cast<unsigned char>(format::kBlockSizeDigitBase + job.capacity / format::kBlockSizeUnit);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codec/stream/bit_reader.h"
+#include "codec/stream/block_links.h"
 #include "codec/stream/codec_stream.h"
 #include "codec/stream/crc.h"
 #include "codec/stream/format_constants.h"
@@ -133,12 +134,18 @@ struct DecoderState {
     SymbolProgress symbols;
     OutputProgress output;
 
-    // BlockLinkWords(100000 × b) words, allocated through the stream's
-    // hooks. The first 100000 × b link the positions for the inverse
-    // transform: the link in the upper 24 bits and, in the low 8, the byte of
-    // the position linked to. Once walked, they hold the block's bytes in
-    // order.
+    // BlockLinkWords(100000 × b, layout) words, allocated through the
+    // stream's hooks. They first hold the positions linked for the inverse
+    // transform (block_links.h), then the walk's record of its pieces; once
+    // walked, they start with the block's bytes in order.
     std::uint32_t* positions = nullptr;
+    LinkLayout layout = LinkLayout::Wide;
+    // Narrow links when the block size allows (set before the stream
+    // header): a decoder of single blocks, one per thread, keeps less.
+    bool wantsNarrowLinks = false;
+    // The first position of each byte value in the sorted order, then the
+    // block's length: narrow links find a position's byte from them.
+    std::uint32_t byteStarts[257] = {};
     // The block's byte area, aligned by AlignPool: while symbols are decoded
     // it holds the byte of each position, and the walk then gathers pieces of
     // the block in it. Part of the positions' allocation, unless the caller
@@ -172,9 +179,9 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream);
 // progress. CodecOk or CodecDataError.
 int PrepareBlockOutput(DecoderState& state);
 
-// Words the positions of a block of up to `capacity` positions take, with
-// the walk's record of its pieces. decoder_walk.cpp.
-std::uint32_t BlockLinkWords(std::uint32_t capacity);
+// Words the positions of a block of up to `capacity` positions take in
+// `layout`, with the walk's record of its pieces. decoder_walk.cpp.
+std::uint32_t BlockLinkWords(std::uint32_t capacity, LinkLayout layout);
 
 // Bytes of an area that holds the pool of such a block once aligned: the
 // decoded bytes with room for kBlockBytesSlack more, and the walk's pieces.
@@ -184,10 +191,10 @@ constexpr std::uint32_t kBlockBytesSlack = 16;
 // The pool's start inside an area of BlockPoolBytes.
 std::uint8_t* AlignPool(void* area);
 
-// Walks the `length` linked positions at the start of `positions` from
-// `first`, gathering the bytes in `pool`, and leaves the block's bytes, in
-// order, at the start of `positions` (the links are then gone).
-void WalkInverseTransform(std::uint32_t* positions, std::uint8_t* pool, std::uint32_t length, std::uint32_t first);
+// Walks the block's `symbols.length` linked positions from `first`,
+// gathering the bytes in the pool, and leaves the block's bytes, in order, at
+// the start of `positions` (the links are then gone).
+void WalkInverseTransform(DecoderState& state, std::uint32_t first);
 
 // Emits the bytes of a linked block, walking it first if not yet done.
 enum class EmitOutcome {

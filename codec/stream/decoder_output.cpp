@@ -1,9 +1,9 @@
 // The inverse block-sorting transform and the output of a block. The
-// transform links each position, in its upper 24 bits, to the position that
-// holds the byte that follows it in the original block, and keeps that byte
-// in its low 8 bits; the walk along those links (decoder_walk.cpp) lays the block's bytes out in order, and the output
-// undoes randomisation, expands the first run-length stage and keeps the block
-// CRC, all in locals so that the loop stays tight.
+// transform links each position to the position that holds the byte that
+// follows it in the original block, in one of the layouts of block_links.h;
+// the walk along those links (decoder_walk.cpp) lays the block's bytes out in
+// order, and the output undoes randomisation, expands the first run-length
+// stage and keeps the block CRC, all in locals so that the loop stays tight.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -76,7 +76,7 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
     OutputProgress& progress = state.output;
     const std::uint32_t length = state.symbols.length;
     if (!progress.walked) {
-        WalkInverseTransform(state.positions, state.pool, length, progress.link);
+        WalkInverseTransform(state, progress.link);
         progress.walked = true;
     }
     const auto* const bytes = reinterpret_cast<const std::uint8_t*>(state.positions);
@@ -198,7 +198,9 @@ void CountBytes(const std::uint8_t* begin, const std::uint8_t* end, std::uint32_
         counts[value] += partial[0][value] + partial[1][value] + partial[2][value] + partial[3][value];
 }
 
-void LinkPositions(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* start, std::uint32_t* positions) {
+template <class Links>
+void LinkPositions(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* start, Links links) {
+    links.Clear(length);
     std::uint32_t i = 0;
     if (length >= kLaneLinkMinimum) {
         const std::uint32_t part = length / kLinkLanes;
@@ -212,7 +214,7 @@ void LinkPositions(const std::uint8_t* bytes, std::uint32_t length, std::uint32_
             for (int lane = 0; lane < kLinkLanes; ++lane) {
                 const std::uint32_t at = i + lane * part;
                 const std::uint8_t value = bytes[at];
-                positions[laneStart[lane][value]++] = at << 8 | value;
+                links.Link(laneStart[lane][value]++, at, value);
             }
         }
         // The last lane's tail, beyond kLinkLanes equal parts.
@@ -221,7 +223,7 @@ void LinkPositions(const std::uint8_t* bytes, std::uint32_t length, std::uint32_
     }
     for (; i < length; ++i) {
         const std::uint8_t value = bytes[i];
-        positions[start[value]++] = i << 8 | value;
+        links.Link(start[value]++, i, value);
     }
 }
 
@@ -236,13 +238,19 @@ int PrepareBlockOutput(DecoderState& state) {
     std::uint32_t sum = 0;
     for (int value = 0; value < 256; ++value) {
         start[value] = sum;
+        state.byteStarts[value] = sum;
         sum += state.byteCounts[value];
     }
+    state.byteStarts[256] = sum;
     // Each position is linked to from the place its byte takes in the sorted
     // order, and that place keeps the byte too: a walk from the origin
     // pointer then reads the byte it emits and the next link in one load,
     // and the linking stores without first loading.
-    LinkPositions(state.pool, length, start, state.positions);
+    if (state.layout == LinkLayout::Narrow) {
+        LinkPositions(state.pool, length, start, NarrowLinks(state.positions, state.blockCapacity, state.byteStarts));
+    } else {
+        LinkPositions(state.pool, length, start, WideLinks{state.positions});
+    }
 
     OutputProgress& output = state.output;
     output = OutputProgress{};

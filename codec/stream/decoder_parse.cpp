@@ -75,7 +75,9 @@ ParseOutcome ParseStream(DecoderState& state, CodecStream& stream) {
             if (digit < format::kMinBlockSize || digit > format::kMaxBlockSize) return Fail(state, CodecMagicError);
             state.blockSize = digit;
             state.blockCapacity = format::kBlockSizeUnit * static_cast<std::uint32_t>(digit);
-            const std::uint32_t linkWords = BlockLinkWords(state.blockCapacity);
+            state.layout = state.wantsNarrowLinks && state.blockCapacity <= kNarrowLinkCapacity ? LinkLayout::Narrow
+                                                                                                 : LinkLayout::Wide;
+            const std::uint32_t linkWords = BlockLinkWords(state.blockCapacity, state.layout);
             const std::size_t poolWords = state.borrowsPool ? 0 : BlockPoolBytes(state.blockCapacity) / sizeof(std::uint32_t);
             state.positions = static_cast<std::uint32_t*>(
                 StreamAllocate(&stream, static_cast<int>(linkWords + poolWords), sizeof(std::uint32_t)));

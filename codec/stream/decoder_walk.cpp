@@ -21,8 +21,6 @@ constexpr int kLanes = 8;                       // segments walked at a time
 constexpr int kSegments = 32;                   // segments of a long block
 constexpr std::uint32_t kChunkBytes = 256;      // pool chunks, aligned to their size
 constexpr std::uint32_t kLaneWalkMinimum = 16384;  // shorter blocks take one walk
-constexpr std::uint32_t kSegmentStart = 0x80000000u;  // marks a segment's first entry
-constexpr std::uint32_t kLinkMask = 0x7FFFFFu;         // the link once shifted down
 
 // A piece: a chunk of the pool (12 bits), the bytes it holds (9 bits) and
 // its segment (6 bits).
@@ -33,13 +31,14 @@ static_assert(kSegments <= 64 && kChunkBytes < 512 && kLanes <= kSegments);
 
 std::uint32_t ChunkCount(std::uint32_t length) { return (length + kChunkBytes - 1) / kChunkBytes + kSegments; }
 
+// Links: WideLinks or NarrowLinks (block_links.h).
+template <class Links>
 struct WalkArea {
-    std::uint32_t* positions;  // `length` linked entries
+    Links links;               // `length` linked positions
+    std::uint8_t* bytes;       // where the block's bytes go: the start of the links' area
     std::uint32_t* pieces;     // ChunkCount(length) pieces, in the order they are filled
     std::uint8_t* pool;        // ChunkCount(length) chunks
 };
-
-inline std::uint32_t LinkOf(std::uint32_t entry) { return (entry >> 8) & kLinkMask; }
 
 // Copies `count` bytes in 16-byte steps, rounded up: the source chunk and the
 // destination have room for the excess, which the next piece overwrites. A
@@ -64,8 +63,8 @@ struct Lane {
 // Steps every one of the N lanes in turn until one of them fills its chunk
 // (returns its index, *full set) or reaches a segment start (its link is left
 // on that start).
-template <int N>
-int RunLanes(const std::uint32_t* positions, Lane* lanes, bool* full) {
+template <int N, class Links>
+int RunLanes(const Links links, Lane* lanes, bool* full) {
     std::uint32_t link[N];
     std::uint8_t* out[N];
     for (int lane = 0; lane < N; ++lane) {
@@ -75,14 +74,14 @@ int RunLanes(const std::uint32_t* positions, Lane* lanes, bool* full) {
     int stopped = -1;
     while (stopped < 0) {
         for (int lane = 0; lane < N; ++lane) {
-            const std::uint32_t entry = positions[link[lane]];
-            if (entry & kSegmentStart) {
+            const std::uint32_t entry = links.Load(link[lane]);
+            if (Links::Marked(entry)) {
                 stopped = lane;
                 *full = false;
                 break;
             }
-            *out[lane]++ = static_cast<std::uint8_t>(entry);
-            link[lane] = LinkOf(entry);
+            *out[lane]++ = links.ByteOf(entry, link[lane]);
+            link[lane] = Links::Next(entry);
             if ((reinterpret_cast<std::uintptr_t>(out[lane]) & (kChunkBytes - 1)) == 0) {
                 stopped = lane;
                 *full = true;
@@ -97,23 +96,25 @@ int RunLanes(const std::uint32_t* positions, Lane* lanes, bool* full) {
     return stopped;
 }
 
-int RunSomeLanes(int active, const std::uint32_t* positions, Lane* lanes, bool* full) {
+template <class Links>
+int RunSomeLanes(int active, const Links& links, Lane* lanes, bool* full) {
     static_assert(kLanes == 8);
     switch (active) {
-    case 8: return RunLanes<8>(positions, lanes, full);
-    case 7: return RunLanes<7>(positions, lanes, full);
-    case 6: return RunLanes<6>(positions, lanes, full);
-    case 5: return RunLanes<5>(positions, lanes, full);
-    case 4: return RunLanes<4>(positions, lanes, full);
-    case 3: return RunLanes<3>(positions, lanes, full);
-    case 2: return RunLanes<2>(positions, lanes, full);
-    default: return RunLanes<1>(positions, lanes, full);
+    case 8: return RunLanes<8>(links, lanes, full);
+    case 7: return RunLanes<7>(links, lanes, full);
+    case 6: return RunLanes<6>(links, lanes, full);
+    case 5: return RunLanes<5>(links, lanes, full);
+    case 4: return RunLanes<4>(links, lanes, full);
+    case 3: return RunLanes<3>(links, lanes, full);
+    case 2: return RunLanes<2>(links, lanes, full);
+    default: return RunLanes<1>(links, lanes, full);
     }
 }
 
 // The walk in segments; false when they do not chain into one cycle through
 // all `length` positions (the segment starts are then left marked).
-bool WalkInLanes(const WalkArea& area, std::uint32_t length, std::uint32_t first) {
+template <class Links>
+bool WalkInLanes(WalkArea<Links>& area, std::uint32_t length, std::uint32_t first) {
     std::uint32_t starts[kSegments];
     int count = 0;
     starts[count++] = first;
@@ -121,7 +122,7 @@ bool WalkInLanes(const WalkArea& area, std::uint32_t length, std::uint32_t first
         const auto start = static_cast<std::uint32_t>(std::uint64_t{length} * segment / kSegments);
         if (start != first) starts[count++] = start;
     }
-    for (int segment = 0; segment < count; ++segment) area.positions[starts[segment]] |= kSegmentStart;
+    for (int segment = 0; segment < count; ++segment) area.links.Mark(starts[segment]);
 
     int following[kSegments];
     std::uint32_t segmentLength[kSegments] = {};
@@ -142,9 +143,9 @@ bool WalkInLanes(const WalkArea& area, std::uint32_t length, std::uint32_t first
     const auto launch = [&](Lane& lane, int segment) {
         lane.segment = segment;
         lane.out = area.pool + std::size_t{chunksUsed++} * kChunkBytes;
-        const std::uint32_t entry = area.positions[starts[segment]];
-        *lane.out++ = static_cast<std::uint8_t>(entry);
-        lane.link = LinkOf(entry);
+        const std::uint32_t entry = area.links.Load(starts[segment]);
+        *lane.out++ = area.links.ByteOf(entry, starts[segment]);
+        lane.link = Links::Next(entry);
     };
 
     Lane lanes[kLanes];
@@ -153,7 +154,7 @@ bool WalkInLanes(const WalkArea& area, std::uint32_t length, std::uint32_t first
     while (active < kLanes && launched < count) launch(lanes[active++], launched++);
     while (active > 0) {
         bool full = false;
-        const int index = RunSomeLanes(active, area.positions, lanes, &full);
+        const int index = RunSomeLanes(active, area.links, lanes, &full);
         Lane& lane = lanes[index];
         if (full) {
             record(lane, kChunkBytes);
@@ -183,7 +184,7 @@ bool WalkInLanes(const WalkArea& area, std::uint32_t length, std::uint32_t first
     }
     if (segment != 0 || total != length) return false;
 
-    auto* bytes = reinterpret_cast<std::uint8_t*>(area.positions);
+    std::uint8_t* bytes = area.bytes;
     for (int place = 0; place < count; ++place) {
         for (std::uint32_t piece = 0; piece < pieceCount; ++piece) {
             const std::uint32_t entry = area.pieces[piece];
@@ -197,19 +198,29 @@ bool WalkInLanes(const WalkArea& area, std::uint32_t length, std::uint32_t first
 }
 
 // One walk of `length` steps from `first`, marks ignored.
-void WalkInOneGo(const WalkArea& area, std::uint32_t length, std::uint32_t first) {
+template <class Links>
+void WalkInOneGo(const WalkArea<Links>& area, std::uint32_t length, std::uint32_t first) {
     std::uint32_t link = first;
     for (std::uint32_t taken = 0; taken < length; ++taken) {
-        const std::uint32_t entry = area.positions[link];
-        area.pool[taken] = static_cast<std::uint8_t>(entry);
-        link = LinkOf(entry);
+        const std::uint32_t entry = area.links.Load(link);
+        area.pool[taken] = area.links.ByteOf(entry, link);
+        link = Links::Next(entry);
     }
-    CopyRoundedUp(reinterpret_cast<std::uint8_t*>(area.positions), area.pool, length);
+    CopyRoundedUp(area.bytes, area.pool, length);
+}
+
+template <class Links>
+void Walk(WalkArea<Links> area, std::uint32_t length, std::uint32_t first) {
+    if (length >= kLaneWalkMinimum && WalkInLanes(area, length, first)) return;
+    WalkInOneGo(area, length, first);
 }
 
 }  // namespace
 
-std::uint32_t BlockLinkWords(std::uint32_t capacity) { return capacity + ChunkCount(capacity); }
+std::uint32_t BlockLinkWords(std::uint32_t capacity, LinkLayout layout) {
+    const std::size_t links = layout == LinkLayout::Narrow ? NarrowLinks::Words(capacity) : WideLinks::Words(capacity);
+    return static_cast<std::uint32_t>(links) + ChunkCount(capacity);
+}
 
 std::size_t BlockPoolBytes(std::uint32_t capacity) {
     // The walk's chunks of a full block, at least kSegments more than the
@@ -223,10 +234,18 @@ std::uint8_t* AlignPool(void* area) {
     return reinterpret_cast<std::uint8_t*>((address + kChunkBytes - 1) & ~std::uintptr_t{kChunkBytes - 1});
 }
 
-void WalkInverseTransform(std::uint32_t* positions, std::uint8_t* pool, std::uint32_t length, std::uint32_t first) {
-    const WalkArea area{positions, positions + length, pool};
-    if (length >= kLaneWalkMinimum && WalkInLanes(area, length, first)) return;
-    WalkInOneGo(area, length, first);
+void WalkInverseTransform(DecoderState& state, std::uint32_t first) {
+    const std::uint32_t capacity = state.blockCapacity;
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(state.positions);
+    if (state.layout == LinkLayout::Narrow) {
+        const NarrowLinks links(state.positions, capacity, state.byteStarts);
+        Walk(WalkArea<NarrowLinks>{links, bytes, state.positions + NarrowLinks::Words(capacity), state.pool},
+             state.symbols.length, first);
+    } else {
+        Walk(WalkArea<WideLinks>{WideLinks{state.positions}, bytes, state.positions + WideLinks::Words(capacity),
+                                 state.pool},
+             state.symbols.length, first);
+    }
 }
 
 }  // namespace norix::codec

@@ -1,0 +1,109 @@
+// The decoder of single blocks that the parallel decompressor runs on its
+// threads: it keeps its positions in less memory than the one-stream decoder
+// and must give the same bytes. Each block of a stream is decoded on its own,
+// following the chain from the first block to the end marker, and the outputs
+// put together must be the data compressed. A failure here would otherwise
+// hide behind the decompressor's fallback to the one-thread loop.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/exports/block_decode_pool.h"
+#include "codec/exports/block_mark_scan.h"
+#include "tests/support/codec_roundtrip.h"
+
+namespace norix::testing {
+namespace {
+
+using namespace norix::codec;
+
+constexpr std::uint64_t kStreamHeaderBits = 32;
+
+BlockJob JobAt(const Bytes& stream, std::uint64_t startBit) {
+    BlockJob job;
+    job.startBit = startBit;
+    job.inputBase = startBit / 8;
+    job.input.assign(stream.begin() + static_cast<long>(job.inputBase), stream.end());
+    job.capacity = format::kBlockSizeUnit * static_cast<std::uint32_t>(stream[3] - format::kBlockSizeDigitBase);
+    return job;
+}
+
+// The outputs of the stream's blocks, decoded one by one with one decoder;
+// every block must decode with its CRC matching.
+Bytes DecodeBlockByBlock(const Bytes& stream) {
+    BlockDecoder decoder;
+    Bytes output;
+    std::uint64_t bit = kStreamHeaderBits;
+    while (Read48(stream.data(), bit) == kBlockSignaturePattern) {
+        BlockJob job = JobAt(stream, bit);
+        const BlockJob::Status status = decoder.Decode(job);
+        EXPECT_EQ(status, BlockJob::Status::Done) << "block at bit " << bit << ", code " << job.failure;
+        if (status != BlockJob::Status::Done) return output;
+        output.insert(output.end(), job.output.bytes.get(), job.output.bytes.get() + job.output.size);
+        bit = job.endBit;
+    }
+    EXPECT_EQ(Read48(stream.data(), bit), kEndOfStreamPattern);
+    return output;
+}
+
+// Text with every byte value planted once in each stretch of 20,000 bytes:
+// in a block's sorted order most values then take one or two positions, so
+// several value changes fall within a few positions of one another.
+Bytes RareValues(std::size_t size, std::uint32_t seed) {
+    Bytes bytes = TextLike(size, seed);
+    for (std::size_t stretch = 0; stretch + 20000 <= size; stretch += 20000)
+        for (std::size_t value = 0; value < 256; ++value)
+            bytes[stretch + (value * 7919 + stretch / 3) % 20000] = static_cast<std::uint8_t>(value);
+    return bytes;
+}
+
+TEST(BlockDecoder, GivesTheBytesOfEveryBlock) {
+    const struct {
+        const char* name;
+        Bytes data;
+        int blockSize;
+    } cases[] = {
+        {"text", TextLike(350000, 1), 1},
+        {"binary", BinaryLike(250000, 2), 1},
+        {"rare byte values", RareValues(240000, 3), 1},
+        {"a short last block under the walk's lanes", TextLike(110000, 4), 1},
+        {"a repeating pattern", Repeat("ab", 250000), 1},
+        {"one long run", Bytes(300000, 0xAB), 1},
+        {"noise", Incompressible(220000, 5), 1},
+        // Positions beyond 2^16 and up to 2^19 use every bit of a narrow link.
+        {"block size 5", BinaryLike(1100000, 6), 5},
+        {"block size 6 and up keep wide links", TextLike(700000, 7), 6},
+        {"block size 9", BinaryLike(950000, 8), 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = Compress(c.data, c.blockSize);
+        EXPECT_TRUE(DecodeBlockByBlock(stream) == c.data);
+    }
+}
+
+// The same decoder, reused after a block that fails its CRC, still decodes
+// the next block right: a failed walk leaves nothing behind.
+TEST(BlockDecoder, FailsADamagedBlockAndDecodesTheNext) {
+    const Bytes data = TextLike(250000, 9);
+    const Bytes stream = Compress(data);
+    BlockDecoder decoder;
+    BlockJob first = JobAt(stream, kStreamHeaderBits);
+    ASSERT_EQ(decoder.Decode(first), BlockJob::Status::Done);
+
+    Bytes damaged = stream;
+    damaged[(kStreamHeaderBits + first.endBit) / 16] ^= 0x20;  // inside the first block's symbols
+    BlockJob broken = JobAt(damaged, kStreamHeaderBits);
+    EXPECT_EQ(decoder.Decode(broken), BlockJob::Status::Failed);
+    EXPECT_EQ(broken.failure, CodecDataError);
+
+    BlockJob second = JobAt(stream, first.endBit);
+    ASSERT_EQ(decoder.Decode(second), BlockJob::Status::Done);
+    const Bytes expected(data.begin() + static_cast<long>(first.output.size),
+                         data.begin() + static_cast<long>(first.output.size + second.output.size));
+    EXPECT_GT(second.output.size, 90000u);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), second.output.bytes.get()));
+}
+
+}  // namespace
+}  // namespace norix::testing
