@@ -62,16 +62,29 @@ Status StartAtBlock(CodecStream& stream, int& init, std::uint32_t& capacity, Blo
 
 }  // namespace
 
-std::size_t UsualBlockOutput(std::uint32_t positions) {
-    return std::max<std::size_t>(std::size_t{positions} + positions / 4 + 64, BlockPoolBytes(positions));
+// Bytes of the scratch a block's output goes through for its CRC.
+constexpr std::size_t kCheckScratchBytes = 16 * 1024;
+
+std::size_t BlockOutputRoom(std::uint32_t positions) {
+    // The pool holds more than the block's bytes.
+    return BlockPoolBytes(positions);
 }
 
 void BlockOutput::Reserve(std::size_t needed) {
     if (needed <= capacity) return;
-    std::unique_ptr<unsigned char[]> larger(new unsigned char[needed]);
-    if (size > 0) std::memcpy(larger.get(), bytes.get(), size);
-    bytes = std::move(larger);
+    bytes.reset(new unsigned char[needed]);
     capacity = needed;
+}
+
+void BlockOutputReader::Read(unsigned char* out, std::size_t count) {
+    if (!output_->walked) {
+        std::memcpy(out, output_->bytes.get() + progress_.taken, count);
+        progress_.taken += static_cast<std::uint32_t>(count);
+        return;
+    }
+    // The decoder checked the block through this same stage, so it neither
+    // fails nor ends short here.
+    ExpandWalkedBytes(output_->bytes.get(), output_->size, output_->randomised, progress_, out, out + count);
 }
 
 BlockDecoder::BlockDecoder() = default;
@@ -83,12 +96,11 @@ BlockDecoder::~BlockDecoder() {
 BlockJob::Status BlockDecoder::Decode(BlockJob& job) {
     BlockOutput& output = job.output;
     output.size = 0;
+    output.expandedSize = 0;
     const Status started = StartAtBlock(stream_, init_, capacity_, job);
     if (started != Status::Running) return started;
     DecoderState& state = StateOf(stream_);
-    // Made before the pool is lent: the buffer may move only once the walk
-    // no longer needs it.
-    output.Reserve(UsualBlockOutput(job.capacity));
+    output.Reserve(BlockOutputRoom(job.capacity));
     struct LentPool {
         DecoderState& state;
         ~LentPool() { state.pool = nullptr; }
@@ -111,23 +123,39 @@ BlockJob::Status BlockDecoder::DecodeWithPool(BlockJob& job) {
     }
     const std::uint64_t taken = static_cast<std::uint64_t>(stream_.nextIn - job.input.data());
     job.endBit = 8 * (job.inputBase + taken) - static_cast<std::uint64_t>(state.bitBuffer.count);
+    return CheckBlock(job);
+}
 
+BlockJob::Status BlockDecoder::CheckBlock(BlockJob& job) {
+    DecoderState& state = StateOf(stream_);
     BlockOutput& output = job.output;
-    for (;;) {
-        stream_.nextOut = output.bytes.get() + output.size;
-        stream_.availOut = static_cast<std::uint32_t>(output.capacity - output.size);
-        const EmitOutcome outcome = EmitBlock(state, stream_);
-        output.size = output.capacity - stream_.availOut;
-        if (outcome == EmitOutcome::Failed) return Fails(job, state.failure);
-        if (outcome == EmitOutcome::BlockDone) break;
-        // A block of long runs: room for exactly the rest, so that the
-        // buffer is never copied twice nor left twice as large as needed.
-        const std::uint64_t rest = std::max<std::uint64_t>(RemainingBlockOutput(state), 1);
-        if (rest > SIZE_MAX - output.size) return Fails(job, CodecMemError);
-        output.Reserve(output.size + static_cast<std::size_t>(rest));
+    // The pool lent from the buffer is free once the walk, which EmitBlock
+    // starts with, is done.
+    stream_.nextOut = output.bytes.get();
+    stream_.availOut = static_cast<std::uint32_t>(output.capacity);
+    EmitOutcome outcome = EmitBlock(state, stream_);
+    std::uint64_t expanded = output.capacity - stream_.availOut;
+    output.walked = outcome == EmitOutcome::NeedSpace;
+    if (output.walked && !scratch_) scratch_.reset(new unsigned char[kCheckScratchBytes]);
+    while (outcome == EmitOutcome::NeedSpace) {
+        stream_.nextOut = scratch_.get();
+        stream_.availOut = static_cast<std::uint32_t>(kCheckScratchBytes);
+        outcome = EmitBlock(state, stream_);
+        expanded += kCheckScratchBytes - stream_.availOut;
     }
+    if (outcome == EmitOutcome::Failed) return Fails(job, state.failure);
+    output.expandedSize = expanded;
     job.crc = ~state.output.blockCrc;
     if (job.crc != state.storedBlockCrc) return Fails(job, CodecDataError);
+    if (output.walked) {
+        // A block of long runs: its walked bytes, left at the start of the
+        // positions, are expanded again as the block is written.
+        output.size = state.symbols.length;
+        output.randomised = state.randomised;
+        std::memcpy(output.bytes.get(), state.positions, output.size);
+    } else {
+        output.size = static_cast<std::uint32_t>(expanded);
+    }
     return Status::Done;
 }
 

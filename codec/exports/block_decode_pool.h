@@ -14,26 +14,44 @@
 #include <vector>
 
 #include "codec/stream/codec_stream.h"
+#include "codec/stream/decoder.h"
 
 namespace norix::codec {
 
-// A block's output: bytes left uninitialised until written, and reused from
-// job to job, so that neither zeroing nor fresh pages cost a pass of their own.
+// A decoded block's output, held in a buffer of BlockOutputRoom bytes: the
+// output itself when it fits, else the block's walked bytes, for which the
+// first run-length stage is undone only as the block is written, so that a
+// block of long runs takes no more memory than any other. The buffer serves
+// the block decoder as its pool while the block is decoded, and is reused
+// from job to job, left uninitialised until written.
 struct BlockOutput {
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t capacity = 0;
-    std::size_t size = 0;
+    std::uint32_t size = 0;         // bytes held
+    bool walked = false;            // they are the walked bytes
+    bool randomised = false;
+    std::uint64_t expandedSize = 0; // the bytes the block puts out
 
-    // Room for at least `needed` bytes, keeping the first `size`.
+    // Room for at least `needed` bytes; what was held is gone.
     void Reserve(std::size_t needed);
 };
 
-// The room first given to a block's output buffer in a stream of blocks of
-// up to `positions` positions. The buffer serves the block decoder as its
-// pool while the block is decoded, then holds the output: most blocks come
-// out a little larger than they are; runs may make them far larger, and the
-// buffer grows as needed.
-std::size_t UsualBlockOutput(std::uint32_t positions);
+// The room a block's buffer takes in a stream of blocks of up to `positions`
+// positions.
+std::size_t BlockOutputRoom(std::uint32_t positions);
+
+// Puts out a decoded block's bytes, a piece at a time, in order.
+class BlockOutputReader {
+public:
+    explicit BlockOutputReader(const BlockOutput& output) : output_(&output) { progress_.mask.Reset(); }
+
+    // Fills `count` bytes at `out`; the block must hold that many more.
+    void Read(unsigned char* out, std::size_t count);
+
+private:
+    const BlockOutput* output_;
+    OutputProgress progress_;  // through the walked bytes, or `taken` of the output held
+};
 
 struct BlockJob {
     enum class Status { Queued, Running, Done, NeedsMore, Failed, Dropped };
@@ -71,10 +89,14 @@ public:
 private:
     // Decode once the job's output buffer is lent to the decoder as its pool.
     BlockJob::Status DecodeWithPool(BlockJob& job);
+    // Puts the walked block through the output stage, for its CRC and size:
+    // into the job's buffer while it fits, else into scratch_.
+    BlockJob::Status CheckBlock(BlockJob& job);
 
     CodecStream stream_;
     int init_ = CodecMemError;
     std::uint32_t capacity_ = 0;  // block size the decoder is set up for; 0: none
+    std::unique_ptr<unsigned char[]> scratch_;
 };
 
 class BlockDecodePool {

@@ -261,42 +261,35 @@ private:
     }
 
     // Writes the whole pieces that have at least one byte after them; with
-    // `all`, every byte. A piece that spans two blocks is put together first.
+    // `all`, every byte. Each piece is put together from the blocks' walked
+    // bytes, across block ends.
     bool WriteOutput(bool all) {
         for (;;) {
             const std::uint64_t left = confirmed_ - written_;
             if (!(left > static_cast<std::uint64_t>(kFileBufferSize) || (all && left > 0))) return true;
             const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kFileBufferSize, left));
-            BlockOutput& front = unwritten_.front();
-            const unsigned char* bytes = front.bytes.get() + frontWritten_;
-            if (front.size - frontWritten_ < count) {
-                std::size_t gathered = 0;
-                while (gathered < count) {
-                    BlockOutput& next = unwritten_.front();
-                    const std::size_t take = std::min(count - gathered, next.size - frontWritten_);
-                    std::memcpy(piece_ + gathered, next.bytes.get() + frontWritten_, take);
-                    gathered += take;
-                    frontWritten_ += take;
-                    if (frontWritten_ == next.size) Recycle();
-                }
-                bytes = piece_;
-            } else {
-                frontWritten_ += count;
+            std::size_t gathered = 0;
+            while (gathered < count) {
+                const BlockOutput& front = unwritten_.front();
+                if (!frontReader_) frontReader_ = std::make_unique<BlockOutputReader>(front);
+                const std::size_t take =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(count - gathered, front.expandedSize - frontWritten_));
+                frontReader_->Read(piece_ + gathered, take);
+                gathered += take;
+                frontWritten_ += take;
+                if (frontWritten_ == front.expandedSize) Recycle();
             }
-            std::fwrite(bytes, 1, count, destination_);
+            std::fwrite(piece_, 1, count, destination_);
             written_ += count;
             if (std::ferror(destination_) != 0) return false;
-            if (!unwritten_.empty() && frontWritten_ == unwritten_.front().size) Recycle();
         }
     }
 
-    // The front output is written: its buffer serves a later job, unless a
-    // block of long runs made it grow; such a buffer kept would hold its
-    // size for as long as the stream lasts.
+    // The front output is written: its buffer serves a later job.
     void Recycle() {
-        if (spare_.size() < JobLimit() + 2 && unwritten_.front().capacity <= UsualBlockOutput(capacity_))
-            spare_.push_back(std::move(unwritten_.front()));
+        if (spare_.size() < JobLimit() + 2) spare_.push_back(std::move(unwritten_.front()));
         unwritten_.pop_front();
+        frontReader_.reset();
         frontWritten_ = 0;
     }
 
@@ -329,6 +322,7 @@ private:
         scanned_ = streamStart + 4;
         TrimWindow();
         unwritten_.clear();
+        frontReader_.reset();
         frontWritten_ = 0;
         confirmed_ = 0;
         written_ = 0;
@@ -357,8 +351,8 @@ private:
             const std::shared_ptr<BlockJob> job = DecodedBlockAtChain();
             if (!job || job->status != BlockJob::Status::Done) return StreamOutcome::HandOver;
             if (!ahead_.empty() && ahead_.front().mark.bit == expect_) ahead_.pop_front();
-            confirmed_ += job->output.size;
-            if (job->output.size > 0) unwritten_.push_back(std::move(job->output));
+            confirmed_ += job->output.expandedSize;
+            unwritten_.push_back(std::move(job->output));
             combinedCrc = CombineCrc(combinedCrc, job->crc);
             expect_ = job->endBit;
             if (!WriteOutput(false)) return StreamOutcome::WriteFailed;
@@ -386,7 +380,8 @@ private:
     std::uint32_t capacity_ = 0;
     std::uint64_t expect_ = 0;       // bit where the chain's next signature must start
     std::deque<BlockOutput> unwritten_;  // the chain's outputs not yet written, in order
-    std::size_t frontWritten_ = 0;   // bytes of the first of them written
+    std::unique_ptr<BlockOutputReader> frontReader_;  // reads the first of them, once started
+    std::uint64_t frontWritten_ = 0; // bytes of the first of them written
     std::uint64_t confirmed_ = 0;    // the stream's output taken along the chain
     std::uint64_t written_ = 0;      // the stream's output written so far
     std::vector<BlockOutput> spare_; // written outputs' buffers, for later jobs

@@ -205,9 +205,12 @@ enum class EmitOutcome {
 
 EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream);
 
-// The bytes the rest of a block still emits once EmitBlock has started it
-// (0 before), counted without emitting them: a caller that holds the whole
-// output in memory sizes it once instead of growing it step by step.
-std::uint64_t RemainingBlockOutput(const DecoderState& state);
+// The stage EmitBlock runs once the block is walked, for a caller that keeps
+// a block's walked bytes to put them out later: undoes randomisation and the
+// first run-length stage for the `length` bytes, from where `progress`
+// stands, into [out, end), and moves `out` past what it wrote. NeedSpace,
+// BlockDone, or Failed when four equal bytes end the block without a count.
+EmitOutcome ExpandWalkedBytes(const std::uint8_t* bytes, std::uint32_t length, bool randomised,
+                              OutputProgress& progress, unsigned char*& out, unsigned char* end);
 
 }  // namespace norix::codec

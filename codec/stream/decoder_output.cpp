@@ -72,22 +72,13 @@ inline bool TakeRunLengthByte(std::uint8_t value, std::uint8_t& runByte, int& ru
 constexpr std::ptrdiff_t kLongestRun = 255 + 1;
 
 template <bool kRandomised>
-EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
-    OutputProgress& progress = state.output;
-    const std::uint32_t length = state.symbols.length;
-    if (!progress.walked) {
-        WalkInverseTransform(state, progress.link);
-        progress.walked = true;
-    }
-    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(state.positions);
-
-    unsigned char* out = stream.nextOut;
-    unsigned char* const end = out + stream.availOut;
+EmitOutcome ExpandBytes(const std::uint8_t* bytes, std::uint32_t length, OutputProgress& progress,
+                        unsigned char*& nextOut, unsigned char* const end) {
+    unsigned char* out = nextOut;
     std::uint32_t taken = progress.taken;
     std::uint32_t pending = progress.pendingCopies;
     std::uint8_t runByte = progress.runByte;
     int runCount = progress.runCount;
-    std::uint32_t crc = progress.blockCrc;
     RandomisationMask mask = progress.mask;
 
     // The next byte of the block, randomisation undone.
@@ -139,7 +130,6 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
         if (taken == length) {
             if (runCount == format::kRunLengthThreshold) {
                 // Four equal bytes must be followed by their count byte.
-                state.failure = CodecDataError;
                 outcome = EmitOutcome::Failed;
             } else {
                 outcome = EmitOutcome::BlockDone;
@@ -159,18 +149,11 @@ EmitOutcome EmitBlockBytes(DecoderState& state, CodecStream& stream) {
         *out++ = value;
     }
 
-    // Every byte this call emitted belongs to the block, in order: the CRC
-    // takes them in one sweep, several bytes per step.
-    const std::uint32_t produced = static_cast<std::uint32_t>(out - stream.nextOut);
-    crc = CrcUpdateBytes(crc, stream.nextOut, produced);
-    stream.nextOut = out;
-    stream.availOut -= produced;
-    stream.totalOut += produced;
+    nextOut = out;
     progress.taken = taken;
     progress.pendingCopies = pending;
     progress.runByte = runByte;
     progress.runCount = runCount;
-    progress.blockCrc = crc;
     progress.mask = mask;
     return outcome;
 }
@@ -259,24 +242,31 @@ int PrepareBlockOutput(DecoderState& state) {
     return CodecOk;
 }
 
-std::uint64_t RemainingBlockOutput(const DecoderState& state) {
-    const OutputProgress& progress = state.output;
-    if (!progress.walked) return 0;
-    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(state.positions);
-    std::uint64_t total = progress.pendingCopies;
-    std::uint8_t runByte = progress.runByte;
-    int runCount = progress.runCount;
-    RandomisationMask mask = progress.mask;
-    for (std::uint32_t i = progress.taken; i < state.symbols.length; ++i) {
-        std::uint8_t value = bytes[i];
-        if (state.randomised) value ^= mask.Next();
-        total += TakeRunLengthByte(value, runByte, runCount) ? value : 1;
-    }
-    return total;
+EmitOutcome ExpandWalkedBytes(const std::uint8_t* bytes, std::uint32_t length, bool randomised,
+                              OutputProgress& progress, unsigned char*& out, unsigned char* end) {
+    return randomised ? ExpandBytes<true>(bytes, length, progress, out, end)
+                      : ExpandBytes<false>(bytes, length, progress, out, end);
 }
 
 EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream) {
-    return state.randomised ? EmitBlockBytes<true>(state, stream) : EmitBlockBytes<false>(state, stream);
+    OutputProgress& progress = state.output;
+    if (!progress.walked) {
+        WalkInverseTransform(state, progress.link);
+        progress.walked = true;
+    }
+    unsigned char* out = stream.nextOut;
+    const EmitOutcome outcome = ExpandWalkedBytes(reinterpret_cast<const std::uint8_t*>(state.positions),
+                                                  state.symbols.length, state.randomised, progress, out,
+                                                  stream.nextOut + stream.availOut);
+    if (outcome == EmitOutcome::Failed) state.failure = CodecDataError;
+    // Every byte this call emitted belongs to the block, in order: the CRC
+    // takes them in one sweep, several bytes per step.
+    const auto produced = static_cast<std::uint32_t>(out - stream.nextOut);
+    progress.blockCrc = CrcUpdateBytes(progress.blockCrc, stream.nextOut, produced);
+    stream.nextOut = out;
+    stream.availOut -= produced;
+    stream.totalOut += produced;
+    return outcome;
 }
 
 }  // namespace norix::codec

@@ -28,6 +28,13 @@ BlockJob JobAt(const Bytes& stream, std::uint64_t startBit) {
     return job;
 }
 
+// What a decoded block puts out.
+Bytes OutputOf(const BlockJob& job) {
+    Bytes bytes(static_cast<std::size_t>(job.output.expandedSize));
+    BlockOutputReader(job.output).Read(bytes.data(), bytes.size());
+    return bytes;
+}
+
 // The outputs of the stream's blocks, decoded one by one with one decoder;
 // every block must decode with its CRC matching.
 Bytes DecodeBlockByBlock(const Bytes& stream) {
@@ -39,7 +46,8 @@ Bytes DecodeBlockByBlock(const Bytes& stream) {
         const BlockJob::Status status = decoder.Decode(job);
         EXPECT_EQ(status, BlockJob::Status::Done) << "block at bit " << bit << ", code " << job.failure;
         if (status != BlockJob::Status::Done) return output;
-        output.insert(output.end(), job.output.bytes.get(), job.output.bytes.get() + job.output.size);
+        const Bytes block = OutputOf(job);
+        output.insert(output.end(), block.begin(), block.end());
         bit = job.endBit;
     }
     EXPECT_EQ(Read48(stream.data(), bit), kEndOfStreamPattern);
@@ -99,10 +107,10 @@ TEST(BlockDecoder, FailsADamagedBlockAndDecodesTheNext) {
 
     BlockJob second = JobAt(stream, first.endBit);
     ASSERT_EQ(decoder.Decode(second), BlockJob::Status::Done);
-    const Bytes expected(data.begin() + static_cast<long>(first.output.size),
-                         data.begin() + static_cast<long>(first.output.size + second.output.size));
-    EXPECT_GT(second.output.size, 90000u);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), second.output.bytes.get()));
+    const Bytes output = OutputOf(second);
+    const auto from = static_cast<long>(first.output.expandedSize);
+    EXPECT_GT(output.size(), 90000u);
+    EXPECT_TRUE(output == Bytes(data.begin() + from, data.begin() + from + static_cast<long>(output.size())));
 }
 
 }  // namespace
