@@ -9,11 +9,12 @@
 //    kNarrowLinkCapacity positions: the low 16 bits of the link, a nibble
 //    with its upper 3 bits, and no byte: positions are sorted by byte, so a
 //    position's byte is the value whose range of positions holds it, found
-//    from a table of every 16th position's byte. A decoder of single blocks,
+//    through a table per 16 positions. A decoder of single blocks,
 //    one per thread, keeps it: it takes 37 % less memory.
 // Both have a mark bit for the walk's segment starts, which Next ignores.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,18 +44,27 @@ struct WideLinks {
 };
 
 struct NarrowLinks {
-    static constexpr int kGroupShift = 4;          // a byte recorded for every 16th position
+    static constexpr int kGroupShift = 4;
+    static constexpr std::uint32_t kGroupSize = 1u << kGroupShift;
     static constexpr std::uint32_t kMark = 8u << 16;
+    // A position's byte comes from two small tables, with no branch (a miss
+    // would cost every lane of the walk): its group of 16 positions names a
+    // row of 16 bytes. Groups of one value share that value's row (rows 0 to
+    // 255); a group where the value changes has a row of its own, and there
+    // are at most 255 changes.
+    static constexpr std::uint32_t kRows = 256 + 255;
 
     std::uint16_t* low;                // the link's low 16 bits, per position
     std::uint8_t* high;                // a nibble per position: link bits 16..18, then the mark
-    std::uint8_t* groupBytes;          // the byte of every 16th position
+    std::uint16_t* groupRows;          // per group
+    std::uint8_t* rows;                // kRows × kGroupSize bytes
     const std::uint32_t* byteStarts;   // 257: each value's first position, then the block's length
 
     NarrowLinks(std::uint32_t* area, std::uint32_t capacity, const std::uint32_t* starts)
         : low(reinterpret_cast<std::uint16_t*>(area)),
           high(reinterpret_cast<std::uint8_t*>(area) + 2 * std::size_t{capacity}),
-          groupBytes(high + HighBytes(capacity)),
+          groupRows(reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(area) + GroupRowsOffset(capacity))),
+          rows(reinterpret_cast<std::uint8_t*>(area) + RowsOffset(capacity)),
           byteStarts(starts) {}
 
     std::uint32_t Load(std::uint32_t position) const {
@@ -63,22 +73,31 @@ struct NarrowLinks {
     }
     static bool Marked(std::uint32_t entry) { return (entry & kMark) != 0; }
     static std::uint32_t Next(std::uint32_t entry) { return entry & (kNarrowLinkCapacity - 1); }
-    // The last value whose first position is at most `position`: the group's
-    // byte, or a later one when the group holds a change of value.
     std::uint8_t ByteOf(std::uint32_t, std::uint32_t position) const {
-        unsigned value = groupBytes[position >> kGroupShift];
-        while (position >= byteStarts[value + 1]) ++value;
-        return static_cast<std::uint8_t>(value);
+        return rows[std::size_t{groupRows[position >> kGroupShift]} << kGroupShift | (position & (kGroupSize - 1))];
     }
 
-    // Clears the nibbles of `length` positions and records the group bytes
+    // Clears the nibbles of `length` positions and fills the byte tables
     // from byteStarts, which must be those of the block about to be linked.
     void Clear(std::uint32_t length) {
-        std::memset(high, 0, (std::size_t{length} + 1) / 2);
-        unsigned value = 0;
-        for (std::uint32_t group = 0; (group << kGroupShift) < length; ++group) {
-            while ((group << kGroupShift) >= byteStarts[value + 1]) ++value;
-            groupBytes[group] = static_cast<std::uint8_t>(value);
+        std::memset(high, 0, HighBytes(length));
+        for (unsigned value = 0; value < 256; ++value) std::memset(rows + value * kGroupSize, static_cast<int>(value), kGroupSize);
+        std::uint16_t nextRow = 256;
+        unsigned value = 0;  // the byte of the group's first position
+        for (std::uint32_t first = 0; first < length; first += kGroupSize) {
+            while (first >= byteStarts[value + 1]) ++value;
+            const std::uint32_t last = std::min(first + kGroupSize, length) - 1;
+            if (last < byteStarts[value + 1]) {
+                groupRows[first >> kGroupShift] = static_cast<std::uint16_t>(value);
+                continue;
+            }
+            std::uint8_t* row = rows + std::size_t{nextRow} * kGroupSize;
+            groupRows[first >> kGroupShift] = nextRow++;
+            unsigned inGroup = value;
+            for (std::uint32_t k = 0; k < kGroupSize; ++k) {
+                while (inGroup < 255 && first + k >= byteStarts[inGroup + 1]) ++inGroup;
+                row[k] = static_cast<std::uint8_t>(inGroup);
+            }
         }
     }
     void Link(std::uint32_t position, std::uint32_t to, std::uint8_t) {
@@ -89,11 +108,14 @@ struct NarrowLinks {
         high[position >> 1] |= static_cast<std::uint8_t>((kMark >> 16) << ((position & 1) * 4));
     }
 
-    static std::size_t HighBytes(std::uint32_t capacity) { return (std::size_t{capacity} + 1) / 2; }
-    static std::size_t Words(std::uint32_t capacity) {
-        const std::size_t bytes = 2 * std::size_t{capacity} + HighBytes(capacity) + (capacity >> kGroupShift) + 1;
-        return (bytes + 3) / 4;
+    static std::size_t HighBytes(std::uint32_t count) { return (std::size_t{count} + 1) / 2; }
+    static std::size_t GroupRowsOffset(std::uint32_t capacity) {
+        return (2 * std::size_t{capacity} + HighBytes(capacity) + 1) & ~std::size_t{1};
     }
+    static std::size_t RowsOffset(std::uint32_t capacity) {
+        return GroupRowsOffset(capacity) + 2 * (std::size_t{capacity >> kGroupShift} + 1);
+    }
+    static std::size_t Words(std::uint32_t capacity) { return (RowsOffset(capacity) + kRows * kGroupSize + 3) / 4; }
 };
 
 }  // namespace norix::codec
