@@ -261,8 +261,8 @@ private:
     }
 
     // Writes the whole pieces that have at least one byte after them; with
-    // `all`, every byte. Each piece is put together from the blocks' walked
-    // bytes, across block ends.
+    // `all`, every byte. Each piece is put together through the blocks'
+    // readers, across block ends.
     bool WriteOutput(bool all) {
         for (;;) {
             const std::uint64_t left = confirmed_ - written_;

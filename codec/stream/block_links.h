@@ -10,7 +10,8 @@
 //    with its upper 3 bits, and no byte: positions are sorted by byte, so a
 //    position's byte is the value whose range of positions holds it, found
 //    through a table per 16 positions. A decoder of single blocks,
-//    one per thread, keeps it: it takes 37 % less memory.
+//    one per thread, keeps it: with its byte tables it takes about a third
+//    less memory.
 // Both have a mark bit for the walk's segment starts, which Next ignores.
 #pragma once
 
