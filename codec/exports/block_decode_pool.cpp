@@ -62,9 +62,6 @@ Status StartAtBlock(CodecStream& stream, int& init, std::uint32_t& capacity, Blo
 
 }  // namespace
 
-// Bytes of the scratch a block's output goes through for its CRC.
-constexpr std::size_t kCheckScratchBytes = 16 * 1024;
-
 std::size_t BlockOutputRoom(std::uint32_t positions) {
     // The pool holds more than the block's bytes.
     return BlockPoolBytes(positions);
@@ -130,19 +127,17 @@ BlockJob::Status BlockDecoder::CheckBlock(BlockJob& job) {
     DecoderState& state = StateOf(stream_);
     BlockOutput& output = job.output;
     // The pool lent from the buffer is free once the walk, which EmitBlock
-    // starts with, is done.
-    stream_.nextOut = output.bytes.get();
-    stream_.availOut = static_cast<std::uint32_t>(output.capacity);
-    EmitOutcome outcome = EmitBlock(state, stream_);
-    std::uint64_t expanded = output.capacity - stream_.availOut;
-    output.walked = outcome == EmitOutcome::NeedSpace;
-    if (output.walked && !scratch_) scratch_.reset(new unsigned char[kCheckScratchBytes]);
+    // starts with, is done. A block whose output does not fit goes on
+    // through the buffer again and again, for its CRC only.
+    std::uint64_t expanded = 0;
+    EmitOutcome outcome = EmitOutcome::NeedSpace;
     while (outcome == EmitOutcome::NeedSpace) {
-        stream_.nextOut = scratch_.get();
-        stream_.availOut = static_cast<std::uint32_t>(kCheckScratchBytes);
+        stream_.nextOut = output.bytes.get();
+        stream_.availOut = static_cast<std::uint32_t>(output.capacity);
         outcome = EmitBlock(state, stream_);
-        expanded += kCheckScratchBytes - stream_.availOut;
+        expanded += output.capacity - stream_.availOut;
     }
+    output.walked = expanded > output.capacity;
     if (outcome == EmitOutcome::Failed) return Fails(job, state.failure);
     output.expandedSize = expanded;
     job.crc = ~state.output.blockCrc;

@@ -89,14 +89,13 @@ public:
 private:
     // Decode once the job's output buffer is lent to the decoder as its pool.
     BlockJob::Status DecodeWithPool(BlockJob& job);
-    // Puts the walked block through the output stage, for its CRC and size:
-    // into the job's buffer while it fits, else into scratch_.
+    // Puts the walked block through the output stage into the job's buffer,
+    // for its CRC and size, and keeps the output if it fits.
     BlockJob::Status CheckBlock(BlockJob& job);
 
     CodecStream stream_;
     int init_ = CodecMemError;
     std::uint32_t capacity_ = 0;  // block size the decoder is set up for; 0: none
-    std::unique_ptr<unsigned char[]> scratch_;
 };
 
 class BlockDecodePool {
