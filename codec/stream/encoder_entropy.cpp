@@ -158,17 +158,7 @@ void EncodeSelectorsMoveToFront(HuffmanTables& tables) {
     unsigned char list[format::kMaxTables];
     for (int t = 0; t < tables.tableCount; ++t) list[t] = static_cast<unsigned char>(t);
     for (std::uint32_t g = 0; g < tables.selectorCount; ++g) {
-        const unsigned char wanted = tables.selector[g];
-        int j = 0;
-        unsigned char carried = list[0];
-        while (carried != wanted) {
-            ++j;
-            const unsigned char here = list[j];
-            list[j] = carried;
-            carried = here;
-        }
-        list[0] = carried;
-        tables.selectorMtf[g] = static_cast<unsigned char>(j);
+        tables.selectorMtf[g] = static_cast<unsigned char>(mtf::MoveEntryToFront(list, tables.selector[g]));
     }
 }
 

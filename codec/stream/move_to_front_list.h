@@ -62,6 +62,22 @@ inline std::uint32_t LowestSetBit(std::uint64_t x) {
 #endif
 }
 
+// Moves x, which `list` must hold, to the front and returns its former index:
+// the search and the shift are one loop that carries each entry one place
+// back until x is reached.
+inline int MoveEntryToFront(unsigned char* list, unsigned char x) {
+    unsigned char carried = list[0];
+    int j = 0;
+    while (carried != x) {
+        ++j;
+        const unsigned char here = list[j];
+        list[j] = carried;
+        carried = here;
+    }
+    list[0] = x;
+    return j;
+}
+
 // `List` holds the symbols 0 .. usedCount - 1, in order, when constructed
 // with usedCount; Front() is its first entry and MoveToFront(x) moves x there
 // and returns x's former index.

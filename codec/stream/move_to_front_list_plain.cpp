@@ -1,5 +1,4 @@
-// The move-to-front list one entry at a time: the search and the shift are
-// one loop that carries each entry one place back until x is reached.
+// The move-to-front list one entry at a time (MoveEntryToFront).
 #include "codec/stream/move_to_front_list.h"
 
 namespace norix::codec::mtf {
@@ -13,18 +12,7 @@ public:
 
     unsigned char Front() const { return list_[0]; }
 
-    int MoveToFront(unsigned char x) {
-        unsigned char carried = list_[0];
-        int j = 0;
-        while (carried != x) {
-            ++j;
-            const unsigned char here = list_[j];
-            list_[j] = carried;
-            carried = here;
-        }
-        list_[0] = x;
-        return j;
-    }
+    int MoveToFront(unsigned char x) { return MoveEntryToFront(list_, x); }
 
 private:
     unsigned char list_[256];
