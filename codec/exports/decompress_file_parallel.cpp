@@ -21,6 +21,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -271,7 +272,7 @@ private:
             std::size_t gathered = 0;
             while (gathered < count) {
                 const BlockOutput& front = unwritten_.front();
-                if (!frontReader_) frontReader_ = std::make_unique<BlockOutputReader>(front);
+                if (!frontReader_) frontReader_.emplace(front);
                 const std::size_t take =
                     static_cast<std::size_t>(std::min<std::uint64_t>(count - gathered, front.expandedSize - frontWritten_));
                 frontReader_->Read(piece_ + gathered, take);
@@ -380,7 +381,7 @@ private:
     std::uint32_t capacity_ = 0;
     std::uint64_t expect_ = 0;       // bit where the chain's next signature must start
     std::deque<BlockOutput> unwritten_;  // the chain's outputs not yet written, in order
-    std::unique_ptr<BlockOutputReader> frontReader_;  // reads the first of them, once started
+    std::optional<BlockOutputReader> frontReader_;  // reads the first of them, once started
     std::uint64_t frontWritten_ = 0; // bytes of the first of them written
     std::uint64_t confirmed_ = 0;    // the stream's output taken along the chain
     std::uint64_t written_ = 0;      // the stream's output written so far

@@ -226,9 +226,9 @@ int PrepareBlockOutput(DecoderState& state) {
     }
     state.byteStarts[256] = sum;
     // Each position is linked to from the place its byte takes in the sorted
-    // order, and that place keeps the byte too: a walk from the origin
-    // pointer then reads the byte it emits and the next link in one load,
-    // and the linking stores without first loading.
+    // order. Wide links keep the byte at that place too, so that a walk from
+    // the origin pointer reads the byte it emits and the next link in one
+    // load; narrow links find it from byteStarts.
     if (state.layout == LinkLayout::Narrow) {
         LinkPositions(state.pool, length, start, NarrowLinks(state.positions, state.blockCapacity, state.byteStarts));
     } else {
