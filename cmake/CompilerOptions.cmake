@@ -2,9 +2,12 @@
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
 if(WIN32)
-  # ANSI interfaces throughout; the runtime goes into each binary so that the
-  # setup and its library import nothing but Windows' own DLLs.
+  # The runtime goes into each binary so that the setup and its library import
+  # nothing but Windows' own DLLs. A section per function and datum lets the
+  # setup's link (--gc-sections) leave out whatever of a shared unit (formats/)
+  # it does not call.
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(-static -static-libgcc -static-libstdc++)
   include(${CMAKE_CURRENT_LIST_DIR}/ShippedBinary.cmake)
 endif()

@@ -41,7 +41,9 @@ inline constexpr char kProfileFileName[] = "default.ini";
 // shorter name is the brand as it stands.
 inline constexpr char kProfileSection[] = "brimset";
 inline constexpr char kProfileMainKey[] = "main";
-inline std::string BrandNameOfMainProgram(const std::string& main) {
+// For the packer's GBK bytes and the setup's UTF-16 text alike.
+template <typename Text>
+Text BrandNameOfMainProgram(const Text& main) {
     return main.size() >= 4 ? main.substr(0, main.size() - 4) : main;
 }
 

@@ -22,7 +22,88 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// One line of the text: where it starts, where its content ends (before
+// CR LF or LF) and where the next line starts.
+struct Line {
+    std::size_t start = 0;
+    std::size_t contentEnd = 0;
+    std::size_t next = 0;
+};
+
+Line LineAt(std::string_view text, std::size_t start) {
+    Line line;
+    line.start = start;
+    const std::size_t end = text.find('\n', start);
+    line.next = end == std::string_view::npos ? text.size() : end + 1;
+    line.contentEnd = end == std::string_view::npos ? text.size() : end;
+    if (line.contentEnd > start && text[line.contentEnd - 1] == '\r') --line.contentEnd;
+    return line;
+}
+
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
+LineKind KindOf(std::string_view content) {
+    const std::string_view line = Trim(content);
+    if (line.empty()) return LineKind::Blank;
+    if (line.front() == ';') return LineKind::Comment;
+    if (line.front() == '[') return LineKind::Section;
+    return line.find('=') == std::string_view::npos ? LineKind::Other : LineKind::Key;
+}
+
+std::string_view SectionName(std::string_view content) {
+    const std::string_view line = Trim(content);
+    const std::size_t close = line.rfind(']');
+    return Trim(close == std::string_view::npos ? line.substr(1) : line.substr(1, close - 1));
+}
+
+std::string_view KeyName(std::string_view content) {
+    const std::string_view line = Trim(content);
+    return Trim(line.substr(0, line.find('=')));
+}
+
 }  // namespace
+
+std::string WriteProfileValue(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view value) {
+    const std::size_t firstBreak = text.find('\n');
+    const bool lfOnly = firstBreak != std::string_view::npos && (firstBreak == 0 || text[firstBreak - 1] != '\r');
+    const std::string lineEnd = lfOnly ? "\n" : "\r\n";
+    auto keyLine = [&](std::string_view name) { return std::string(name) + "=" + std::string(value); };
+
+    bool inSection = false;
+    bool sectionFound = false;
+    std::size_t insertAt = 0;  // behind the found section's last line that is not blank
+    for (std::size_t at = 0; at < text.size();) {
+        const Line line = LineAt(text, at);
+        const std::string_view content = text.substr(line.start, line.contentEnd - line.start);
+        const LineKind kind = KindOf(content);
+        at = line.next;
+        if (kind == LineKind::Section) {
+            if (sectionFound) break;  // the first such section is the one read
+            inSection = SameName(SectionName(content), section);
+            sectionFound = inSection;
+            if (inSection) insertAt = line.next;
+            continue;
+        }
+        if (!inSection) continue;
+        if (kind == LineKind::Key && SameName(KeyName(content), key)) {
+            const std::string_view name = KeyName(content);  // a view into `text`
+            const std::size_t keyStart = static_cast<std::size_t>(name.data() - text.data());
+            return std::string(text.substr(0, keyStart)) + keyLine(name) +
+                   std::string(text.substr(line.contentEnd));
+        }
+        if (kind != LineKind::Blank) insertAt = line.next;
+    }
+    if (sectionFound) {
+        std::string before(text.substr(0, insertAt));
+        // A last line without its end gets one before the new line follows it.
+        if (!before.empty() && before.back() != '\n') before += lineEnd;
+        return before + keyLine(key) + lineEnd + std::string(text.substr(insertAt));
+    }
+    std::string result(text);
+    if (!result.empty() && result.back() != '\n') result += lineEnd;
+    return result + "[" + std::string(section) + "]" + lineEnd + keyLine(key) + lineEnd;
+}
 
 std::optional<std::string> ReadProfileValue(std::string_view text, std::string_view section, std::string_view key) {
     bool inSection = false;

@@ -1,7 +1,8 @@
-// INI text read the way the Windows profile functions read it, for the checks
-// of norixpack (the setup profile and the language files) on any host. The
-// setup itself reads its files through GetPrivateProfileStringA; this follows
-// the same rules:
+// INI text read and written the way the Windows profile functions do it, on
+// bytes whose structure (brackets, "=", line ends) is ASCII: GBK and UTF-8
+// text alike. The setup reads its language files and profiles with it and
+// rewrites the product's profiles with it; norixpack checks the setup profile
+// and the language files with it on any host. The rules:
 //   - lines end at LF, a CR before it is dropped; blanks around a line do not count;
 //   - "[name]" opens a section; section and key names match without regard to
 //     ASCII letter case, and the first matching key wins;
@@ -21,6 +22,15 @@ inline constexpr std::size_t kMaxProfileValueLength = 2047;
 
 // The value of `key` in `section`, or nothing when the section or key is missing.
 std::optional<std::string> ReadProfileValue(std::string_view text, std::string_view section, std::string_view key);
+
+// `text` with `key` of `section` set to `value`; every other byte stays as it
+// is. The first line of that key in the first such section becomes
+// "key=value" (the key's name as the file writes it); a missing key is added
+// behind the section's last line that is not blank, a missing section at the
+// end of the text. New lines end as the text's first line does (CR LF when
+// it has none).
+std::string WriteProfileValue(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view value);
 
 // Why the bytes are not GBK text (a byte that starts no character, a lead
 // byte without its trail byte, a zero byte), or an empty string when they are.

@@ -1,7 +1,8 @@
-// Texts that the program carries itself, as GBK bytes: the start-up messages
-// shown before any language file exists, the dialog font's name and the
-// install path dialog's initial folder. Plain C++ so that a native test can
-// hold every text against iconv's conversion of its written form.
+// Texts that the program carries itself, as GBK bytes like every stored text
+// (decoded with framework::FromGbk where they are used): the start-up
+// messages shown before any language file exists, the dialog font's name and
+// the install path dialog's initial folder. Plain C++ so that a native test
+// can hold every text against iconv's conversion of its written form.
 #pragma once
 
 namespace norix::setup::builtin_texts {

@@ -9,7 +9,7 @@
 
 namespace norix::setup {
 
-void ClearFolder(const std::string& folder) {
+void ClearFolder(const std::wstring& folder) {
     {
         // Held while it is emptied, so that it cannot be swapped for a link
         // meanwhile; a link or junction in its place is never entered, since
@@ -17,20 +17,20 @@ void ClearFolder(const std::string& folder) {
         framework::FolderEntry held(folder);
         if (!held.IsPlainFolder()) return;
 
-        WIN32_FIND_DATAA entry;
-        framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
+        WIN32_FIND_DATAW entry;
+        framework::FindHandle find(::FindFirstFileW((folder + L"*").c_str(), &entry));
         if (!find) return;
         // The whole listing first: deleting while enumerating could disturb it.
-        std::vector<std::string> paths;
+        std::vector<std::wstring> paths;
         do {
             paths.push_back(folder + entry.cFileName);
-        } while (::FindNextFileA(find.Get(), &entry));
+        } while (::FindNextFileW(find.Get(), &entry));
         find.Reset();
         // "." and ".." and sub-folders are no files: their deletion fails and
         // they stay. A link among the files goes itself, never what it points at.
-        for (const std::string& path : paths) ::DeleteFileA(path.c_str());
+        for (const std::wstring& path : paths) ::DeleteFileW(path.c_str());
     }
-    ::RemoveDirectoryA(folder.c_str());
+    ::RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace norix::setup

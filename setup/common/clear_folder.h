@@ -8,6 +8,6 @@ namespace norix::setup {
 // then removes the folder if that left it empty. Sub-folders are never
 // entered, and neither is `folder` itself when it is a link, a junction or
 // any other reparse point: then nothing happens. Nothing is reported.
-void ClearFolder(const std::string& folder);
+void ClearFolder(const std::wstring& folder);
 
 }  // namespace norix::setup

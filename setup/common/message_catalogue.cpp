@@ -15,19 +15,19 @@ namespace {
 // Created at the first lookup on the main thread and only read afterwards.
 std::unique_ptr<framework::IniFile> Catalogue;
 
-const char kFallbackText[] = "error";
+const wchar_t kFallbackText[] = L"error";
 
 // "0x" and at least four lower-case hex digits, as the language files are
 // named: 0x0804, 0x0409. (By hand: printf would bring the C library's whole
 // formatter into the stub.)
-std::string LocaleTag(unsigned long id) {
-    const char kDigits[] = "0123456789abcdef";
-    std::string digits;
+std::wstring LocaleTag(unsigned long id) {
+    const wchar_t kDigits[] = L"0123456789abcdef";
+    std::wstring digits;
     do {
         digits.insert(digits.begin(), kDigits[id & 0xF]);
         id >>= 4;
     } while (id != 0 || digits.size() < 4);
-    return "0x" + digits;
+    return L"0x" + digits;
 }
 
 }  // namespace
@@ -43,12 +43,12 @@ void ResolveLanguageTag() {
     }
 }
 
-std::string GetMessageText(int table, int number) {
+std::wstring GetMessageText(int table, int number) {
     if (!Catalogue) {
         try {
             if (LanguageTag.empty()) ResolveLanguageTag();
-            std::string path = WorkspaceDir + LanguageTag + ".ini";
-            if (!framework::FileExists(path)) path = WorkspaceDir + "0x0809.ini";
+            std::wstring path = WorkspaceDir + LanguageTag + L".ini";
+            if (!framework::FileExists(path)) path = WorkspaceDir + L"0x0809.ini";
             Catalogue = std::make_unique<framework::IniFile>(path);
         } catch (...) {
             // No catalogue yet; the next lookup tries again.
@@ -59,8 +59,8 @@ std::string GetMessageText(int table, int number) {
     if (table == Messages) section = "Messages";
     if (table == Windows) section = "Windows";
     if (!section) return kFallbackText;
-    std::string text = Catalogue->ReadString(section, std::to_string(number), kFallbackText);
-    return framework::ReplaceAllIgnoreCase(text, "\\r\\n", "\r\n");
+    std::wstring text = Catalogue->ReadString(section, std::to_string(number), kFallbackText);
+    return framework::ReplaceAllIgnoreCase(text, L"\\r\\n", L"\r\n");
 }
 
 void ForgetMessageCatalogue() {

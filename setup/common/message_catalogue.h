@@ -1,5 +1,5 @@
 // The setup's wording, read from the language file of the system locale in
-// the workspace. Every lookup reads the file anew, so texts must be fetched
+// the workspace. The files are GBK; the texts come out as UTF-16. Every lookup reads the file anew, so texts must be fetched
 // while the workspace exists; afterwards a lookup gives "error".
 #pragma once
 
@@ -43,8 +43,8 @@ enum class MessageId : int {
 // table is neither 1 nor 2. Safe on the worker thread once the main thread has
 // made the first lookup. The setup asks by MessageId; a number reads any key,
 // as a look at a language file key by key does.
-std::string GetMessageText(int table, int number);
-inline std::string GetMessageText(int table, MessageId id) { return GetMessageText(table, static_cast<int>(id)); }
+std::wstring GetMessageText(int table, int number);
+inline std::wstring GetMessageText(int table, MessageId id) { return GetMessageText(table, static_cast<int>(id)); }
 
 // Sets LanguageTag (program_state.h) from the system default locale (3076 reads as 1028, 4100 as 2052).
 void ResolveLanguageTag();

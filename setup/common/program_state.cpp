@@ -2,17 +2,17 @@
 
 namespace norix::setup {
 
-std::string WorkspaceDir;
-std::string InstallDir;
-std::string BrandName;
-std::string MainExeName;
+std::wstring WorkspaceDir;
+std::wstring InstallDir;
+std::wstring BrandName;
+std::wstring MainExeName;
 std::uint32_t PayloadMemberLengths[norix::formats::kPayloadMemberCount] = {};
-std::string LanguageTag;
+std::wstring LanguageTag;
 
 volatile bool InstallRunning = false;
 volatile bool InstallSucceeded = false;
-std::string FailureText;
-std::string UpdaterPath;
+std::wstring FailureText;
+std::wstring UpdaterPath;
 HANDLE InstallThread = nullptr;
 std::atomic<bool> WorkerStopRequest{false};
 

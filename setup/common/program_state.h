@@ -23,10 +23,11 @@ class CCompress;             // setup/install/compress.h
 enum class CompletionStage;  // setup/ui/untMain.h
 
 // Set by start-up.
-extern std::string WorkspaceDir;  // always "C:\~PhoneSetupTemp\"
-extern std::string InstallDir;    // chosen folder, trimmed, ending in a backslash
-extern std::string BrandName;     // the profile's `main` less its last four characters
-extern std::string MainExeName;   // the profile's `main`, ASCII letters upper-cased
+// Texts are UTF-16 (see setup/framework/text_encoding.h).
+extern std::wstring WorkspaceDir;  // always "C:\~PhoneSetupTemp\"
+extern std::wstring InstallDir;    // chosen folder, trimmed, ending in a backslash
+extern std::wstring BrandName;     // the profile's `main` less its last four characters
+extern std::wstring MainExeName;   // the profile's `main`, ASCII letters upper-cased
 
 // Written by ExtractPayloadMember on the main thread during start-up: the
 // lengths of the members copied so far, by member index. Member i is found
@@ -37,7 +38,7 @@ extern std::uint32_t PayloadMemberLengths[norix::formats::kPayloadMemberCount];
 // language file's name. Written by ResolveLanguageTag at the first message
 // lookup on the main thread (cleared by ForgetMessageCatalogue); empty before,
 // only read afterwards, the worker's lookups included.
-extern std::string LanguageTag;
+extern std::wstring LanguageTag;
 
 // Created by PrepareWorkspace on the main thread during start-up; destroyed
 // (unloading the library) by FormClose or by ReleaseWorkspace, on the main
@@ -48,8 +49,8 @@ extern std::unique_ptr<CCompress> TheCompressor;
 // The install worker's state and results.
 extern volatile bool InstallRunning;
 extern volatile bool InstallSucceeded;
-extern std::string FailureText;
-extern std::string UpdaterPath;
+extern std::wstring FailureText;
+extern std::wstring UpdaterPath;
 extern HANDLE InstallThread;
 
 // The close handler's request that the worker stop. Raised by RequestWorkerStop

@@ -4,6 +4,7 @@
 
 #include "setup/framework/file_utils.h"
 #include "setup/framework/seams.h"
+#include "setup/framework/text_encoding.h"
 
 namespace norix::setup::framework {
 
@@ -30,7 +31,7 @@ void Application::Run() {
     // The quit request has done its work; a later loop (a test's, say) must
     // not end at once on it.
     MSG quit;
-    while (::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
     terminated_ = false;
 }
@@ -43,7 +44,7 @@ void Application::Terminate() {
 
 void Application::ProcessMessages() {
     MSG message;
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             terminated_ = true;
             ::PostQuitMessage(static_cast<int>(message.wParam));
@@ -55,7 +56,7 @@ void Application::ProcessMessages() {
 
 bool Application::HandleOneMessage() {
     MSG message;
-    BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+    BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
     if (got == 0 || got == -1) {
         if (got == 0) ::PostQuitMessage(static_cast<int>(message.wParam));
         return false;
@@ -70,29 +71,29 @@ void Application::Dispatch(MSG& message) {
         // A button answers Enter only while it has the focus; there is no
         // default button, so the keyboard interface must not see that Enter.
         if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
-            char className[16] = {};
-            ::GetClassNameA(message.hwnd, className, sizeof className);
-            LONG_PTR kind = ::GetWindowLongPtrA(message.hwnd, GWL_STYLE) & BS_TYPEMASK;
+            wchar_t className[16] = {};
+            ::GetClassNameW(message.hwnd, className, sizeof className / sizeof className[0]);
+            LONG_PTR kind = ::GetWindowLongPtrW(message.hwnd, GWL_STYLE) & BS_TYPEMASK;
             bool pushButton = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
-            if (lstrcmpiA(className, "Button") == 0 && pushButton) {
-                ::SendMessageA(message.hwnd, BM_CLICK, 0, 0);
+            if (lstrcmpiW(className, L"Button") == 0 && pushButton) {
+                ::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
                 return;
             }
         }
         // Tab and the arrow keys move between the controls of a form.
-        if (::IsDialogMessageA(root, &message)) return;
+        if (::IsDialogMessageW(root, &message)) return;
     }
     ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
+    ::DispatchMessageW(&message);
 }
 
 void Application::ShowException(const Exception& failure) {
-    std::string title = ExeName();
-    size_t slash = title.find_last_of("\\/");
-    if (slash != std::string::npos) title.erase(0, slash + 1);
-    size_t dot = title.find_last_of('.');
-    if (dot != std::string::npos) title.erase(dot);
-    ShowMessageBox(OwnerWindow(), failure.Message().c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+    std::wstring title = ExeName();
+    size_t slash = title.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) title.erase(0, slash + 1);
+    size_t dot = title.find_last_of(L'.');
+    if (dot != std::wstring::npos) title.erase(dot);
+    ShowMessageBox(OwnerWindow(), FromUtf8(failure.Message()).c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 void Application::HandleException() noexcept {
@@ -111,7 +112,7 @@ void Application::HandleException() noexcept {
     }
 }
 
-std::string Application::ExeName() const { return ModuleFileName(); }
+std::wstring Application::ExeName() const { return ModuleFileName(); }
 
 int Application::ScreenWidth() const { return ::GetSystemMetrics(SM_CXSCREEN); }
 

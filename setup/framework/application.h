@@ -51,7 +51,7 @@ public:
     // not the framework's own are shown with their text, if they have one.
     void HandleException() noexcept;
 
-    std::string ExeName() const;
+    std::wstring ExeName() const;
     int ScreenWidth() const;
 
     // The window that owns system dialogs opened for the application: the

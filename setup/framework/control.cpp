@@ -1,18 +1,20 @@
 #include "setup/framework/control.h"
 
 #include "setup/framework/application.h"
+#include "setup/framework/display_scale.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/form.h"
+#include "setup/framework/text_encoding.h"
 
 namespace norix::setup::framework {
 namespace {
 
-const char kControlProperty[] = "NorixControl";
-const char kNameProperty[] = "NorixName";
+const wchar_t kControlProperty[] = L"NorixControl";
+const wchar_t kNameProperty[] = L"NorixName";
 
 }  // namespace
 
-Control::Control(Control* parent, Form* form, const std::string& name, Align align,
+Control::Control(Control* parent, Form* form, const std::wstring& name, Align align,
                  const FontSpec* font)
     : parent_(parent), form_(form), name_(name), align_(align) {
     if (font) {
@@ -32,21 +34,24 @@ Control::~Control() {
     }
 }
 
-void Control::CreateHandle(DWORD exStyle, const char* windowClass, const std::string& text, DWORD style,
-                           const Bounds& bounds) {
+void Control::CreateHandle(DWORD exStyle, const wchar_t* windowClass, const std::wstring& text, DWORD style,
+                           const Bounds& designBounds) {
+    const Bounds bounds = parent_ ? Bounds{ScaleToDisplay(designBounds.left), ScaleToDisplay(designBounds.top),
+                                           ScaleToDisplay(designBounds.width), ScaleToDisplay(designBounds.height)}
+                                  : designBounds;
     HWND parentWindow = parent_ ? parent_->Handle() : nullptr;
     // Control identifiers start above IDOK and IDCANCEL: the keyboard
     // interface sends those for Enter and Escape, and no button of ours may
     // answer them.
     static int nextId = 1000;
     HMENU id = parent_ ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr;
-    HWND window = ::CreateWindowExA(exStyle, windowClass, text.c_str(), style, bounds.left, bounds.top,
+    HWND window = ::CreateWindowExW(exStyle, windowClass, text.c_str(), style, bounds.left, bounds.top,
                                     bounds.width, bounds.height, parentWindow, id,
-                                    ::GetModuleHandleA(nullptr), this);
-    if (!window) throw Exception("Error creating window " + name_);
+                                    ::GetModuleHandleW(nullptr), this);
+    if (!window) throw Exception("Error creating window " + ToUtf8(name_));
     Attach(window);
     if (HFONT font = font_.name.empty() ? nullptr : AcquireFont(font_)) {
-        ::SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     if (parent_) {
         parent_->children_.push_back(this);
@@ -56,11 +61,11 @@ void Control::CreateHandle(DWORD exStyle, const char* windowClass, const std::st
 
 void Control::Attach(HWND window) {
     handle_ = window;
-    ::SetPropA(window, kControlProperty, this);
+    ::SetPropW(window, kControlProperty, this);
     if (!name_.empty()) {
-        nameAtom_ = ::GlobalAddAtomA(name_.c_str());
+        nameAtom_ = ::GlobalAddAtomW(name_.c_str());
         if (nameAtom_) {
-            ::SetPropA(window, kNameProperty,
+            ::SetPropW(window, kNameProperty,
                        reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(nameAtom_)));
         }
     }
@@ -77,8 +82,8 @@ void Control::Detach() {
         }
     }
     if (handle_ && ::IsWindow(handle_)) {
-        ::RemovePropA(handle_, kControlProperty);
-        ::RemovePropA(handle_, kNameProperty);
+        ::RemovePropW(handle_, kControlProperty);
+        ::RemovePropW(handle_, kNameProperty);
     }
     if (nameAtom_) ::GlobalDeleteAtom(nameAtom_);
     nameAtom_ = 0;
@@ -87,19 +92,19 @@ void Control::Detach() {
 
 Control* Control::FromHandle(HWND window) {
     if (!window) return nullptr;
-    return static_cast<Control*>(::GetPropA(window, kControlProperty));
+    return static_cast<Control*>(::GetPropW(window, kControlProperty));
 }
 
-std::string Control::Text() const {
-    int length = ::GetWindowTextLengthA(handle_);
-    if (length <= 0) return "";
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    int copied = ::GetWindowTextA(handle_, &text[0], length + 1);
+std::wstring Control::Text() const {
+    int length = ::GetWindowTextLengthW(handle_);
+    if (length <= 0) return L"";
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    int copied = ::GetWindowTextW(handle_, &text[0], length + 1);
     text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
     return text;
 }
 
-void Control::SetText(const std::string& text) { ::SetWindowTextA(handle_, text.c_str()); }
+void Control::SetText(const std::wstring& text) { ::SetWindowTextW(handle_, text.c_str()); }
 
 Bounds Control::GetBounds() const {
     RECT rect{};
@@ -181,10 +186,10 @@ bool Control::HandleContainerMessage(UINT message, WPARAM wParam, LPARAM lParam,
 
 LRESULT CALLBACK Control::ContainerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         auto* control = static_cast<Control*>(create->lpCreateParams);
         control->handle_ = window;
-        ::SetPropA(window, kControlProperty, control);
+        ::SetPropW(window, kControlProperty, control);
     }
     Control* control = FromHandle(window);
     if (control) {
@@ -198,7 +203,7 @@ LRESULT CALLBACK Control::ContainerWindowProc(HWND window, UINT message, WPARAM 
             return 0;
         }
     }
-    return ::DefWindowProcA(window, message, wParam, lParam);
+    return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace norix::setup::framework

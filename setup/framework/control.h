@@ -26,8 +26,8 @@ struct Bounds {
 
 // What a design table says about a control.
 struct ControlDesign {
-    std::string name;        // e.g. "Label1", "edtPath"
-    Bounds bounds;           // relative to the parent's client area
+    std::wstring name;       // e.g. "Label1", "edtPath"
+    Bounds bounds;           // relative to the parent's client area, in 96 DPI pixels
     const FontSpec* font = nullptr;  // none: the parent's font
     Align align = Align::None;
 };
@@ -39,17 +39,18 @@ public:
     Control& operator=(const Control&) = delete;
 
     HWND Handle() const { return handle_; }
-    const std::string& Name() const { return name_; }
+    const std::wstring& Name() const { return name_; }
     Control* Parent() const { return parent_; }
     Form& OwnerForm() const { return *form_; }
     Align GetAlign() const { return align_; }
     const FontSpec& Font() const { return font_; }
 
     // The window text: a form's caption, a label's or a button's caption, an edit box's text.
-    std::string Text() const;
-    void SetText(const std::string& text);
+    std::wstring Text() const;
+    void SetText(const std::wstring& text);
 
-    Bounds GetBounds() const;  // relative to the parent's client area (the screen for a form)
+    // In the display's pixels, relative to the parent's client area (the screen for a form).
+    Bounds GetBounds() const;
     void SetBounds(const Bounds& bounds);
     int Left() const { return GetBounds().left; }
     void SetLeft(int left);
@@ -68,10 +69,11 @@ public:
 
 protected:
     // A form passes itself as `form` and null as `parent`.
-    Control(Control* parent, Form* form, const std::string& name, Align align, const FontSpec* font);
+    Control(Control* parent, Form* form, const std::wstring& name, Align align, const FontSpec* font);
 
-    // Creates the window: a child of the parent unless this is a form.
-    void CreateHandle(DWORD exStyle, const char* windowClass, const std::string& text, DWORD style,
+    // Creates the window: a child of the parent unless this is a form. A
+    // child's bounds are a design's (96 DPI), a form's are the display's.
+    void CreateHandle(DWORD exStyle, const wchar_t* windowClass, const std::wstring& text, DWORD style,
                       const Bounds& bounds);
 
     // Places the aligned children inside `area` (top, then bottom, then client).
@@ -95,7 +97,7 @@ private:
 
     Control* parent_;
     Form* form_;
-    std::string name_;
+    std::wstring name_;
     Align align_;
     FontSpec font_;
     HWND handle_ = nullptr;

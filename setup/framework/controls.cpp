@@ -19,25 +19,25 @@ void EnsureCommonControls() {
 
 }  // namespace
 
-Label::Label(Control& parent, const ControlDesign& design, const std::string& caption)
+Label::Label(Control& parent, const ControlDesign& design, const std::wstring& caption)
     : Control(&parent, &parent.OwnerForm(), design.name, design.align, design.font) {
     // One line, cut off at the right edge: a wrapped caption would break at a
     // blank into a second line below the label's height, out of sight.
-    CreateHandle(0, "Static", caption, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, design.bounds);
+    CreateHandle(0, L"Static", caption, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, design.bounds);
 }
 
-Edit::Edit(Control& parent, const ControlDesign& design, const std::string& text)
+Edit::Edit(Control& parent, const ControlDesign& design, const std::wstring& text)
     : Control(&parent, &parent.OwnerForm(), design.name, design.align, design.font) {
     EnsureCommonControls();
-    CreateHandle(WS_EX_CLIENTEDGE, "Edit", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+    CreateHandle(WS_EX_CLIENTEDGE, L"Edit", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
                  design.bounds);
 }
 
-BitBtn::BitBtn(Control& parent, const ControlDesign& design, const std::string& caption, int modalResult)
+BitBtn::BitBtn(Control& parent, const ControlDesign& design, const std::wstring& caption, int modalResult)
     : Control(&parent, &parent.OwnerForm(), design.name, design.align, design.font),
       modalResult_(modalResult) {
     EnsureCommonControls();
-    CreateHandle(0, "Button", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, design.bounds);
+    CreateHandle(0, L"Button", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, design.bounds);
 }
 
 void BitBtn::Click() {
@@ -50,42 +50,42 @@ void BitBtn::HandleCommand(WORD code) {
     if (code == BN_CLICKED) Click();
 }
 
-CheckBox::CheckBox(Control& parent, const ControlDesign& design, const std::string& caption, bool checked)
+CheckBox::CheckBox(Control& parent, const ControlDesign& design, const std::wstring& caption, bool checked)
     : Control(&parent, &parent.OwnerForm(), design.name, design.align, design.font) {
     EnsureCommonControls();
-    CreateHandle(0, "Button", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, design.bounds);
+    CreateHandle(0, L"Button", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, design.bounds);
     SetChecked(checked);
 }
 
-bool CheckBox::Checked() const { return ::SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool CheckBox::Checked() const { return ::SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void CheckBox::SetChecked(bool checked) {
-    ::SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 ProgressBar::ProgressBar(Control& parent, const ControlDesign& design, int min, int max)
     : Control(&parent, &parent.OwnerForm(), design.name, design.align, design.font) {
     EnsureCommonControls();
-    CreateHandle(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, design.bounds);
-    ::SendMessageA(Handle(), PBM_SETRANGE32, static_cast<WPARAM>(min), static_cast<LPARAM>(max));
+    CreateHandle(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, design.bounds);
+    ::SendMessageW(Handle(), PBM_SETRANGE32, static_cast<WPARAM>(min), static_cast<LPARAM>(max));
 }
 
 int ProgressBar::Min() const {
-    return static_cast<int>(::SendMessageA(Handle(), PBM_GETRANGE, TRUE, 0));
+    return static_cast<int>(::SendMessageW(Handle(), PBM_GETRANGE, TRUE, 0));
 }
 
 int ProgressBar::Max() const {
-    return static_cast<int>(::SendMessageA(Handle(), PBM_GETRANGE, FALSE, 0));
+    return static_cast<int>(::SendMessageW(Handle(), PBM_GETRANGE, FALSE, 0));
 }
 
-int ProgressBar::Position() const { return static_cast<int>(::SendMessageA(Handle(), PBM_GETPOS, 0, 0)); }
+int ProgressBar::Position() const { return static_cast<int>(::SendMessageW(Handle(), PBM_GETPOS, 0, 0)); }
 
 void ProgressBar::SetMax(int max) {
-    ::SendMessageA(Handle(), PBM_SETRANGE32, static_cast<WPARAM>(Min()), static_cast<LPARAM>(max));
+    ::SendMessageW(Handle(), PBM_SETRANGE32, static_cast<WPARAM>(Min()), static_cast<LPARAM>(max));
 }
 
 void ProgressBar::SetPosition(int position) {
-    ::SendMessageA(Handle(), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    ::SendMessageW(Handle(), PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 }  // namespace norix::setup::framework

@@ -13,20 +13,20 @@ namespace norix::setup::framework {
 // A one-line caption without automatic sizing, clipped at its right edge.
 class Label : public Control {
 public:
-    Label(Control& parent, const ControlDesign& design, const std::string& caption = "");
+    Label(Control& parent, const ControlDesign& design, const std::wstring& caption = L"");
 };
 
 // A one-line edit box with a white background.
 class Edit : public Control {
 public:
-    Edit(Control& parent, const ControlDesign& design, const std::string& text = "");
+    Edit(Control& parent, const ControlDesign& design, const std::wstring& text = L"");
 };
 
 // A push button with a glyph area (no glyph shown). When it has a modal
 // result, a click sets that result on its form before OnClick runs.
 class BitBtn : public Control {
 public:
-    BitBtn(Control& parent, const ControlDesign& design, const std::string& caption = "",
+    BitBtn(Control& parent, const ControlDesign& design, const std::wstring& caption = L"",
            int modalResult = 0);
 
     std::function<void(BitBtn& sender)> OnClick;
@@ -43,7 +43,7 @@ private:
 
 class CheckBox : public Control {
 public:
-    CheckBox(Control& parent, const ControlDesign& design, const std::string& caption = "",
+    CheckBox(Control& parent, const ControlDesign& design, const std::wstring& caption = L"",
              bool checked = false);
 
     bool Checked() const;

@@ -1,5 +1,6 @@
 // The framework's exception: a failure with a message for the user, shown by
-// the application's standard exception box when nobody handles it.
+// the application's standard exception box when nobody handles it. The
+// message is UTF-8, as what() of every exception is taken to be.
 #pragma once
 
 #include <exception>

@@ -22,33 +22,33 @@ bool HasDosTime(const FILETIME& utc) {
 
 }  // namespace
 
-bool FileExists(const std::string& path) {
+bool FileExists(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     // Not FindFirstFile: a name with wildcards must not match some other file.
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     return HasDosTime(data.ftLastWriteTime);
 }
 
-bool DirectoryExists(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
+bool DirectoryExists(const std::wstring& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool CreateDir(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool CreateDir(const std::wstring& path) { return ::CreateDirectoryW(path.c_str(), nullptr) != 0; }
 
-bool RenameFile(const std::string& from, const std::string& to) {
-    return ::MoveFileA(from.c_str(), to.c_str()) != 0;
+bool RenameFile(const std::wstring& from, const std::wstring& to) {
+    return ::MoveFileW(from.c_str(), to.c_str()) != 0;
 }
 
-bool DeleteFileAt(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+bool DeleteFileAt(const std::wstring& path) { return ::DeleteFileW(path.c_str()) != 0; }
 
-std::string ModuleFileName() {
-    std::vector<char> buffer(MAX_PATH);
+std::wstring ModuleFileName() {
+    std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return "";
-        if (length < buffer.size()) return std::string(buffer.data(), length);
+        DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return L"";
+        if (length < buffer.size()) return std::wstring(buffer.data(), length);
         buffer.resize(buffer.size() * 2);  // truncated: the path is longer than the buffer
     }
 }

@@ -1,4 +1,4 @@
-// File and folder tests and operations over the ANSI file functions.
+// File and folder tests and operations over the wide file functions.
 #pragma once
 
 #include <string>
@@ -9,21 +9,21 @@ namespace norix::setup::framework {
 // time, in local time, can be written as a DOS date and time (years 1980 to
 // 2107). Files outside that range do not count: every folder walk of the
 // setup passes them over.
-bool FileExists(const std::string& path);
+bool FileExists(const std::wstring& path);
 
 // True when `path` names an existing folder.
-bool DirectoryExists(const std::string& path);
+bool DirectoryExists(const std::wstring& path);
 
 // Creates one folder whose parent exists; true on success.
-bool CreateDir(const std::string& path);
+bool CreateDir(const std::wstring& path);
 
 // Moves a file to a new name; true on success.
-bool RenameFile(const std::string& from, const std::string& to);
+bool RenameFile(const std::wstring& from, const std::wstring& to);
 
 // Deletes a file; true on success.
-bool DeleteFileAt(const std::string& path);
+bool DeleteFileAt(const std::wstring& path);
 
 // Full path of the running program's executable.
-std::string ModuleFileName();
+std::wstring ModuleFileName();
 
 }  // namespace norix::setup::framework

@@ -76,9 +76,9 @@ bool OnlyTrustedMayWrite(PACL dacl, const TrustedSids& trusted) {
     return true;
 }
 
-std::string WithoutTrailingBackslash(std::string path) {
+std::wstring WithoutTrailingBackslash(std::wstring path) {
     // "C:\" keeps its backslash: without it the path means the current folder of drive C.
-    if (path.size() > 3 && path.back() == '\\') path.pop_back();
+    if (path.size() > 3 && path.back() == L'\\') path.pop_back();
     return path;
 }
 
@@ -93,30 +93,30 @@ LocalMemory PrivateFolderDescriptor() {
     SidBytes user = RunningUser();
     if (user.empty()) return LocalMemory();
     LocalMemory userText;
-    if (!::ConvertSidToStringSidA(user.data(), reinterpret_cast<LPSTR*>(userText.Put()))) return LocalMemory();
+    if (!::ConvertSidToStringSidW(user.data(), reinterpret_cast<LPWSTR*>(userText.Put()))) return LocalMemory();
     // P: protected, nothing inherited from the drive's root; OICI: files and
     // folders created inside get the same; FA: full access.
-    const std::string text = std::string("D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;") +
-                             static_cast<const char*>(userText.Get()) + ")";
+    const std::wstring text = std::wstring(L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;") +
+                              static_cast<const wchar_t*>(userText.Get()) + L")";
     LocalMemory descriptor;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
             text.c_str(), SDDL_REVISION_1, reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Put()), nullptr)) {
         return LocalMemory();
     }
     return descriptor;
 }
 
-bool CreatePrivateFolder(const std::string& path) {
+bool CreatePrivateFolder(const std::wstring& path) {
     LocalMemory descriptor = PrivateFolderDescriptor();
     if (!descriptor) return false;
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.Get(), FALSE};
-    return ::CreateDirectoryA(path.c_str(), &attributes) != 0;
+    return ::CreateDirectoryW(path.c_str(), &attributes) != 0;
 }
 
-FolderEntry::FolderEntry(const std::string& path, Access access)
+FolderEntry::FolderEntry(const std::wstring& path, Access access)
     : path_(WithoutTrailingBackslash(path)), mayRemove_(access == Access::LookAndRemove) {
     const DWORD rights = READ_CONTROL | FILE_READ_ATTRIBUTES | (mayRemove_ ? DELETE : 0);
-    handle_.Reset(::CreateFileA(path_.c_str(), rights,
+    handle_.Reset(::CreateFileW(path_.c_str(), rights,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     const DWORD error = ::GetLastError();
@@ -129,7 +129,7 @@ bool FolderEntry::IsPlainFolder() const {
     if (!::GetFileInformationByHandleEx(handle_.Get(), FileAttributeTagInfo, &held, sizeof(held))) return false;
     // Asked twice: Windows shows a reparse point on the handle opened as
     // itself; Wine follows its host's links there and shows them only by path.
-    return IsPlainFolderAttributes(held.FileAttributes) && IsPlainFolderAttributes(::GetFileAttributesA(path_.c_str()));
+    return IsPlainFolderAttributes(held.FileAttributes) && IsPlainFolderAttributes(::GetFileAttributesW(path_.c_str()));
 }
 
 bool FolderEntry::IsPrivate() const {
@@ -154,7 +154,7 @@ bool FolderEntry::RemoveIfEmpty() {
         return false;
     }
     handle_.Reset();  // the folder goes when its last handle closes
-    exists_ = ::GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    exists_ = ::GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
     return !exists_;
 }
 

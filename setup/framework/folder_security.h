@@ -19,7 +19,7 @@ LocalMemory PrivateFolderDescriptor();
 
 // Creates one folder with that access list; false when anything is already at
 // the path or the folder cannot be made.
-bool CreatePrivateFolder(const std::string& path);
+bool CreatePrivateFolder(const std::wstring& path);
 
 // The entry at a path, opened as itself: a link or junction is not followed.
 // It is held without delete sharing for the object's lifetime, so that on
@@ -31,7 +31,7 @@ public:
     enum class Access { Look, LookAndRemove };
 
     // `path` may end with a backslash.
-    explicit FolderEntry(const std::string& path, Access access = Access::Look);
+    explicit FolderEntry(const std::wstring& path, Access access = Access::Look);
 
     // Something is there: a file, a folder, a link, or an entry that cannot be opened.
     bool Exists() const { return exists_; }
@@ -48,7 +48,7 @@ public:
     bool RemoveIfEmpty();
 
 private:
-    std::string path_;  // without a trailing backslash
+    std::wstring path_;  // without a trailing backslash
     FileHandle handle_;
     bool exists_ = false;
     bool mayRemove_ = false;

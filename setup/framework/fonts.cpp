@@ -4,8 +4,18 @@
 #include <mutex>
 #include <tuple>
 
+#include "setup/framework/display_scale.h"
+
 namespace norix::setup::framework {
+
+const wchar_t kStandInFace[] = L"MS Shell Dlg 2";
+
 namespace {
+
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;  // one is enough
+}
 
 class FontCache {
 public:
@@ -18,19 +28,35 @@ public:
         auto key = std::make_tuple(spec.name, spec.height, spec.charset);
         auto found = fonts_.find(key);
         if (found != fonts_.end()) return found->second;
-        HFONT font = ::CreateFontA(spec.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, spec.charset,
+        const bool installed = FaceInstalled(spec.name);
+        const std::wstring& face = installed ? spec.name : std::wstring(kStandInFace);
+        const BYTE charset = installed ? spec.charset : static_cast<BYTE>(DEFAULT_CHARSET);
+        HFONT font = ::CreateFontW(ScaleToDisplay(spec.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, spec.name.c_str());
+                                   DEFAULT_PITCH | FF_DONTCARE, face.c_str());
         if (font) fonts_.emplace(key, font);
         return font;
     }
 
 private:
     std::mutex mutex_;
-    std::map<std::tuple<std::string, int, BYTE>, HFONT> fonts_;
+    std::map<std::tuple<std::wstring, int, BYTE>, HFONT> fonts_;
 };
 
 }  // namespace
+
+bool FaceInstalled(const std::wstring& name) {
+    if (name.empty() || name.size() >= LF_FACESIZE) return false;
+    HDC screen = ::GetDC(nullptr);
+    if (!screen) return false;
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    name.copy(wanted.lfFaceName, name.size());
+    bool found = false;
+    ::EnumFontFamiliesExW(screen, &wanted, &NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+    ::ReleaseDC(nullptr, screen);
+    return found;
+}
 
 HFONT AcquireFont(const FontSpec& spec) {
     static FontCache cache;

@@ -4,7 +4,9 @@
 #include <set>
 
 #include "setup/framework/application.h"
+#include "setup/framework/display_scale.h"
 #include "setup/framework/exception.h"
+#include "setup/framework/text_encoding.h"
 
 namespace norix::setup::framework {
 namespace {
@@ -14,17 +16,17 @@ const UINT kLatestWorkMessage = WM_APP + 0x4E59;
 const UINT_PTR kLatestWorkTimer = 0x4E59;
 
 void RegisterFormClass(const FormDesign& design) {
-    static std::set<std::string> registered;
+    static std::set<std::wstring> registered;
     if (registered.count(design.windowClass)) return;
-    WNDCLASSEXA windowClass{};
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &Control::ContainerWindowProc;
-    windowClass.hInstance = ::GetModuleHandleA(nullptr);
-    windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = ::GetSysColorBrush(design.colour);
     windowClass.lpszClassName = design.windowClass.c_str();
-    if (!::RegisterClassExA(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        throw Exception("Cannot register window class " + design.windowClass);
+    if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        throw Exception("Cannot register window class " + ToUtf8(design.windowClass));
     }
     registered.insert(design.windowClass);
 }
@@ -64,7 +66,7 @@ Form::Form(const FormDesign& design) : Control(nullptr, this, design.name, Align
     RegisterFormClass(design);
     DWORD style = StyleOf(design.border);
     DWORD exStyle = ExStyleOf(design);
-    RECT frame{0, 0, design.clientWidth, design.clientHeight};
+    RECT frame{0, 0, ScaleToDisplay(design.clientWidth), ScaleToDisplay(design.clientHeight)};
     ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
@@ -139,7 +141,7 @@ bool Form::Post(std::function<void()> work) {
     posted_.push_back(std::move(work));
     // A queue that held work already has its message on the way.
     if (posted_.size() > 1) return true;
-    if (::PostMessageA(Handle(), kPostedWorkMessage, 0, 0)) return true;
+    if (::PostMessageW(Handle(), kPostedWorkMessage, 0, 0)) return true;
     posted_.clear();
     return false;
 }
@@ -160,7 +162,7 @@ void Form::RunPostedWork() {
             const bool messageOnTheWay = !posted_.empty();
             posted_.insert(posted_.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(i) + 1),
                            std::make_move_iterator(batch.end()));
-            if (!messageOnTheWay && !posted_.empty()) ::PostMessageA(Handle(), kPostedWorkMessage, 0, 0);
+            if (!messageOnTheWay && !posted_.empty()) ::PostMessageW(Handle(), kPostedWorkMessage, 0, 0);
             throw;
         }
     }
@@ -176,7 +178,7 @@ void Form::DrainPostedWork() {
     if (latestTimerSet_) ::KillTimer(Handle(), kLatestWorkTimer);
     latestTimerSet_ = false;
     MSG message;
-    while (::PeekMessageA(&message, Handle(), kPostedWorkMessage, kLatestWorkMessage, PM_REMOVE)) {
+    while (::PeekMessageW(&message, Handle(), kPostedWorkMessage, kLatestWorkMessage, PM_REMOVE)) {
     }
 }
 
@@ -190,7 +192,7 @@ bool Form::PostLatest(const void* key, std::function<void()> work) {
     }
     latest_.emplace_back(key, std::move(work));
     if (latestOnTheWay_) return true;
-    if (!::PostMessageA(Handle(), kLatestWorkMessage, 0, 0)) {
+    if (!::PostMessageW(Handle(), kLatestWorkMessage, 0, 0)) {
         latest_.clear();
         return false;
     }
@@ -235,7 +237,7 @@ void Form::RunLatestWork() {
             }
             latest_.insert(latest_.begin(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
             if (!latestOnTheWay_ && !latest_.empty()) {
-                latestOnTheWay_ = ::PostMessageA(Handle(), kLatestWorkMessage, 0, 0) != 0;
+                latestOnTheWay_ = ::PostMessageW(Handle(), kLatestWorkMessage, 0, 0) != 0;
             }
             throw;
         }

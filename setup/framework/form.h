@@ -29,15 +29,15 @@ enum class BorderStyle {
 };
 
 struct FormDesign {
-    std::string windowClass;   // registered class name, e.g. "TfrmMain"
-    std::string name;          // e.g. "frmMain"
-    int clientWidth = 0;
+    std::wstring windowClass;  // registered class name, e.g. "TfrmMain"
+    std::wstring name;         // e.g. "frmMain"
+    int clientWidth = 0;       // 96 DPI pixels, as every length of a design
     int clientHeight = 0;
     BorderStyle border = BorderStyle::Single;
     bool stayOnTop = false;
     int colour = COLOR_BTNFACE;  // a system colour index
     FontSpec font;
-    std::string caption;
+    std::wstring caption;
 };
 
 class Form : public Control {
@@ -54,8 +54,8 @@ public:
         return result;
     }
 
-    std::string Caption() const { return Text(); }
-    void SetCaption(const std::string& caption) { SetText(caption); }
+    std::wstring Caption() const { return Text(); }
+    void SetCaption(const std::wstring& caption) { SetText(caption); }
 
     void Show();
     void Hide();

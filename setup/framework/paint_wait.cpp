@@ -8,7 +8,7 @@ void WaitWhilePainting(HANDLE object) {
         const DWORD woken = ::MsgWaitForMultipleObjects(1, &object, FALSE, INFINITE, QS_PAINT | QS_SENDMESSAGE);
         if (woken != WAIT_OBJECT_0 + 1) return;  // signalled, or nothing left to wait on
         MSG message;
-        while (::PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageA(&message);
+        while (::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&message);
     }
 }
 

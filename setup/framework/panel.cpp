@@ -6,19 +6,19 @@
 namespace norix::setup::framework {
 namespace {
 
-const char kPanelClass[] = "TPanel";
+const wchar_t kPanelClass[] = L"TPanel";
 
 void RegisterPanelClass() {
     static bool registered = false;
     if (registered) return;
-    WNDCLASSEXA windowClass{};
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &Control::ContainerWindowProc;
-    windowClass.hInstance = ::GetModuleHandleA(nullptr);
-    windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = kPanelClass;
-    if (!::RegisterClassExA(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         throw Exception("Cannot register window class TPanel");
     }
     registered = true;
@@ -38,7 +38,7 @@ Panel::Panel(Control& parent, const PanelDesign& design)
       outer_(design.outer),
       inner_(design.inner) {
     RegisterPanelClass();
-    CreateHandle(WS_EX_CONTROLPARENT, kPanelClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+    CreateHandle(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                  design.control.bounds);
 }
 

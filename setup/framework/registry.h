@@ -24,17 +24,17 @@ public:
     // Opens `key` below the root with full access and makes it the current key,
     // closing the previous one. With `canCreate` the key is created (non-volatile)
     // where it is missing; without it a missing key fails.
-    bool OpenKey(const std::string& key, bool canCreate);
+    bool OpenKey(const std::wstring& key, bool canCreate);
 
     // Writes a REG_SZ value into the current key, stored with its terminating
     // zero. An empty name is the key's default value.
-    bool WriteString(const std::string& name, const std::string& value);
+    bool WriteString(const std::wstring& name, const std::wstring& value);
 
     // After this the next key name is again taken from the root.
     void CloseKey() { currentKey_.Reset(); }
 
     // Deletes `key` below the root together with everything below it.
-    bool DeleteKey(const std::string& key);
+    bool DeleteKey(const std::wstring& key);
 
 private:
     HKEY rootKey_;

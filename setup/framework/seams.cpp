@@ -2,7 +2,7 @@
 
 namespace norix::setup::framework {
 
-MessageBoxFunction ShowMessageBox = &::MessageBoxA;
+MessageBoxFunction ShowMessageBox = &::MessageBoxW;
 SystemLocaleFunction SystemDefaultLocale = &::GetSystemDefaultLCID;
 
 }  // namespace norix::setup::framework

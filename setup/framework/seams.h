@@ -6,10 +6,10 @@
 
 namespace norix::setup::framework {
 
-using MessageBoxFunction = int(WINAPI*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+using MessageBoxFunction = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 using SystemLocaleFunction = LCID(WINAPI*)();
 
-extern MessageBoxFunction ShowMessageBox;       // MessageBoxA unless a test swaps it
+extern MessageBoxFunction ShowMessageBox;       // MessageBoxW unless a test swaps it
 extern SystemLocaleFunction SystemDefaultLocale;  // GetSystemDefaultLCID unless a test swaps it
 
 }  // namespace norix::setup::framework

@@ -13,9 +13,9 @@ namespace norix::setup::framework {
 namespace {
 
 int CALLBACK PreselectFolder(HWND browser, UINT message, LPARAM, LPARAM data) {
-    const auto* folder = reinterpret_cast<const std::string*>(data);
+    const auto* folder = reinterpret_cast<const std::wstring*>(data);
     if (message == BFFM_INITIALIZED && !folder->empty()) {
-        ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder->c_str()));
+        ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder->c_str()));
     }
     return 0;
 }
@@ -29,28 +29,25 @@ BOOL CALLBACK DisableWindow(HWND window, LPARAM context) {
     return TRUE;
 }
 
-ItemIdList ParseFolder(const std::string& path) {
+ItemIdList ParseFolder(const std::wstring& path) {
     ItemIdList result;
-    int length = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    if (length <= 0) return result;
-    std::vector<wchar_t> wide(static_cast<size_t>(length));
-    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+    std::wstring writable = path;  // the shell's interface takes a non-const text
     ComPtr<IShellFolder> desktop;
     if (FAILED(::SHGetDesktopFolder(desktop.Put()))) return result;
-    desktop->ParseDisplayName(nullptr, nullptr, wide.data(), nullptr, result.Put(), nullptr);
+    desktop->ParseDisplayName(nullptr, nullptr, &writable[0], nullptr, result.Put(), nullptr);
     return result;
 }
 
 }  // namespace
 
-bool SelectDirectory(const std::string& title, const std::string& root, std::string& folder) {
+bool SelectDirectory(const std::wstring& title, const std::wstring& root, std::wstring& folder) {
     if (!DirectoryExists(folder)) folder.clear();
     ComApartment apartment;
     ItemIdList rootItem;
     if (!root.empty()) rootItem = ParseFolder(root);
 
-    char displayName[MAX_PATH] = {};
-    BROWSEINFOA browse{};
+    wchar_t displayName[MAX_PATH] = {};
+    BROWSEINFOW browse{};
     browse.hwndOwner = App().OwnerWindow();
     browse.pidlRoot = rootItem.Get();
     browse.pszDisplayName = displayName;
@@ -62,13 +59,13 @@ bool SelectDirectory(const std::string& title, const std::string& root, std::str
     std::vector<HWND> disabled;
     ::EnumThreadWindows(::GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&disabled));
     UINT oldErrorMode = ::SetErrorMode(SEM_FAILCRITICALERRORS);
-    ItemIdList chosen(::SHBrowseForFolderA(&browse));
+    ItemIdList chosen(::SHBrowseForFolderW(&browse));
     ::SetErrorMode(oldErrorMode);
     for (HWND window : disabled) ::EnableWindow(window, TRUE);
 
     if (!chosen) return false;
-    char path[MAX_PATH] = {};
-    if (!::SHGetPathFromIDListA(chosen.Get(), path)) return false;
+    wchar_t path[MAX_PATH] = {};
+    if (!::SHGetPathFromIDListW(chosen.Get(), path)) return false;
     folder = path;
     return true;
 }

@@ -12,6 +12,6 @@ namespace norix::setup::framework {
 // the shell gives it (no trailing backslash except for a drive root). The
 // application's other windows are disabled and critical-error boxes are
 // suppressed while the browser is open.
-bool SelectDirectory(const std::string& title, const std::string& root, std::string& folder);
+bool SelectDirectory(const std::wstring& title, const std::wstring& root, std::wstring& folder);
 
 }  // namespace norix::setup::framework

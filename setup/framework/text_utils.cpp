@@ -3,13 +3,12 @@
 namespace norix::setup::framework {
 namespace {
 
-// Compared as unsigned: a GBK lead byte is not a control character.
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool IsBlankOrControl(wchar_t c) { return c <= L' '; }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
-bool MatchesIgnoringCase(const std::string& text, size_t at, const std::string& pattern) {
+bool MatchesIgnoringCase(const std::wstring& text, size_t at, const std::wstring& pattern) {
     if (text.size() - at < pattern.size()) return false;
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (AsciiUpper(text[at + i]) != AsciiUpper(pattern[i])) return false;
@@ -19,7 +18,7 @@ bool MatchesIgnoringCase(const std::string& text, size_t at, const std::string& 
 
 }  // namespace
 
-std::string Trim(const std::string& text) {
+std::wstring Trim(const std::wstring& text) {
     size_t first = 0;
     size_t last = text.size();
     while (first < last && IsBlankOrControl(text[first])) ++first;
@@ -27,22 +26,22 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first);
 }
 
-std::string UpperCase(const std::string& text) {
-    std::string result = text;
-    for (char& c : result) c = AsciiUpper(c);
+std::wstring UpperCase(const std::wstring& text) {
+    std::wstring result = text;
+    for (wchar_t& c : result) c = AsciiUpper(c);
     return result;
 }
 
-std::string LowerCase(const std::string& text) {
-    std::string result = text;
-    for (char& c : result) c = AsciiLower(c);
+std::wstring LowerCase(const std::wstring& text) {
+    std::wstring result = text;
+    for (wchar_t& c : result) c = AsciiLower(c);
     return result;
 }
 
-std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& pattern,
-                                 const std::string& replacement) {
+std::wstring ReplaceAllIgnoreCase(const std::wstring& text, const std::wstring& pattern,
+                                  const std::wstring& replacement) {
     if (pattern.empty()) return text;
-    std::string result;
+    std::wstring result;
     size_t at = 0;
     while (at < text.size()) {
         if (MatchesIgnoringCase(text, at, pattern)) {
@@ -55,10 +54,24 @@ std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& pat
     return result;
 }
 
-std::string ExtractFileExt(const std::string& path) {
-    size_t dot = path.find_last_of(".\\:");
-    if (dot == std::string::npos || path[dot] != '.') return "";
+std::wstring ExtractFileExt(const std::wstring& path) {
+    size_t dot = path.find_last_of(L".\\:");
+    if (dot == std::wstring::npos || path[dot] != L'.') return L"";
     return path.substr(dot);
+}
+
+std::wstring DecimalText(long long value) {
+    // By hand: the runtime's number formatting would bring its whole
+    // formatter into the stub.
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits.insert(digits.begin(), L'-');
+    return digits;
 }
 
 }  // namespace norix::setup::framework

@@ -1,27 +1,30 @@
-// String helpers with the byte semantics the setup relies on: texts are ANSI
-// code page bytes (GBK for Chinese), so only ASCII letters are ever folded and
-// bytes of 0x80 and above are never taken for blanks or letters.
+// String helpers with the semantics the setup relies on: only ASCII letters
+// are ever folded, and only characters up to U+0020 count as blanks, so that
+// a Chinese or Cyrillic name keeps every character it has.
 #pragma once
 
 #include <string>
 
 namespace norix::setup::framework {
 
-// Removes leading and trailing bytes 0x00 to 0x20 (blanks and control characters).
-std::string Trim(const std::string& text);
+// Removes leading and trailing characters U+0000 to U+0020 (blanks and control characters).
+std::wstring Trim(const std::wstring& text);
 
-// Folds only a-z / A-Z; every other byte stays as it is.
-std::string UpperCase(const std::string& text);
-std::string LowerCase(const std::string& text);
+// Folds only a-z / A-Z; every other character stays as it is.
+std::wstring UpperCase(const std::wstring& text);
+std::wstring LowerCase(const std::wstring& text);
 
 // Replaces every occurrence of `pattern` (ASCII letters matched without regard
 // to case) by `replacement`, scanning left to right without overlaps. An empty
 // pattern changes nothing.
-std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& pattern,
-                                 const std::string& replacement);
+std::wstring ReplaceAllIgnoreCase(const std::wstring& text, const std::wstring& pattern,
+                                  const std::wstring& replacement);
 
 // The part of `path` from its last "." behind the last "\" or ":", dot
 // included; empty when there is none.
-std::string ExtractFileExt(const std::string& path);
+std::wstring ExtractFileExt(const std::wstring& path);
+
+// The decimal digits of `value`, with a leading "-" when it is negative.
+std::wstring DecimalText(long long value);
 
 }  // namespace norix::setup::framework

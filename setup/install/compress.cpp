@@ -1,6 +1,7 @@
 #include "setup/install/compress.h"
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/folder_security.h"
 #include "setup/framework/library_loading.h"
+#include "setup/framework/text_encoding.h"
 #include "setup/install/phase_log.h"
 #include "setup/install/worker_stop.h"
 
@@ -27,6 +29,11 @@ constexpr std::size_t kMaxPathLength = 256;
 // destination + kExtractorTemporaryName and its terminator must fit MAX_PATH.
 constexpr std::size_t kMaxDestinationLength = MAX_PATH - sizeof norix::formats::kExtractorTemporaryName;
 constexpr std::size_t kMaxOutputPathLength = MAX_PATH - 1;
+// A GBK name takes at most two bytes for each of its characters.
+constexpr std::size_t kMaxStoredNameLength = 2 * kMaxOutputPathLength;
+// In the workspace: the copy of an archive whose own path the library cannot
+// be given. The decoded temporary file there takes kExtractorTemporaryName.
+const wchar_t kLibrarySourceCopyName[] = L"~source.nzip";
 // Record data go out in writes of at most this size from one buffer of it:
 // memory stays bounded however large a member is.
 using norix::formats::kCopyPieceSize;
@@ -124,15 +131,48 @@ bool ArchiveFileSource::CopyTo(HANDLE output, std::uint64_t size) {
 // left there, it goes on every way out of the extraction, exceptions included.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-    ~TemporaryFile() { ::DeleteFileA(path_.c_str()); }
+    explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!path_.empty()) ::DeleteFileW(path_.c_str());
+    }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    const std::string& Path() const { return path_; }
+    const std::wstring& Path() const { return path_; }
 
 private:
-    std::string path_;
+    std::wstring path_;
+};
+
+// An archive's path as the library is given it: the path itself in the ANSI
+// code page where that holds it exactly, else a copy of the archive under an
+// ASCII name in the workspace, deleted again with this object.
+class LibrarySource {
+public:
+    explicit LibrarySource(const std::wstring& path) {
+        if (framework::EncodeAnsiExactly(path, ansi_)) {
+            path_ = path;
+            return;
+        }
+        const std::wstring copy = WorkspaceDir + kLibrarySourceCopyName;
+        if (WorkspaceDir.empty() || !framework::EncodeAnsiExactly(copy, ansi_) ||
+            !::CopyFileW(path.c_str(), copy.c_str(), FALSE)) {
+            ansi_.clear();
+            return;
+        }
+        path_ = copy;
+        copy_ = std::make_unique<TemporaryFile>(copy);
+    }
+
+    // False when the archive has no path the library can be given.
+    bool Usable() const { return !ansi_.empty(); }
+    const std::string& Ansi() const { return ansi_; }
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::string ansi_;
+    std::wstring path_;
+    std::unique_ptr<TemporaryFile> copy_;
 };
 
 // A record's output file while it is written: created (replacing a file of
@@ -140,14 +180,14 @@ private:
 // so that no way out leaves a partial file behind.
 class RecordOutput {
 public:
-    explicit RecordOutput(std::string path)
+    explicit RecordOutput(std::wstring path)
         : path_(std::move(path)),
-          file_(::CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+          file_(::CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~RecordOutput() {
         if (!file_) return;
         file_.Reset();
-        ::DeleteFileA(path_.c_str());
+        ::DeleteFileW(path_.c_str());
     }
     RecordOutput(const RecordOutput&) = delete;
     RecordOutput& operator=(const RecordOutput&) = delete;
@@ -158,7 +198,7 @@ public:
     void Keep() { file_.Reset(); }
 
 private:
-    std::string path_;
+    std::wstring path_;
     framework::FileHandle file_;
 };
 
@@ -177,18 +217,20 @@ bool WriteRecordData(ArchiveFileSource& source, HANDLE output, const ArchiveReco
 }
 
 // Writes one output file per record until the archive ends. Earlier outputs stay on failure.
-bool WriteRecords(ArchiveFileSource& source, const std::string& folder, WorkerStop stop) {
+bool WriteRecords(ArchiveFileSource& source, const std::wstring& folder, WorkerStop stop) {
     const std::size_t maxNameLength = kMaxOutputPathLength - folder.size();
     for (;;) {
         if (Stopped(stop)) return false;
         ArchiveRecordHeader header;
         // The whole header, data length included, is checked before the output is
         // created, so a damaged record never replaces an existing file.
-        const RecordStatus status = ReadArchiveRecordHeader(source, maxNameLength, header);
+        const RecordStatus status = ReadArchiveRecordHeader(source, kMaxStoredNameLength, header);
         if (status == RecordStatus::End) return true;
         if (status != RecordStatus::Ok) return false;
+        std::wstring name;
+        if (!framework::DecodeGbkStrictly(header.name, name) || name.size() > maxNameLength) return false;
 
-        RecordOutput output(folder + header.name);
+        RecordOutput output(folder + name);
         if (!output.Created()) return false;
         if (!WriteRecordData(source, output.Handle(), header, stop)) return false;
         output.Keep();
@@ -197,7 +239,7 @@ bool WriteRecords(ArchiveFileSource& source, const std::string& folder, WorkerSt
 
 }  // namespace
 
-CCompress::CCompress(const std::string& libraryPath) {
+CCompress::CCompress(const std::wstring& libraryPath) {
     try {
         // Only the file at the full path: a bare name would be searched for.
         library_.Reset(framework::LoadLibraryByFullPath(libraryPath));
@@ -218,35 +260,43 @@ void CCompress::Unload() {
     library_.Reset();
 }
 
-bool CCompress::Decode(const std::string& archivePath, const std::string& temporaryPath, WorkerStop stop) const {
+bool CCompress::Decode(const std::wstring& archivePath, const std::wstring& temporaryPath, WorkerStop stop) const {
+    const LibrarySource source(archivePath);
+    std::string output;
+    if (!source.Usable() || !framework::EncodeAnsiExactly(temporaryPath, output)) return false;
     auto decode = [&] {
         const PhaseClock clock(InstallPhase::Decode);
-        return unCompressFile_(archivePath.c_str(), temporaryPath.c_str());
+        return unCompressFile_(source.Ansi().c_str(), output.c_str());
     };
     if (stop == WorkerStop::Ignored) return decode();
     // A second way into the archive, through which a stop empties it under
     // the library's feet; the library's own reading handle shares writing.
-    framework::FileHandle archive(::CreateFileA(archivePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    framework::FileHandle archive(::CreateFileW(source.Path().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!archive) return !WorkerStopRequested() && decode();  // missing, or read-only: decoded to its end
     return DecodeUnlessStopped(archive.Get(), decode);
 }
 
-bool CCompress::ExtractArchive(const std::string& archivePath, const std::string& destination, WorkerStop stop) {
+bool CCompress::ExtractArchive(const std::wstring& archivePath, const std::wstring& destination, WorkerStop stop) {
     if (unCompressFile_ == nullptr) return false;
     if (destination.size() > kMaxDestinationLength) return false;
 
-    char folderBuffer[MAX_PATH];
-    std::memset(folderBuffer, 0, sizeof folderBuffer);
-    if (!FolderOfPath(destination.c_str(), folderBuffer, sizeof folderBuffer)) return false;
-    const std::string folder = folderBuffer;
+    wchar_t folderBuffer[MAX_PATH];
+    std::wmemset(folderBuffer, 0, MAX_PATH);
+    if (!FolderOfPath(destination.c_str(), folderBuffer, MAX_PATH)) return false;
+    const std::wstring folder = folderBuffer;
 
     // From here on every way out deletes it: the library may leave a partial
-    // file behind when it fails.
-    const TemporaryFile temporary(destination + norix::formats::kExtractorTemporaryName);
+    // file behind when it fails. Beside the records, unless the library
+    // cannot be given that path.
+    const std::wstring temporaryName = framework::FromUtf8(norix::formats::kExtractorTemporaryName);
+    std::string ansiDestination;
+    const std::wstring temporaryFolder = framework::EncodeAnsiExactly(destination, ansiDestination) ? destination
+                                                                                                  : WorkspaceDir;
+    const TemporaryFile temporary(temporaryFolder + temporaryName);
     if (!Decode(archivePath, temporary.Path(), stop)) return false;
 
-    const framework::FileHandle records(::CreateFileA(temporary.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const framework::FileHandle records(::CreateFileW(temporary.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!records || !::GetFileSizeEx(records.Get(), &size)) return false;
@@ -255,17 +305,17 @@ bool CCompress::ExtractArchive(const std::string& archivePath, const std::string
     return WriteRecords(source, folder, stop);
 }
 
-bool FolderOfPath(const char* path, char* buffer, std::size_t capacity) {
-    if (path == nullptr || path[0] == '\0') return false;
-    const std::size_t length = std::strlen(path);
+bool FolderOfPath(const wchar_t* path, wchar_t* buffer, std::size_t capacity) {
+    if (path == nullptr || path[0] == L'\0') return false;
+    const std::size_t length = std::wcslen(path);
     if (length > kMaxPathLength) return false;
-    const char* lastBackslash = std::strrchr(path, '\\');
+    const wchar_t* lastBackslash = std::wcsrchr(path, L'\\');
     if (lastBackslash == nullptr) return true;
     const std::size_t folderLength = static_cast<std::size_t>(lastBackslash - path) + 1;
     // Room for the folder and its terminator.
     if (capacity == 0 || folderLength > capacity - 1) return false;
-    std::memset(buffer, 0, capacity);
-    std::memcpy(buffer, path, folderLength);
+    std::wmemset(buffer, 0, capacity);
+    std::wmemcpy(buffer, path, folderLength);
     return true;
 }
 
@@ -276,7 +326,7 @@ void ReleaseWorkspace() {
     try {
         if (!framework::FolderEntry(WorkspaceDir).IsPrivate()) return;
         ClearFolder(WorkspaceDir);
-        ::RemoveDirectoryA(WorkspaceDir.c_str());
+        ::RemoveDirectoryW(WorkspaceDir.c_str());
     } catch (...) {
         // What cannot be removed stays; the setup is ending either way.
     }

@@ -1,5 +1,11 @@
 // CCompress binds the setup to the compression library at run time and
 // unpacks archives (ArchiveRecords inside one compressed stream) into folders.
+//
+// The library names its files in the system's ANSI code page. A path that code
+// page cannot hold (a Chinese folder on an English system, say) never reaches
+// it: such an archive is decoded from a copy in the workspace, and into a
+// temporary file there, whose path is plain ASCII. Record names are GBK and
+// are decoded before any file is made.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +27,7 @@ public:
     // Loads the library from libraryPath, which must be a full path. Never
     // fails outward: when the library cannot be loaded or lacks either file
     // export, the object stays empty and every ExtractArchive returns false.
-    explicit CCompress(const std::string& libraryPath);
+    explicit CCompress(const std::wstring& libraryPath);
     ~CCompress();
 
     CCompress(const CCompress&) = delete;
@@ -32,13 +38,13 @@ public:
     // Unpacks the archive into the folder part of destination (callers pass a
     // folder ending in a backslash). True only if every record was written;
     // false as well when a stop it honours ended it early.
-    bool ExtractArchive(const std::string& archivePath, const std::string& destination,
+    bool ExtractArchive(const std::wstring& archivePath, const std::wstring& destination,
                         WorkerStop stop = WorkerStop::Ignored);
 
 private:
     void Unload();
     // The library's UnCompressFile of the archive into the temporary file.
-    bool Decode(const std::string& archivePath, const std::string& temporaryPath, WorkerStop stop) const;
+    bool Decode(const std::wstring& archivePath, const std::wstring& temporaryPath, WorkerStop stop) const;
 
     framework::LoadedLibrary library_;
     CompressFileFunction compressFile_ = nullptr;  // resolved so that a wrong DLL is refused; never called
@@ -48,8 +54,8 @@ private:
 // Copies the folder part of path, up to and including its last backslash,
 // into buffer (zero-filled first). False for a null or empty path, one longer
 // than 256 characters, or a folder that does not fit; a path without a
-// backslash leaves the buffer as it was.
-bool FolderOfPath(const char* path, char* buffer, std::size_t capacity);
+// backslash leaves the buffer as it was. Capacity counts characters.
+bool FolderOfPath(const wchar_t* path, wchar_t* buffer, std::size_t capacity);
 
 // The end of the workspace, for the start-up guard and the close handler:
 // destroys TheCompressor first (the library's file lies in the workspace and

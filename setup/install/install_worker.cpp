@@ -15,6 +15,7 @@
 #include "setup/framework/handles.h"
 #include "setup/framework/ini_file.h"
 #include "setup/framework/paint_wait.h"
+#include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/compress.h"
 #include "setup/install/phase_log.h"
@@ -30,27 +31,27 @@ int SecondPassPosition(std::size_t index, std::size_t count) {
     return static_cast<int>(share * 100 + kProgressAfterArchive);
 }
 
-std::string CopyFailureText(const std::string& code) {
-    return framework::ReplaceAllIgnoreCase(GetMessageText(Messages, MessageId::CopyFailed), "001", code);
+std::wstring CopyFailureText(const std::wstring& code) {
+    return framework::ReplaceAllIgnoreCase(GetMessageText(Messages, MessageId::CopyFailed), L"001", code);
 }
 
-std::string CopyFailureText(unsigned long systemError) { return CopyFailureText(std::to_string(systemError)); }
+std::wstring CopyFailureText(unsigned long systemError) { return CopyFailureText(framework::DecimalText(systemError)); }
 
 namespace {
 
-const char kShippedExeName[] = "NORIX.EXE";
-const char kShippedSignatureName[] = "NORIX.EXE.SHA";
+const wchar_t kShippedExeName[] = L"NORIX.EXE";
+const wchar_t kShippedSignatureName[] = L"NORIX.EXE.SHA";
 
 }  // namespace
 
-BrandRename RenameBrandFile(const std::string& folder, const std::string& name) {
+BrandRename RenameBrandFile(const std::wstring& folder, const std::wstring& name) {
     if (MainExeName == kShippedExeName) return BrandRename::NotBrandFile;
-    const std::string upperName = framework::UpperCase(name);
-    std::string target;
+    const std::wstring upperName = framework::UpperCase(name);
+    std::wstring target;
     if (upperName == kShippedExeName) {
         target = folder + MainExeName;
     } else if (upperName == kShippedSignatureName) {
-        target = folder + MainExeName + ".sha";
+        target = folder + MainExeName + L".sha";
     } else {
         return BrandRename::NotBrandFile;
     }
@@ -63,10 +64,22 @@ BrandRename RenameBrandFile(const std::string& folder, const std::string& name) 
 namespace {
 
 const std::size_t kDirExtensionLength = sizeof norix::formats::kDirArchiveExtension - 1;
-const char kProfileName[] = "default.inf";
+const wchar_t kProfileName[] = L"default.inf";
 
-bool IsEmptyFile(const std::string& path, bool& empty) {
-    framework::FileHandle member(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+// The archive name rules are written for the stored GBK names; every name
+// here came from one.
+bool IsDirArchivePath(const std::wstring& path) {
+    return framework::LowerCase(framework::ExtractFileExt(path)) ==
+           framework::FromUtf8(norix::formats::kDirArchiveExtension);
+}
+
+bool IsSafeDirArchiveName(const std::wstring& name) {
+    std::string stored;
+    return framework::EncodeGbk(name, stored) && norix::formats::IsSafeDirArchiveName(stored);
+}
+
+bool IsEmptyFile(const std::wstring& path, bool& empty) {
+    framework::FileHandle member(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!member) return false;
     empty = ::GetFileSize(member.Get(), nullptr) == 0;
@@ -75,10 +88,10 @@ bool IsEmptyFile(const std::string& path, bool& empty) {
 
 // The product's profiles name the executable that the product starts; after
 // a brand rename they must name the brand's one.
-void PointProfileAtBrand(const std::string& profilePath) {
+void PointProfileAtBrand(const std::wstring& profilePath) {
     try {
         framework::IniFile profile(profilePath);
-        profile.WriteString("brimset", "main", BrandName + ".exe");
+        profile.WriteString(norix::formats::kProfileSection, norix::formats::kProfileMainKey, BrandName + L".exe");
     } catch (...) {
         // A profile that cannot be written keeps its old value; the product
         // still runs, so the installation goes on.
@@ -86,8 +99,8 @@ void PointProfileAtBrand(const std::string& profilePath) {
 }
 
 // Handles one entry of an expanded folder; false ends the expansion with failure.
-bool HandleExpandedEntry(const std::string& folder, const std::string& name, ProgressView& view) {
-    const std::string path = folder + name;
+bool HandleExpandedEntry(const std::wstring& folder, const std::wstring& name, ProgressView& view) {
+    const std::wstring path = folder + name;
     if (!framework::FileExists(path)) return true;
     view.SetFileText(path);
 
@@ -98,7 +111,7 @@ bool HandleExpandedEntry(const std::string& folder, const std::string& name, Pro
     }
     // A renamed file keeps the extension of its old name here, ".EXE" or
     // ".SHA", so it is never taken for a directory archive.
-    if (norix::formats::IsDirArchiveName(path)) {
+    if (IsDirArchivePath(path)) {
         if (!ExpandDirArchive(path, view)) return false;
         framework::DeleteFileAt(path);
     }
@@ -107,16 +120,16 @@ bool HandleExpandedEntry(const std::string& folder, const std::string& name, Pro
 
 }  // namespace
 
-bool ExpandDirArchive(const std::string& memberPath, ProgressView& view) {
+bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view) {
     if (WorkerStopRequested() || memberPath.size() <= kDirExtensionLength) return false;
     // The folder is named after the member: a member called "...dir" would
     // expand into "..", outside the folder it was unpacked into.
-    const std::string memberName = memberPath.substr(memberPath.find_last_of('\\') + 1);
-    if (!norix::formats::IsSafeDirArchiveName(memberName)) {
+    const std::wstring memberName = memberPath.substr(memberPath.find_last_of(L'\\') + 1);
+    if (!IsSafeDirArchiveName(memberName)) {
         ::SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    const std::string folder = memberPath.substr(0, memberPath.size() - kDirExtensionLength) + "\\";
+    const std::wstring folder = memberPath.substr(0, memberPath.size() - kDirExtensionLength) + L"\\";
 
     if (!framework::DirectoryExists(folder) && !framework::CreateDir(folder)) return false;
     bool empty = false;
@@ -128,7 +141,7 @@ bool ExpandDirArchive(const std::string& memberPath, ProgressView& view) {
     }
 
     bool failed = false;
-    const WalkResult walk = WalkFolder(folder, [&](const std::string& name) {
+    const WalkResult walk = WalkFolder(folder, [&](const std::wstring& name) {
         if (WorkerStopRequested() || !HandleExpandedEntry(folder, name, view)) {
             failed = true;
             return false;
@@ -140,25 +153,25 @@ bool ExpandDirArchive(const std::string& memberPath, ProgressView& view) {
 
 namespace {
 
-const char kUpdaterName[] = "selfhood.exe";
-const char kUpdaterInProduct[] = "update\\selfhood.exe";
+const wchar_t kUpdaterName[] = L"selfhood.exe";
+const wchar_t kUpdaterInProduct[] = L"update\\selfhood.exe";
 
 }  // namespace
 
-std::string UpdaterPathIn(const std::string& windowsFolder) {
-    if (!windowsFolder.empty() && windowsFolder.back() == '\\') return windowsFolder + kUpdaterName;
-    return windowsFolder + "\\" + kUpdaterName;
+std::wstring UpdaterPathIn(const std::wstring& windowsFolder) {
+    if (!windowsFolder.empty() && windowsFolder.back() == L'\\') return windowsFolder + kUpdaterName;
+    return windowsFolder + L"\\" + kUpdaterName;
 }
 
-std::string PlaceUpdater() {
-    const std::string installed = InstallDir + kUpdaterInProduct;
-    char windowsFolder[MAX_PATH] = {};
-    const UINT length = ::GetWindowsDirectoryA(windowsFolder, sizeof windowsFolder);
+std::wstring PlaceUpdater() {
+    const std::wstring installed = InstallDir + kUpdaterInProduct;
+    wchar_t windowsFolder[MAX_PATH] = {};
+    const UINT length = ::GetWindowsDirectoryW(windowsFolder, MAX_PATH);
     // Without the Windows folder there is nowhere to copy to; "\selfhood.exe"
     // at the root of the current drive would be no better a home for it.
-    if (length == 0 || length >= sizeof windowsFolder) return installed;
-    const std::string copy = UpdaterPathIn(windowsFolder);
-    if (!::CopyFileA(installed.c_str(), copy.c_str(), FALSE)) return installed;
+    if (length == 0 || length >= MAX_PATH) return installed;
+    const std::wstring copy = UpdaterPathIn(windowsFolder);
+    if (!::CopyFileW(installed.c_str(), copy.c_str(), FALSE)) return installed;
     return copy;
 }
 
@@ -171,10 +184,10 @@ class StoppableView : public ProgressView {
 public:
     explicit StoppableView(ProgressView& window) : window_(window) {}
 
-    void SetStepText(const std::string& text) override {
+    void SetStepText(const std::wstring& text) override {
         RunUnlessStopped([&] { window_.SetStepText(text); });
     }
-    void SetFileText(const std::string& text) override {
+    void SetFileText(const std::wstring& text) override {
         RunUnlessStopped([&] { window_.SetFileText(text); });
     }
     void SetProgressMax(int maximum) override {
@@ -195,7 +208,7 @@ private:
 };
 
 using norix::formats::kProductArchiveFileName;
-const char kRenameFailedCode[] = "-1";
+const wchar_t kRenameFailedCode[] = L"-1";
 
 // The worker's thread; InstallThread is a copy of its handle.
 framework::KernelHandle WorkerThread;
@@ -204,14 +217,15 @@ ProgressView* WorkerWindow = nullptr;
 enum class StepResult { Done, Failed, Stopped };
 
 // The failure that ends the worker, unless the close handler has taken over.
-StepResult Fail(const std::string& text) {
+StepResult Fail(const std::wstring& text) {
     return RunUnlessStopped([&] { FailureText = text; }) ? StepResult::Failed : StepResult::Stopped;
 }
 
 StepResult ExtractProductArchive(ProgressView& view) {
     if (WorkerStopRequested()) return StepResult::Stopped;
     const bool extracted = TheCompressor != nullptr &&
-                           TheCompressor->ExtractArchive(WorkspaceDir + kProductArchiveFileName, InstallDir,
+                           TheCompressor->ExtractArchive(WorkspaceDir + framework::FromUtf8(kProductArchiveFileName),
+                                                         InstallDir,
                                                          WorkerStop::Honoured);
     if (WorkerStopRequested()) return StepResult::Stopped;
     if (!extracted) return Fail(GetMessageText(Messages, MessageId::DecompressFailed));
@@ -222,15 +236,15 @@ StepResult ExtractProductArchive(ProgressView& view) {
 
 // Lists the files at the top of InstallDir, giving the brand's files its name
 // on the way. A renamed file is listed under its old path.
-StepResult ListInstalledFiles(ProgressView& view, std::vector<std::string>& installedFiles) {
+StepResult ListInstalledFiles(ProgressView& view, std::vector<std::wstring>& installedFiles) {
     bool renameFailed = false;
     bool stopped = false;
-    const WalkResult walk = WalkFolder(InstallDir, [&](const std::string& name) {
+    const WalkResult walk = WalkFolder(InstallDir, [&](const std::wstring& name) {
         if (WorkerStopRequested()) {
             stopped = true;
             return false;
         }
-        const std::string path = InstallDir + name;
+        const std::wstring path = InstallDir + name;
         if (!framework::FileExists(path)) return true;
         view.SetFileText(path);
         if (RenameBrandFile(InstallDir, name) == BrandRename::Failed) {
@@ -249,12 +263,12 @@ StepResult ListInstalledFiles(ProgressView& view, std::vector<std::string>& inst
     return StepResult::Done;
 }
 
-StepResult ExpandDirArchives(ProgressView& view, const std::vector<std::string>& installedFiles) {
+StepResult ExpandDirArchives(ProgressView& view, const std::vector<std::wstring>& installedFiles) {
     const std::size_t count = installedFiles.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (WorkerStopRequested()) return StepResult::Stopped;
-        const std::string& path = installedFiles[i];
-        if (norix::formats::IsDirArchiveName(path)) {
+        const std::wstring& path = installedFiles[i];
+        if (IsDirArchivePath(path)) {
             if (!ExpandDirArchive(path, view)) {
                 const DWORD error = ::GetLastError();
                 if (WorkerStopRequested()) return StepResult::Stopped;
@@ -269,7 +283,7 @@ StepResult ExpandDirArchives(ProgressView& view, const std::vector<std::string>&
 
 StepResult PlaceUpdaterAndSucceed() {
     if (WorkerStopRequested()) return StepResult::Stopped;
-    const std::string updaterPath = PlaceUpdater();
+    const std::wstring updaterPath = PlaceUpdater();
     const bool recorded = RunUnlessStopped([&] {
         UpdaterPath = updaterPath;
         InstallSucceeded = true;
@@ -278,7 +292,7 @@ StepResult PlaceUpdaterAndSucceed() {
 }
 
 StepResult RunSteps(ProgressView& view) {
-    std::vector<std::string> installedFiles;
+    std::vector<std::wstring> installedFiles;
     StepResult result = ExtractProductArchive(view);
     if (result == StepResult::Done) result = ListInstalledFiles(view, installedFiles);
     if (result == StepResult::Done) result = ExpandDirArchives(view, installedFiles);

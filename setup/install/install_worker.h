@@ -23,8 +23,8 @@ class ProgressView {
 public:
     virtual ~ProgressView() = default;
 
-    virtual void SetStepText(const std::string& text) = 0;  // Label1: what is being done
-    virtual void SetFileText(const std::string& text) = 0;  // Label2: the file at hand
+    virtual void SetStepText(const std::wstring& text) = 0;  // Label1: what is being done
+    virtual void SetFileText(const std::wstring& text) = 0;  // Label2: the file at hand
     virtual void SetProgressMax(int maximum) = 0;           // ProgressBar1
     virtual void SetProgressPosition(int position) = 0;     // ProgressBar1
     virtual void SetLeftEdge(int left) = 0;                 // the window's left edge
@@ -59,10 +59,10 @@ int SecondPassPosition(std::size_t index, std::size_t count);
 
 // The worker's failure text: MessageId::CopyFailed with every "001" (letter
 // case ignored) replaced by `code`.
-std::string CopyFailureText(const std::string& code);
+std::wstring CopyFailureText(const std::wstring& code);
 
 // The same with the decimal value of a system error code.
-std::string CopyFailureText(unsigned long systemError);
+std::wstring CopyFailureText(unsigned long systemError);
 
 // The brand's names for the product's main executable and its signature file.
 enum class BrandRename {
@@ -74,7 +74,7 @@ enum class BrandRename {
 // The file `name` in `folder` (ending in a backslash) becomes MainExeName, or
 // MainExeName + ".sha" for the signature file; an older file of that name is
 // deleted first. Names are matched with their ASCII letters upper-cased.
-BrandRename RenameBrandFile(const std::string& folder, const std::string& name);
+BrandRename RenameBrandFile(const std::wstring& folder, const std::wstring& name);
 
 // Directory archives are member files named after a folder with the extension
 // ".dir", each an archive of that folder's files, nested to any depth.
@@ -87,17 +87,17 @@ BrandRename RenameBrandFile(const std::string& folder, const std::string& name);
 // was done; false on the first failure (GetLastError tells the system's view)
 // and when the worker was asked to stop. The member itself is left for the
 // caller. Shows each file handled as the view's file text.
-bool ExpandDirArchive(const std::string& memberPath, ProgressView& view);
+bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view);
 
 // The product's updater is the copy in the Windows folder that the product's
 // document type opens with.
 //
 // windowsFolder + "selfhood.exe", with one backslash between them.
-std::string UpdaterPathIn(const std::string& windowsFolder);
+std::wstring UpdaterPathIn(const std::wstring& windowsFolder);
 
 // Copies InstallDir + "update\selfhood.exe" into the Windows folder, replacing
 // an older copy, and returns the updater's path: the copy, or the file inside
 // InstallDir when the copy fails (which is no failure of the installation).
-std::string PlaceUpdater();
+std::wstring PlaceUpdater();
 
 }  // namespace norix::setup

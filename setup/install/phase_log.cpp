@@ -13,7 +13,7 @@ namespace {
 
 // Touched by the install worker only, between its start and its end.
 bool Enabled = false;
-char LogPath[MAX_PATH] = {};
+wchar_t LogPath[MAX_PATH] = {};
 long long Totals[static_cast<int>(InstallPhase::Count)] = {};
 long long WorkerStart = 0;
 
@@ -42,8 +42,8 @@ PhaseClock::~PhaseClock() {
 }
 
 void StartPhaseLog() {
-    const DWORD length = ::GetEnvironmentVariableA("NORIX_PHASE_LOG", LogPath, sizeof LogPath);
-    Enabled = length > 0 && length < sizeof LogPath;
+    const DWORD length = ::GetEnvironmentVariableW(L"NORIX_PHASE_LOG", LogPath, MAX_PATH);
+    Enabled = length > 0 && length < MAX_PATH;
     for (long long& total : Totals) total = 0;
     WorkerStart = Enabled ? Now() : 0;
 }
@@ -54,7 +54,7 @@ void WritePhaseLog() {
     const std::string line = "decode " + Seconds(Totals[static_cast<int>(InstallPhase::Decode)]) + " records " +
                              Seconds(Totals[static_cast<int>(InstallPhase::Records)]) + " worker " + Seconds(worker) +
                              "\r\n";
-    framework::FileHandle file(::CreateFileA(LogPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    framework::FileHandle file(::CreateFileW(LogPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (file) ::WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);

@@ -17,6 +17,6 @@ enum class WalkResult {
 // which is passed over unseen (in any folder but a drive's root it is the
 // folder's own "." entry). `visit` returns false to end the walk. The
 // enumeration is closed on every way out.
-WalkResult WalkFolder(const std::string& folder, const std::function<bool(const std::string& name)>& visit);
+WalkResult WalkFolder(const std::wstring& folder, const std::function<bool(const std::wstring& name)>& visit);
 
 }  // namespace norix::setup

@@ -4,35 +4,36 @@
 #include <shlobj.h>
 
 #include "setup/framework/registry.h"
+#include "setup/framework/text_utils.h"
 
 namespace norix::setup {
 
 namespace {
 
-const char kOpenCommandKey[] = "\\shell\\open\\command";
-const char kDefaultIconKey[] = "\\DefaultIcon";
+const wchar_t kOpenCommandKey[] = L"\\shell\\open\\command";
+const wchar_t kDefaultIconKey[] = L"\\DefaultIcon";
 
 void NotifyAssociationsChanged() {
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_DWORD, nullptr, nullptr);
 }
 
-bool CreateWithDefault(framework::TRegistry& registry, const std::string& key,
-                       const std::string& value) {
+bool CreateWithDefault(framework::TRegistry& registry, const std::wstring& key,
+                       const std::wstring& value) {
     if (!registry.OpenKey(key, true)) return false;
-    const bool written = registry.WriteString("", value);
+    const bool written = registry.WriteString(L"", value);
     registry.CloseKey();
     return written;
 }
 
-bool WriteLayout(const std::string& extension, const std::string& progId,
-                 const std::string& programPath, int iconIndex) {
+bool WriteLayout(const std::wstring& extension, const std::wstring& progId,
+                 const std::wstring& programPath, int iconIndex) {
     framework::TRegistry registry(HKEY_CLASSES_ROOT);
     if (!CreateWithDefault(registry, extension, progId)) return false;
     if (!CreateWithDefault(registry, progId + kOpenCommandKey, OpenCommandFor(programPath))) {
         return false;
     }
     if (!CreateWithDefault(registry, progId + kDefaultIconKey,
-                           programPath + "," + std::to_string(iconIndex))) {
+                           programPath + L"," + framework::DecimalText(iconIndex))) {
         return false;
     }
     NotifyAssociationsChanged();
@@ -40,14 +41,14 @@ bool WriteLayout(const std::string& extension, const std::string& progId,
 }
 
 // A key must exist to be deleted; the caller stops at the first one missing.
-bool ExistsThenDelete(framework::TRegistry& registry, const std::string& key, bool& deleted) {
+bool ExistsThenDelete(framework::TRegistry& registry, const std::wstring& key, bool& deleted) {
     if (!registry.OpenKey(key, false)) return false;
     registry.CloseKey();
     deleted = registry.DeleteKey(key);
     return true;
 }
 
-bool RemoveLayout(const std::string& extension, const std::string& progId) {
+bool RemoveLayout(const std::wstring& extension, const std::wstring& progId) {
     framework::TRegistry registry(HKEY_CLASSES_ROOT);
     bool deleted = false;
     // Only the outcome of the last deletion is reported.
@@ -60,15 +61,15 @@ bool RemoveLayout(const std::string& extension, const std::string& progId) {
 
 }  // namespace
 
-std::string OpenCommandFor(const std::string& programPath) {
-    return "\"" + programPath + "\" \"%1\"";
+std::wstring OpenCommandFor(const std::wstring& programPath) {
+    return L"\"" + programPath + L"\" \"%1\"";
 }
 
-bool RegisterFileType(std::string extension, std::string programPath, bool reg, int iconIndex) {
+bool RegisterFileType(std::wstring extension, std::wstring programPath, bool reg, int iconIndex) {
     // An empty extension has no dot to drop, and as a key name it would stand
     // for HKEY_CLASSES_ROOT itself.
     if (extension.empty()) return false;
-    const std::string progId = extension.substr(1) + "file";
+    const std::wstring progId = extension.substr(1) + L"file";
     return reg ? WriteLayout(extension, progId, programPath, iconIndex)
                : RemoveLayout(extension, progId);
 }

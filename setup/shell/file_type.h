@@ -11,10 +11,10 @@ namespace norix::setup {
 // true when all three were written. Removal mode deletes those three keys and
 // returns the outcome of the last deletion; it gives false as soon as one of
 // them is missing.
-bool RegisterFileType(std::string extension, std::string programPath, bool reg, int iconIndex);
+bool RegisterFileType(std::wstring extension, std::wstring programPath, bool reg, int iconIndex);
 
 // The open command stored for programPath: both the program and the
 // document are quoted, so blanks in either path stay inside one argument.
-std::string OpenCommandFor(const std::string& programPath);
+std::wstring OpenCommandFor(const std::wstring& programPath);
 
 }  // namespace norix::setup

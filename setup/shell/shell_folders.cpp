@@ -8,13 +8,13 @@
 
 namespace norix::setup {
 
-std::string SpecialFolderPath(int csidl) {
+std::wstring SpecialFolderPath(int csidl) {
     framework::ItemIdList folder;
     const HRESULT found =
         ::SHGetSpecialFolderLocation(framework::App().OwnerWindow(), csidl, folder.Put());
     if (FAILED(found) || !folder) return {};
-    char path[MAX_PATH] = {};
-    if (!::SHGetPathFromIDListA(folder.Get(), path)) return {};
+    wchar_t path[MAX_PATH] = {};
+    if (!::SHGetPathFromIDListW(folder.Get(), path)) return {};
     return path;
 }
 

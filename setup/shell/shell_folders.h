@@ -7,14 +7,14 @@ namespace norix::setup {
 
 // The file-system path of a CSIDL_* folder, without a trailing backslash;
 // empty when the shell cannot resolve it.
-std::string SpecialFolderPath(int csidl);
+std::wstring SpecialFolderPath(int csidl);
 
 struct ShellFolders {
-    std::string userStartup;
-    std::string commonStartup;
-    std::string userDesktop;
-    std::string commonDesktop;
-    std::string userPrograms;
+    std::wstring userStartup;
+    std::wstring commonStartup;
+    std::wstring userDesktop;
+    std::wstring commonDesktop;
+    std::wstring userPrograms;
 };
 
 ShellFolders ResolveShellFolders();

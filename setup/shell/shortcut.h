@@ -12,8 +12,8 @@ namespace norix::setup {
 // (a locked file, a missing folder) does not pass for a broken shell.
 // Initialises the component library for the length of the call, so it may
 // be called any number of times in a row.
-bool CreateShortcut(const std::string& target, const std::string& arguments,
-                    const std::string& workingDir, const std::string& linkPath,
-                    const std::string& description, bool* saved = nullptr);
+bool CreateShortcut(const std::wstring& target, const std::wstring& arguments,
+                    const std::wstring& workingDir, const std::wstring& linkPath,
+                    const std::wstring& description, bool* saved = nullptr);
 
 }  // namespace norix::setup

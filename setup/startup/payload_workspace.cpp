@@ -14,6 +14,7 @@
 #include "setup/framework/file_utils.h"
 #include "setup/framework/folder_security.h"
 #include "setup/framework/seams.h"
+#include "setup/framework/text_encoding.h"
 #include "setup/install/compress.h"
 
 namespace norix::setup {
@@ -67,7 +68,7 @@ bool WriteAll(HANDLE file, const unsigned char* data, DWORD size) {
 // private folder left over from an earlier run. Anything else at its path (a
 // file, a link or junction, a folder that another user owns or may write to)
 // is not used; an empty plain folder among those is replaced.
-bool ClaimWorkspace(const std::string& folder) {
+bool ClaimWorkspace(const std::wstring& folder) {
     if (framework::CreatePrivateFolder(folder)) return true;
     {
         framework::FolderEntry existing(folder, framework::FolderEntry::Access::LookAndRemove);
@@ -80,7 +81,7 @@ bool ClaimWorkspace(const std::string& folder) {
 
 }  // namespace
 
-void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std::string& name) {
+void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std::wstring& name) {
     using namespace norix::formats;
     if (index < 0 || index >= kPayloadMemberCount || !setupFile) FailCopy(setupFile);
     HANDLE source = setupFile.Get();
@@ -97,8 +98,8 @@ void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std
     PayloadMemberLengths[index] = member.length;
     if (!SeekTo(source, member.offset)) FailCopy(setupFile);
 
-    std::string target = WorkspaceDir + name;
-    framework::FileHandle output(::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    std::wstring target = WorkspaceDir + name;
+    framework::FileHandle output(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!output) FailCopy(setupFile);
 
@@ -117,7 +118,7 @@ void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std
 
 bool PrepareWorkspace() { return PrepareWorkspaceFrom(framework::ModuleFileName()); }
 
-bool PrepareWorkspaceFrom(const std::string& setupPath) {
+bool PrepareWorkspaceFrom(const std::wstring& setupPath) {
     using namespace norix::formats;
     if (!ClaimWorkspace(WorkspaceDir)) {
         // Nothing is copied into a folder that is not the setup's own.
@@ -125,7 +126,7 @@ bool PrepareWorkspaceFrom(const std::string& setupPath) {
         return false;
     }
     try {
-        framework::FileHandle setupFile(::CreateFileA(setupPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+        framework::FileHandle setupFile(::CreateFileW(setupPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!setupFile) {
             ShowStartupMessage(StartupMessage::Open);
@@ -141,19 +142,21 @@ bool PrepareWorkspaceFrom(const std::string& setupPath) {
             return false;
         }
         for (int index = 0; index < kPayloadMemberCount; ++index) {
-            ExtractPayloadMember(setupFile, index, PayloadMemberFileName(index));
+            ExtractPayloadMember(setupFile, index, framework::FromUtf8(PayloadMemberFileName(index)));
         }
         setupFile.Reset();
 
         for (const char* name : {kProductArchiveFileName, kLibraryFileName, kLanguageArchiveFileName, kProfileFileName}) {
-            if (!framework::FileExists(WorkspaceDir + name)) {
+            if (!framework::FileExists(WorkspaceDir + framework::FromUtf8(name))) {
                 ShowStartupMessage(StartupMessage::Copy);
                 return false;
             }
         }
 
-        TheCompressor = std::make_unique<CCompress>(WorkspaceDir + kLibraryFileName);
-        if (TheCompressor->ExtractArchive(WorkspaceDir + kLanguageArchiveFileName, WorkspaceDir)) return true;
+        TheCompressor = std::make_unique<CCompress>(WorkspaceDir + framework::FromUtf8(kLibraryFileName));
+        if (TheCompressor->ExtractArchive(WorkspaceDir + framework::FromUtf8(kLanguageArchiveFileName), WorkspaceDir)) {
+            return true;
+        }
         // Unloaded now, so that the workspace can be emptied.
         TheCompressor.reset();
         ShowStartupMessage(StartupMessage::Copy);
@@ -171,7 +174,7 @@ bool IsChineseLocale(unsigned long localeId) {
 void ShowStartupMessage(StartupMessage message) {
     using namespace builtin_texts;
     bool chinese = IsChineseLocale(framework::SystemDefaultLocale());
-    const char* text = nullptr;
+    const char* text = nullptr;  // GBK
     switch (message) {
     case StartupMessage::Folder: text = chinese ? kFolderMessageChinese : kFolderMessageEnglish; break;
     case StartupMessage::Open: text = chinese ? kOpenMessageChinese : kOpenMessageEnglish; break;
@@ -179,7 +182,7 @@ void ShowStartupMessage(StartupMessage message) {
     case StartupMessage::Copy: text = chinese ? kCopyMessageChinese : kCopyMessageEnglish; break;
     }
     const char* caption = chinese ? kErrorCaptionChinese : kErrorCaptionEnglish;
-    framework::ShowMessageBox(nullptr, text, caption, MB_OK);
+    framework::ShowMessageBox(nullptr, framework::FromGbk(text).c_str(), framework::FromGbk(caption).c_str(), MB_OK);
 }
 
 }  // namespace norix::setup

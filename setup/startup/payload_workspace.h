@@ -11,7 +11,7 @@ namespace norix::setup {
 // Copies member `index` (0 to 3) of the open setup file into WorkspaceDir +
 // `name`, recording its length in PayloadMemberLengths, in chunks of at most kCopyPieceSize bytes. On failure closes the setup
 // file (and the member file) and raises framework::Exception("error").
-void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std::string& name);
+void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std::wstring& name);
 
 // For the running setup: its own executable is the setup file.
 bool PrepareWorkspace();
@@ -19,7 +19,7 @@ bool PrepareWorkspace();
 // The same for the setup file at `setupPath`. True when the workspace holds the
 // four members and the unpacked language files and TheCompressor exists;
 // false after the user has been told why.
-bool PrepareWorkspaceFrom(const std::string& setupPath);
+bool PrepareWorkspaceFrom(const std::wstring& setupPath);
 
 // The messages of PrepareWorkspace, shown before any language file exists:
 // built in, Chinese for the four Chinese locales and English otherwise.

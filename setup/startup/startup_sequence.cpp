@@ -11,6 +11,7 @@
 #include "setup/framework/form.h"
 #include "setup/framework/ini_file.h"
 #include "setup/framework/seams.h"
+#include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/compress.h"
 #include "setup/install/install_worker.h"
@@ -21,7 +22,7 @@
 
 namespace norix::setup {
 
-const char kWorkspaceFolder[] = "C:\\~PhoneSetupTemp\\";
+const wchar_t kWorkspaceFolder[] = L"C:\\~PhoneSetupTemp\\";
 
 int RunSetup() {
     TDelTmpFile guard;
@@ -31,8 +32,8 @@ int RunSetup() {
     // Before the dialog: its caption and its running-product test need the brand.
     ReadSetupProfile();
     if (BrandName.empty()) {
-        std::string caption = GetMessageText(Messages, MessageId::ErrorCaption);
-        std::string text = GetMessageText(Messages, MessageId::BrandMissing);
+        std::wstring caption = GetMessageText(Messages, MessageId::ErrorCaption);
+        std::wstring text = GetMessageText(Messages, MessageId::BrandMissing);
         framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);
         return 0;
     }
@@ -55,13 +56,13 @@ TDelTmpFile::~TDelTmpFile() { ReleaseWorkspace(); }
 void ReadSetupProfile() {
     BrandName.clear();
     MainExeName.clear();
-    std::string path = WorkspaceDir + norix::formats::kProfileFileName;
+    std::wstring path = WorkspaceDir + framework::FromUtf8(norix::formats::kProfileFileName);
     if (!framework::FileExists(path)) return;
     try {
-        std::string main;
+        std::wstring main;
         {
             framework::IniFile profile(path);
-            main = profile.ReadString(norix::formats::kProfileSection, norix::formats::kProfileMainKey, "");
+            main = profile.ReadString(norix::formats::kProfileSection, norix::formats::kProfileMainKey, L"");
         }
         MainExeName = framework::UpperCase(main);
         BrandName = norix::formats::BrandNameOfMainProgram(main);
@@ -70,13 +71,13 @@ void ReadSetupProfile() {
     }
 }
 
-std::string ChooseInstallDir() {
+std::wstring ChooseInstallDir() {
     // Before the application object exists: no owner, and gone before the
     // progress window is created.
     TfrmSetPath dialog;
     const int result = dialog.ShowModal();
-    const std::string text = dialog.edtPath->Text();
-    return result == framework::mrOk ? text : "";
+    const std::wstring text = dialog.edtPath->Text();
+    return result == framework::mrOk ? text : L"";
 }
 
 void RunInstallation() {

@@ -8,7 +8,7 @@
 namespace norix::setup {
 
 // The fixed workspace folder.
-extern const char kWorkspaceFolder[];
+extern const wchar_t kWorkspaceFolder[];
 
 // The whole start-up sequence; always 0, the process's exit code.
 int RunSetup();
@@ -32,7 +32,7 @@ void ReadSetupProfile();
 
 // Shows the install path dialog modally; the chosen folder, or "" when the
 // user did not confirm.
-std::string ChooseInstallDir();
+std::wstring ChooseInstallDir();
 
 // Initialises the application, creates the progress window (the main form)
 // and the hidden completion dialog, and runs the message loop until the

@@ -6,8 +6,8 @@
 
 namespace norix::setup {
 
-std::string BrandedMessage(MessageId id) {
-    return framework::ReplaceAllIgnoreCase(GetMessageText(Messages, id), "NORIX", BrandName);
+std::wstring BrandedMessage(MessageId id) {
+    return framework::ReplaceAllIgnoreCase(GetMessageText(Messages, id), L"NORIX", BrandName);
 }
 
 }  // namespace norix::setup

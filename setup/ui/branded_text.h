@@ -10,6 +10,6 @@ namespace norix::setup {
 
 // Message `id` of the Messages table with every "NORIX" (any letter case)
 // replaced by BrandName.
-std::string BrandedMessage(MessageId id);
+std::wstring BrandedMessage(MessageId id);
 
 }  // namespace norix::setup

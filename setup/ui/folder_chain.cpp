@@ -5,17 +5,17 @@
 
 namespace norix::setup {
 
-std::string NormaliseInstallPath(const std::string& typed) {
-    std::string path = framework::Trim(typed);
-    if (!path.empty() && path.back() != '\\') path += '\\';
+std::wstring NormaliseInstallPath(const std::wstring& typed) {
+    std::wstring path = framework::Trim(typed);
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
     return path;
 }
 
-bool CreateFolderChain(const std::string& path) {
-    std::string prefix;
-    for (char c : path) {
-        if (c == '\\' && prefix.find('\\') != std::string::npos) {
-            if (prefix.back() == '\\') continue;
+bool CreateFolderChain(const std::wstring& path) {
+    std::wstring prefix;
+    for (wchar_t c : path) {
+        if (c == L'\\' && prefix.find(L'\\') != std::wstring::npos) {
+            if (prefix.back() == L'\\') continue;
             if (!framework::DirectoryExists(prefix) && !framework::CreateDir(prefix)) return false;
         }
         prefix += c;

@@ -8,13 +8,13 @@ namespace norix::setup {
 // The typed text without leading and trailing blanks and control characters,
 // with a backslash appended when it does not end in one; empty when nothing
 // but blanks was typed.
-std::string NormaliseInstallPath(const std::string& typed);
+std::wstring NormaliseInstallPath(const std::wstring& typed);
 
 // Creates the missing folders of `path` (ending in a backslash) from the
 // outermost inwards. The first component (the drive) is never created, and a
 // doubled separator creates no empty level. Stops at the first level that
 // cannot be created; the levels made before it remain. True when `path`
 // names an existing folder afterwards.
-bool CreateFolderChain(const std::string& path);
+bool CreateFolderChain(const std::wstring& path);
 
 }  // namespace norix::setup

@@ -8,7 +8,7 @@ namespace norix::setup {
 
 // The mutex the product's updater holds while it runs: BrandName +
 // "Update20070927CreatedByKestov".
-std::string UpdaterMutexName();
+std::wstring UpdaterMutexName();
 
 // True when a process other than the setup itself whose executable name
 // equals MainExeName (ASCII letters compared without case) is running. A

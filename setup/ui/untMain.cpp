@@ -16,8 +16,8 @@ namespace {
 
 framework::FormDesign MainDesign() {
     framework::FormDesign design;
-    design.windowClass = "TfrmMain";
-    design.name = "frmMain";
+    design.windowClass = L"TfrmMain";
+    design.name = L"frmMain";
     design.clientWidth = 442;
     design.clientHeight = 228;
     design.border = framework::BorderStyle::ToolWindow;
@@ -32,10 +32,10 @@ TfrmMain::TfrmMain(WorkerStarter startWorker) : Form(MainDesign()), startWorker_
     // Each progress window's close handler runs its sequence once.
     TheCompletionStage = CompletionStage::Waiting;
     const framework::FontSpec* chinese = &ui::ChineseDialogFont();
-    Label1 = &Add<framework::Label>(*this, framework::ControlDesign{"Label1", {8, 40, 145, 13}, chinese});
-    Label2 = &Add<framework::Label>(*this, framework::ControlDesign{"Label2", {168, 40, 257, 13}, chinese});
+    Label1 = &Add<framework::Label>(*this, framework::ControlDesign{L"Label1", {8, 40, 145, 13}, chinese});
+    Label2 = &Add<framework::Label>(*this, framework::ControlDesign{L"Label2", {168, 40, 257, 13}, chinese});
     ProgressBar1 = &Add<framework::ProgressBar>(
-        *this, framework::ControlDesign{"ProgressBar1", {8, 104, 425, 17}}, 0, 100);
+        *this, framework::ControlDesign{L"ProgressBar1", {8, 104, 425, 17}}, 0, 100);
     OnClose = [this](framework::Form& sender, framework::CloseAction& action) { FormClose(sender, action); };
     OnPaint = [this](framework::Form& sender) { FormPaint(sender); };
 }
@@ -51,11 +51,11 @@ void TfrmMain::FormPaint(framework::Form&) {
     if (startWorker_) startWorker_(*this);
 }
 
-void TfrmMain::SetStepText(const std::string& text) {
+void TfrmMain::SetStepText(const std::wstring& text) {
     Post([this, text] { Label1->SetText(text); });
 }
 
-void TfrmMain::SetFileText(const std::string& text) {
+void TfrmMain::SetFileText(const std::wstring& text) {
     // A name per file: only the latest is worth a repaint.
     PostLatest(Label2, [this, text] { Label2->SetText(text); });
 }
@@ -72,6 +72,6 @@ void TfrmMain::SetLeftEdge(int left) {
     Post([this, left] { SetLeft(left); });
 }
 
-void TfrmMain::RequestClose() { ::PostMessageA(Handle(), WM_CLOSE, 0, 0); }
+void TfrmMain::RequestClose() { ::PostMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 }  // namespace norix::setup

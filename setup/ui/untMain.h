@@ -31,8 +31,8 @@ public:
     // window there: each update is handed to this window's thread with Post,
     // which applies them in the order made, and the close request is posted
     // behind them, so every update has been applied when it arrives.
-    void SetStepText(const std::string& text) override;
-    void SetFileText(const std::string& text) override;
+    void SetStepText(const std::wstring& text) override;
+    void SetFileText(const std::wstring& text) override;
     void SetProgressMax(int maximum) override;
     void SetProgressPosition(int position) override;
     void SetLeftEdge(int left) override;

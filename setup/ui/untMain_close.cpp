@@ -21,19 +21,19 @@ namespace norix::setup {
 
 namespace {
 
-const char kFirstRunProgram[] = "bin\\First.exe";
-const char kDocumentExtension[] = ".NXK";
+const wchar_t kFirstRunProgram[] = L"bin\\First.exe";
+const wchar_t kDocumentExtension[] = L".NXK";
 const DWORD kAfterFirstRunPause = 1000;
 const DWORD kShortcutPollInterval = 100;
 const DWORD kShortcutWaitLimit = 10000;
 
 // What the sequence still shows once the language file has gone with the workspace.
 struct KeptTexts {
-    std::string errorCaption;
-    std::string dialogCaption;
-    std::string dialogText;
-    std::string checkBoxText;
-    std::string buttonText;
+    std::wstring errorCaption;
+    std::wstring dialogCaption;
+    std::wstring dialogText;
+    std::wstring checkBoxText;
+    std::wstring buttonText;
 };
 
 KeptTexts FetchTexts() {
@@ -46,8 +46,8 @@ KeptTexts FetchTexts() {
     return texts;
 }
 
-void Open(const std::string& program) {
-    ::ShellExecuteA(nullptr, "open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+void Open(const std::wstring& program) {
+    ::ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 // The shell writes the brand's links some time after the product's first
@@ -97,8 +97,8 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
 
     if (InstallRunning) {
         TheCompletionStage = CompletionStage::Asking;
-        const std::string question = GetMessageText(Messages, MessageId::StopQuestion);
-        const std::string caption = GetMessageText(Messages, MessageId::QuestionCaption);
+        const std::wstring question = GetMessageText(Messages, MessageId::StopQuestion);
+        const std::wstring caption = GetMessageText(Messages, MessageId::QuestionCaption);
         const bool stop = framework::ShowMessageBox(nullptr, question.c_str(), caption.c_str(), MB_YESNO) == IDYES;
         if (!stop && InstallRunning) {
             TheCompletionStage = CompletionStage::Waiting;

@@ -7,6 +7,7 @@
 #include "setup/framework/file_utils.h"
 #include "setup/framework/seams.h"
 #include "setup/framework/select_directory.h"
+#include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
 #include "setup/ui/branded_text.h"
 #include "setup/ui/design_fonts.h"
@@ -19,8 +20,8 @@ namespace {
 
 framework::FormDesign SetPathDesign() {
     framework::FormDesign design;
-    design.windowClass = "TfrmSetPath";
-    design.name = "frmSetPath";
+    design.windowClass = L"TfrmSetPath";
+    design.name = L"frmSetPath";
     design.clientWidth = 386;
     design.clientHeight = 210;
     design.border = framework::BorderStyle::Dialog;
@@ -28,7 +29,7 @@ framework::FormDesign SetPathDesign() {
     return design;
 }
 
-void ShowReport(const std::string& text, const std::string& caption) {
+void ShowReport(const std::wstring& text, const std::wstring& caption) {
     framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);
 }
 
@@ -37,20 +38,20 @@ void ShowReport(const std::string& text, const std::string& caption) {
 TfrmSetPath::TfrmSetPath() : Form(SetPathDesign()) {
     const framework::FontSpec* font = &ui::ChineseDialogFont();
     Panel1 = &Add<framework::Panel>(
-        *this, framework::PanelDesign{{"Panel1", {0, 0, 386, 210}, font, framework::Align::Client},
+        *this, framework::PanelDesign{{L"Panel1", {0, 0, 386, 210}, font, framework::Align::Client},
                                       framework::Bevel::Lowered, framework::Bevel::Raised});
-    Label1 = &Add<framework::Label>(*Panel1, framework::ControlDesign{"Label1", {16, 40, 185, 13}, font});
+    Label1 = &Add<framework::Label>(*Panel1, framework::ControlDesign{L"Label1", {16, 40, 185, 13}, font});
     // Created in the tab order of the design: the browse button, the buttons
     // panel, then the edit box.
-    BitBtn3 = &Add<framework::BitBtn>(*Panel1, framework::ControlDesign{"BitBtn3", {345, 80, 26, 22}, font}, "...");
+    BitBtn3 = &Add<framework::BitBtn>(*Panel1, framework::ControlDesign{L"BitBtn3", {345, 80, 26, 22}, font}, L"...");
     Panel2 = &Add<framework::Panel>(
-        *Panel1, framework::PanelDesign{{"Panel2", {2, 167, 382, 41}, font, framework::Align::Bottom},
+        *Panel1, framework::PanelDesign{{L"Panel2", {2, 167, 382, 41}, font, framework::Align::Bottom},
                                         framework::Bevel::Raised, framework::Bevel::Lowered});
-    BitBtn1 = &Add<framework::BitBtn>(*Panel2, framework::ControlDesign{"BitBtn1", {78, 9, 75, 25}, font});
-    BitBtn2 = &Add<framework::BitBtn>(*Panel2, framework::ControlDesign{"BitBtn2", {230, 9, 75, 25}, font}, "",
+    BitBtn1 = &Add<framework::BitBtn>(*Panel2, framework::ControlDesign{L"BitBtn1", {78, 9, 75, 25}, font});
+    BitBtn2 = &Add<framework::BitBtn>(*Panel2, framework::ControlDesign{L"BitBtn2", {230, 9, 75, 25}, font}, L"",
                                       framework::mrCancel);
-    edtPath = &Add<framework::Edit>(*Panel1, framework::ControlDesign{"edtPath", {16, 80, 321, 20}, font},
-                                    builtin_texts::kInitialInstallFolder);
+    edtPath = &Add<framework::Edit>(*Panel1, framework::ControlDesign{L"edtPath", {16, 80, 321, 20}, font},
+                                    framework::FromGbk(builtin_texts::kInitialInstallFolder));
 
     BitBtn1->OnClick = [this](framework::BitBtn& sender) { BitBtn1Click(sender); };
     BitBtn3->OnClick = [this](framework::BitBtn& sender) { BitBtn3Click(sender); };
@@ -62,15 +63,15 @@ TfrmSetPath::TfrmSetPath() : Form(SetPathDesign()) {
 }
 
 void TfrmSetPath::BitBtn1Click(framework::BitBtn&) {
-    const std::string path = NormaliseInstallPath(edtPath->Text());
+    const std::wstring path = NormaliseInstallPath(edtPath->Text());
     // The normalised text stays in the box whatever the checks below decide.
     edtPath->SetText(path);
     if (path.empty()) return;
 
     if (!framework::DirectoryExists(path)) {
-        const std::string question =
-            framework::ReplaceAllIgnoreCase(GetMessageText(Messages, MessageId::CreateFolderQuestion), "DirName", path);
-        const std::string caption = GetMessageText(Messages, MessageId::QuestionCaption);
+        const std::wstring question =
+            framework::ReplaceAllIgnoreCase(GetMessageText(Messages, MessageId::CreateFolderQuestion), L"DirName", path);
+        const std::wstring caption = GetMessageText(Messages, MessageId::QuestionCaption);
         if (framework::ShowMessageBox(nullptr, question.c_str(), caption.c_str(), MB_YESNO) != IDYES) return;
         if (!CreateFolderChain(path)) {
             ShowReport(GetMessageText(Messages, MessageId::CreateFolderFailed),
@@ -91,8 +92,8 @@ void TfrmSetPath::BitBtn1Click(framework::BitBtn&) {
 }
 
 void TfrmSetPath::BitBtn3Click(framework::BitBtn&) {
-    std::string folder = framework::Trim(edtPath->Text());
-    if (framework::SelectDirectory(GetMessageText(Messages, MessageId::ChooseFolder), "", folder)) {
+    std::wstring folder = framework::Trim(edtPath->Text());
+    if (framework::SelectDirectory(GetMessageText(Messages, MessageId::ChooseFolder), L"", folder)) {
         edtPath->SetText(folder);
     }
 }
