@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <utility>
 #include <string>
@@ -10,7 +12,9 @@
 #include "failing_allocation.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
+#include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
+#include "setup/framework/text_encoding.h"
 #include "setup/install/compress.h"
 #include "test_files.h"
 #include "tests/win/support/setup_names.h"
@@ -23,12 +27,12 @@ using Bytes = std::vector<unsigned char>;
 constexpr std::uint64_t kCreated = 130000000000000000ull;  // 2012-12-15
 constexpr std::uint64_t kWritten = 131000000000000000ull;  // 2016-02-17
 
-std::string LibraryPath() { return ProgramFolder() + "norixcpr.dll"; }
+std::wstring LibraryPath() { return ProgramFolder() + L"norixcpr.dll"; }
 
-bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void FileTimes(const std::string& path, std::uint64_t& created, std::uint64_t& written) {
-    framework::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+void FileTimes(const std::wstring& path, std::uint64_t& created, std::uint64_t& written) {
+    framework::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     FILETIME c{}, a{}, w{};
     ASSERT_TRUE(file && ::GetFileTime(file.Get(), &c, &a, &w)) << path;
     created = std::uint64_t{c.dwLowDateTime} | std::uint64_t{c.dwHighDateTime} << 32;
@@ -37,21 +41,21 @@ void FileTimes(const std::string& path, std::uint64_t& created, std::uint64_t& w
 
 // Wine keeps files on a Unix file system that records no settable creation
 // time, so the creation half of the check runs only where the system keeps it.
-bool CreationTimesPersist(const std::string& folder) {
-    const std::string probe = folder + "creation-probe";
+bool CreationTimesPersist(const std::wstring& folder) {
+    const std::wstring probe = folder + L"creation-probe";
     bool kept = false;
     {
-        framework::FileHandle file(::CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        framework::FileHandle file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         const FILETIME creation{static_cast<DWORD>(kCreated), static_cast<DWORD>(kCreated >> 32)};
         kept = file && ::SetFileTime(file.Get(), &creation, nullptr, nullptr);
     }
     std::uint64_t created = 0, written = 0;
     FileTimes(probe, created, written);
-    ::DeleteFileA(probe.c_str());
+    ::DeleteFileW(probe.c_str());
     return kept && created == kCreated;
 }
 
-void ExpectStoredTimes(const std::string& path, bool checkCreation) {
+void ExpectStoredTimes(const std::wstring& path, bool checkCreation) {
     std::uint64_t created = 0, written = 0;
     FileTimes(path, created, written);
     if (checkCreation) {
@@ -72,22 +76,22 @@ class Extractor : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(IsFolder(root_.Path())) << root_.Path();
-        destination_ = root_ / "out\\";
-        ASSERT_TRUE(::CreateDirectoryA(destination_.c_str(), nullptr));
+        destination_ = root_ / L"out\\";
+        ASSERT_TRUE(::CreateDirectoryW(destination_.c_str(), nullptr));
     }
 
     // Compresses the plain record bytes into root\archive.nzip.
-    std::string WriteArchive(const Bytes& plain) {
+    std::wstring WriteArchive(const Bytes& plain, const std::wstring& name = L"archive.nzip") {
         const Bytes compressed = norix::formats::CompressArchive(plain);
-        const std::string path = root_ / "archive.nzip";
+        const std::wstring path = root_ / name;
         WriteBytes(path, std::string(compressed.begin(), compressed.end()));
         return path;
     }
 
-    std::vector<std::string> OutputNames() const { return NamesIn(destination_); }
+    std::vector<std::wstring> OutputNames() const { return NamesIn(destination_); }
 
     ScratchFolder root_;
-    std::string destination_;
+    std::wstring destination_;
     CCompress compressor_{LibraryPath()};
 };
 
@@ -102,12 +106,12 @@ TEST_F(Extractor, WritesEveryRecordWithItsTimesAndLargeDataInPieces) {
     AppendRecord(plain, "empty.txt", "");
     ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
 
-    EXPECT_EQ(ReadBytes(destination_ + "0x0804.ini"), "[Messages]\r\n1=x\r\n");
-    EXPECT_EQ(ReadBytes(destination_ + "large.bin"), large);
-    EXPECT_EQ(ReadBytes(destination_ + "empty.txt"), "");
+    EXPECT_EQ(ReadBytes(destination_ + L"0x0804.ini"), "[Messages]\r\n1=x\r\n");
+    EXPECT_EQ(ReadBytes(destination_ + L"large.bin"), large);
+    EXPECT_EQ(ReadBytes(destination_ + L"empty.txt"), "");
     const bool checkCreation = CreationTimesPersist(root_.Path());
-    for (const char* name : {"0x0804.ini", "large.bin", "empty.txt"}) ExpectStoredTimes(destination_ + name, checkCreation);
-    EXPECT_FALSE(Exists(destination_ + ".ntmp"));
+    for (const wchar_t* name : {L"0x0804.ini", L"large.bin", L"empty.txt"}) ExpectStoredTimes(destination_ + name, checkCreation);
+    EXPECT_FALSE(Exists(destination_ + L".ntmp"));
 }
 
 // The extractor reads the archive a 409,600-byte buffer at a time: with
@@ -123,7 +127,7 @@ TEST_F(Extractor, SmallRecordsAcrossTheReadBufferEdges) {
     ASSERT_GT(plain.size(), 409600u);
     ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
     EXPECT_EQ(OutputNames().size(), contents.size());
-    for (int i = 0; i < 3000; ++i) EXPECT_EQ(ReadBytes(destination_ + "f" + std::to_string(i) + ".txt"), contents[i]) << i;
+    for (int i = 0; i < 3000; ++i) EXPECT_EQ(ReadBytes(destination_ + L"f" + std::to_wstring(i) + L".txt"), contents[i]) << i;
 }
 
 TEST_F(Extractor, EmptyArchiveWritesNothing) {
@@ -137,18 +141,18 @@ TEST_F(Extractor, OneToThreeStrayBytesAreIgnored) {
         AppendRecord(plain, "a.txt", "abc");
         plain.insert(plain.end(), stray, 0x5A);
         EXPECT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_)) << stray;
-        EXPECT_EQ(ReadBytes(destination_ + "a.txt"), "abc");
+        EXPECT_EQ(ReadBytes(destination_ + L"a.txt"), "abc");
         EXPECT_EQ(OutputNames().size(), 1u) << stray;
     }
 }
 
 TEST_F(Extractor, ExistingFileIsReplacedAndTakesTheStoredTimes) {
-    WriteBytes(destination_ + "a.txt", "an older and longer content");
+    WriteBytes(destination_ + L"a.txt", "an older and longer content");
     Bytes plain;
     AppendRecord(plain, "a.txt", "new");
     ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
-    EXPECT_EQ(ReadBytes(destination_ + "a.txt"), "new");
-    ExpectStoredTimes(destination_ + "a.txt", CreationTimesPersist(root_.Path()));
+    EXPECT_EQ(ReadBytes(destination_ + L"a.txt"), "new");
+    ExpectStoredTimes(destination_ + L"a.txt", CreationTimesPersist(root_.Path()));
 }
 
 TEST_F(Extractor, RecordRunningPastTheEndFailsKeepingEarlierOutputs) {
@@ -157,39 +161,39 @@ TEST_F(Extractor, RecordRunningPastTheEndFailsKeepingEarlierOutputs) {
     AppendRecord(plain, "second.txt", std::string(100, 's'));
     plain.resize(plain.size() - 90);
     EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
-    EXPECT_EQ(ReadBytes(destination_ + "first.txt"), "kept");
-    EXPECT_FALSE(Exists(destination_ + "second.txt"));
-    EXPECT_FALSE(Exists(destination_ + ".ntmp"));
+    EXPECT_EQ(ReadBytes(destination_ + L"first.txt"), "kept");
+    EXPECT_FALSE(Exists(destination_ + L"second.txt"));
+    EXPECT_FALSE(Exists(destination_ + L".ntmp"));
 }
 
 TEST_F(Extractor, DamagedRecordLeavesAnExistingFileOfItsNameAlone) {
-    WriteBytes(destination_ + "second.txt", "the user's file");
+    WriteBytes(destination_ + L"second.txt", "the user's file");
     Bytes plain;
     AppendRecord(plain, "second.txt", std::string(100, 's'));
     plain.resize(plain.size() - 1);
     EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
-    EXPECT_EQ(ReadBytes(destination_ + "second.txt"), "the user's file");
+    EXPECT_EQ(ReadBytes(destination_ + L"second.txt"), "the user's file");
 }
 
 TEST_F(Extractor, DestinationOf255CharactersIsRefused) {
     Bytes plain;
     AppendRecord(plain, "a.txt", "abc");
-    const std::string archive = WriteArchive(plain);
-    std::string destination = destination_;
-    destination.resize(254, 'd');
-    destination += "\\";
+    const std::wstring archive = WriteArchive(plain);
+    std::wstring destination = destination_;
+    destination.resize(254, L'd');
+    destination += L"\\";
     ASSERT_EQ(destination.size(), 255u);
     EXPECT_FALSE(compressor_.ExtractArchive(archive, destination));
 }
 
 TEST_F(Extractor, MissingArchiveFailsWithoutATemporaryFile) {
-    EXPECT_FALSE(compressor_.ExtractArchive(root_ / "missing.nzip", destination_));
+    EXPECT_FALSE(compressor_.ExtractArchive(root_ / L"missing.nzip", destination_));
     EXPECT_TRUE(OutputNames().empty());
 }
 
 TEST_F(Extractor, CorruptArchiveFailsWithoutATemporaryFile) {
-    WriteBytes(root_ / "corrupt.nzip", "this is no compressed stream at all");
-    EXPECT_FALSE(compressor_.ExtractArchive(root_ / "corrupt.nzip", destination_));
+    WriteBytes(root_ / L"corrupt.nzip", "this is no compressed stream at all");
+    EXPECT_FALSE(compressor_.ExtractArchive(root_ / L"corrupt.nzip", destination_));
     EXPECT_TRUE(OutputNames().empty());
 }
 
@@ -201,9 +205,58 @@ TEST_F(Extractor, UnsafeNamesAreRefusedAndNothingLandsOutside) {
         AppendRecord(plain, name, "evil");
         EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_)) << '"' << name << '"';
         EXPECT_TRUE(OutputNames().empty()) << '"' << name << '"';
-        EXPECT_FALSE(Exists(root_ / "evil.txt")) << '"' << name << '"';
-        EXPECT_FALSE(Exists("C:\\evil.txt")) << '"' << name << '"';
+        EXPECT_FALSE(Exists(root_ / L"evil.txt")) << '"' << name << '"';
+        EXPECT_FALSE(Exists(L"C:\\evil.txt")) << '"' << name << '"';
     }
+}
+
+// Names are GBK in the archive and land under their real characters, in a
+// folder of any name: one that the system's code page cannot hold (Korean is
+// in neither GBK nor the Western code pages) is reached through a copy of the
+// archive and a temporary file in the workspace, which go again.
+TEST_F(Extractor, NamesAreDecodedIntoAnyFolderWhateverTheCodePage) {
+    const std::wstring workspace = root_ / L"workspace\\";
+    ASSERT_TRUE(::CreateDirectoryW(workspace.c_str(), nullptr));
+    const std::wstring savedWorkspace = WorkspaceDir;
+    WorkspaceDir = workspace;
+    const std::wstring names[] = {
+        L"\u7f51\u7edc\u7535\u8bdd.txt",                      // 网络电话.txt
+        L"\uff2e\uff2f\uff32\uff29\uff38.ini",                // full-width ＮＯＲＩＸ
+        L"caf\u00e9 \u0416\u0443\u0440\u043d\u0430\u043b.txt",  // accented and Cyrillic
+        L"\u4e57.txt",                                         // 乗: GBK 81 5C
+    };
+    Bytes plain;
+    for (const std::wstring& name : names) AppendRecord(plain, ToGbk(name), ToUtf8(name));
+    struct Case { std::string what; std::wstring archive, destination; };
+    std::vector<Case> cases = {{"plain folder", WriteArchive(plain), destination_}};
+    // Under Wine a name must also fit the host's file names, which are in the
+    // Unix locale's charset: on a GBK host no name lies outside the code page.
+    for (const std::wstring folder : {L"\ud55c\uad6d\uc5b4", L"\u7f51\u7edc", L"\u041f\u0430\u043f\u043a\u0430"}) {
+        std::string ansi;
+        if (framework::EncodeAnsiExactly(folder, ansi) || !::CreateDirectoryW((root_ / folder).c_str(), nullptr)) continue;
+        cases.push_back({"folder outside the code page", WriteArchive(plain, folder + L"\\archive.nzip"),
+                         root_ / folder + L"\\"});
+        break;
+    }
+    for (const auto& c : cases) {
+        ASSERT_TRUE(compressor_.ExtractArchive(c.archive, c.destination)) << c.what;
+        std::vector<std::wstring> expected(std::begin(names), std::end(names));
+        if (c.destination != destination_) expected.push_back(L"archive.nzip");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(NamesIn(c.destination), expected) << c.what;
+        for (const std::wstring& name : names) EXPECT_EQ(ReadBytes(c.destination + name), ToUtf8(name)) << c.what;
+        EXPECT_TRUE(NamesIn(workspace).empty()) << c.what << ": the workspace keeps nothing";
+    }
+    WorkspaceDir = savedWorkspace;
+}
+
+// A name that is no GBK text stops the extraction before anything is made of it.
+TEST_F(Extractor, NameThatIsNoGbkIsRefused) {
+    Bytes plain;
+    AppendRecord(plain, "first.txt", "kept");
+    AppendRecord(plain, "bad\x81.txt", "never");  // a lead byte without its trail byte
+    EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    EXPECT_EQ(OutputNames(), std::vector<std::wstring>{L"first.txt"});
 }
 
 TEST_F(Extractor, NoAllocationFailureLeavesTheTemporaryFileOrAPartialOutput) {
@@ -212,13 +265,13 @@ TEST_F(Extractor, NoAllocationFailureLeavesTheTemporaryFileOrAPartialOutput) {
         {"first.txt", "kept"}, {"large.bin", std::string(409600 * 2 + 7, 'L')}, {"last.txt", "last"}};
     Bytes plain;
     for (const auto& record : records) AppendRecord(plain, record.first, record.second);
-    const std::string archive = WriteArchive(plain);
+    const std::wstring archive = WriteArchive(plain);
 
     long failures = 0;
     for (long allowed = 0;; ++allowed) {
         SCOPED_TRACE("allocation " + std::to_string(allowed) + " fails");
         RemoveTree(destination_);
-        ASSERT_TRUE(::CreateDirectoryA(destination_.c_str(), nullptr));
+        ASSERT_TRUE(::CreateDirectoryW(destination_.c_str(), nullptr));
         bool extracted = false;
         FailAfter(allowed);
         try {
@@ -227,10 +280,10 @@ TEST_F(Extractor, NoAllocationFailureLeavesTheTemporaryFileOrAPartialOutput) {
         }
         const bool failed = Disarm();
 
-        EXPECT_FALSE(Exists(destination_ + ".ntmp"));
+        EXPECT_FALSE(Exists(destination_ + L".ntmp"));
         // Every output there is whole: earlier records stay, the one at hand goes.
         for (const auto& record : records) {
-            const std::string path = destination_ + record.first;
+            const std::wstring path = destination_ + FromUtf8(record.first);
             if (Exists(path)) {
                 EXPECT_EQ(ReadBytes(path), record.second) << record.first;
             }
@@ -247,21 +300,21 @@ TEST_F(Extractor, NoAllocationFailureLeavesTheTemporaryFileOrAPartialOutput) {
 }
 
 TEST(CCompressLoading, LibraryWithoutTheExportsLeavesAnEmptyObject) {
-    CCompress missing("C:\\no\\such\\norixcpr.dll");
+    CCompress missing(L"C:\\no\\such\\norixcpr.dll");
     EXPECT_FALSE(missing.IsLoaded());
-    EXPECT_FALSE(missing.ExtractArchive("C:\\a.nzip", "C:\\"));
-    CCompress wrong("kernel32.dll");
+    EXPECT_FALSE(missing.ExtractArchive(L"C:\\a.nzip", L"C:\\"));
+    CCompress wrong(L"kernel32.dll");
     EXPECT_FALSE(wrong.IsLoaded());
-    EXPECT_FALSE(wrong.ExtractArchive("C:\\a.nzip", "C:\\"));
+    EXPECT_FALSE(wrong.ExtractArchive(L"C:\\a.nzip", L"C:\\"));
 }
 
 TEST(CCompressLoading, OnlyAFullPathIsLoaded) {
     // norixcpr.dll lies beside this program, where a search by name would find it.
-    const std::string folder = LibraryPath().substr(0, LibraryPath().rfind('\\') + 1);
-    ASSERT_TRUE(::SetCurrentDirectoryA(folder.c_str()));
-    const struct { std::string path; bool loads; } cases[] = {
-        {"norixcpr.dll", false},
-        {".\\norixcpr.dll", false},
+    const std::wstring folder = LibraryPath().substr(0, LibraryPath().rfind(L'\\') + 1);
+    ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+    const struct { std::wstring path; bool loads; } cases[] = {
+        {L"norixcpr.dll", false},
+        {L".\\norixcpr.dll", false},
         {LibraryPath(), true},
     };
     for (const auto& c : cases) EXPECT_EQ(CCompress(c.path).IsLoaded(), c.loads) << c.path;

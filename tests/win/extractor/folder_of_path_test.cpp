@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "setup/install/compress.h"
@@ -12,21 +13,21 @@ namespace {
 
 struct FolderCase {
     const char* what;
-    std::string path;
-    std::size_t capacity;
+    std::wstring path;
+    std::size_t capacity;  // characters
     bool result;
-    const char* buffer;  // expected text afterwards
+    const wchar_t* buffer;  // expected text afterwards
 };
 
 class FolderOfPathCases : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(FolderOfPathCases, CopiesUpToTheLastBackslash) {
     const FolderCase& c = GetParam();
-    char buffer[300];
-    std::memset(buffer, 0, sizeof buffer);
-    std::strcpy(buffer, "untouched");
+    wchar_t buffer[300];
+    std::wmemset(buffer, 0, 300);
+    std::wcscpy(buffer, L"untouched");
     EXPECT_EQ(FolderOfPath(c.path.c_str(), buffer, c.capacity), c.result) << c.what;
-    EXPECT_STREQ(buffer, c.buffer) << c.what;
+    EXPECT_EQ(std::wstring(buffer), c.buffer) << c.what;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FolderCase>& info) {
@@ -37,20 +38,22 @@ std::string CaseName(const ::testing::TestParamInfo<FolderCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FolderOfPathCases,
-    ::testing::Values(FolderCase{"file in folder", "C:\\dir\\file.txt", 260, true, "C:\\dir\\"},
-                      FolderCase{"folder path", "C:\\dir\\", 260, true, "C:\\dir\\"},
-                      FolderCase{"no backslash", "file.txt", 260, true, "untouched"},
-                      FolderCase{"empty", "", 260, false, "untouched"},
-                      FolderCase{"256 characters", "C:\\" + std::string(253, 'a'), 260, true, "C:\\"},
-                      FolderCase{"257 characters", "C:\\" + std::string(254, 'a'), 260, false, "untouched"},
-                      FolderCase{"folder fills the buffer", "ab\\c", 4, true, "ab\\"},
-                      FolderCase{"folder one too long", "abc\\d", 4, false, "untouched"}),
+    ::testing::Values(FolderCase{"file in folder", L"C:\\dir\\file.txt", 260, true, L"C:\\dir\\"},
+                      FolderCase{"folder path", L"C:\\dir\\", 260, true, L"C:\\dir\\"},
+                      FolderCase{"no backslash", L"file.txt", 260, true, L"untouched"},
+                      FolderCase{"empty", L"", 260, false, L"untouched"},
+                      FolderCase{"256 characters", L"C:\\" + std::wstring(253, L'a'), 260, true, L"C:\\"},
+                      FolderCase{"257 characters", L"C:\\" + std::wstring(254, L'a'), 260, false, L"untouched"},
+                      FolderCase{"folder fills the buffer", L"ab\\c", 4, true, L"ab\\"},
+                      FolderCase{"folder one too long", L"abc\\d", 4, false, L"untouched"},
+                      // Characters, not bytes: 乗 is 81 5C in GBK, whose second byte is a backslash.
+                      FolderCase{"Chinese folder", L"C:\\\u7f51\u4e57\\\u8bda.txt", 260, true, L"C:\\\u7f51\u4e57\\"}),
     CaseName);
 
 TEST(FolderOfPath, NullPathIsRefused) {
-    char buffer[8] = "keep";
-    EXPECT_FALSE(FolderOfPath(nullptr, buffer, sizeof buffer));
-    EXPECT_STREQ(buffer, "keep");
+    wchar_t buffer[8] = L"keep";
+    EXPECT_FALSE(FolderOfPath(nullptr, buffer, 8));
+    EXPECT_EQ(std::wstring(buffer), L"keep");
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "framework_fixture.h"
 #include "setup/framework/file_utils.h"
+#include "test_files.h"
 #include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
@@ -15,7 +15,7 @@ using namespace framework;
 using FileUtilsTest = FrameworkTest;
 
 // Sets the last-write time of `path` to the local date given.
-void SetLastWrite(const std::string& path, WORD year, WORD month, WORD day) {
+void SetLastWrite(const std::wstring& path, WORD year, WORD month, WORD day) {
     SYSTEMTIME local{};
     local.wYear = year;
     local.wMonth = month;
@@ -24,7 +24,7 @@ void SetLastWrite(const std::string& path, WORD year, WORD month, WORD day) {
     FILETIME localTime, utc;
     ASSERT_TRUE(::SystemTimeToFileTime(&local, &localTime));
     ASSERT_TRUE(::LocalFileTimeToFileTime(&localTime, &utc));
-    HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &utc));
     ::CloseHandle(file);
@@ -33,8 +33,8 @@ void SetLastWrite(const std::string& path, WORD year, WORD month, WORD day) {
 TEST_F(FileUtilsTest, FileTestCountsOnlyFilesWithADosTime) {
     const struct { WORD year; bool counts; } cases[] = {
         {1970, false}, {1979, false}, {1980, true}, {2024, true}, {2107, true}, {2108, false}, {2110, false}};
-    std::string path = Path("dated.txt");
-    std::ofstream(path) << "x";
+    std::wstring path = Path(L"dated.txt");
+    WriteBytes(path, "x");
     for (const auto& c : cases) {
         SetLastWrite(path, c.year, 6, 15);
         EXPECT_EQ(framework::FileExists(path), c.counts) << c.year;
@@ -42,14 +42,18 @@ TEST_F(FileUtilsTest, FileTestCountsOnlyFilesWithADosTime) {
 }
 
 TEST_F(FileUtilsTest, FileAndFolderTests) {
-    std::ofstream(Path("file.txt")) << "x";
-    ASSERT_TRUE(CreateDir(Path("folder")));
-    const struct { std::string path; bool file, folder; } cases[] = {
-        {Path("file.txt"), true, false},
-        {Path("folder"), false, true},
-        {Path("folder\\"), false, true},
-        {Path("missing"), false, false},
-        {Path("*.txt"), false, false},
+    WriteBytes(Path(L"file.txt"), "x");
+    ASSERT_TRUE(CreateDir(Path(L"folder")));
+    WriteBytes(Path(L"\u7f51\u7edc\u7535\u8bdd.txt"), "x");
+    ASSERT_TRUE(CreateDir(Path(L"\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b")));
+    const struct { std::wstring path; bool file, folder; } cases[] = {
+        {Path(L"file.txt"), true, false},
+        {Path(L"folder"), false, true},
+        {Path(L"folder\\"), false, true},
+        {Path(L"missing"), false, false},
+        {Path(L"*.txt"), false, false},
+        {Path(L"\u7f51\u7edc\u7535\u8bdd.txt"), true, false},
+        {Path(L"\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b"), false, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(framework::FileExists(c.path), c.file) << c.path;
@@ -58,28 +62,28 @@ TEST_F(FileUtilsTest, FileAndFolderTests) {
 }
 
 TEST_F(FileUtilsTest, CreateDirMakesOneLevelOnly) {
-    EXPECT_TRUE(CreateDir(Path("one")));
-    EXPECT_FALSE(CreateDir(Path("one")));  // already there
-    EXPECT_FALSE(CreateDir(Path("two\\three")));
-    EXPECT_FALSE(DirectoryExists(Path("two")));
+    EXPECT_TRUE(CreateDir(Path(L"one")));
+    EXPECT_FALSE(CreateDir(Path(L"one")));  // already there
+    EXPECT_FALSE(CreateDir(Path(L"two\\three")));
+    EXPECT_FALSE(DirectoryExists(Path(L"two")));
 }
 
 TEST_F(FileUtilsTest, RenameAndDelete) {
-    std::ofstream(Path("NORIX.EXE")) << "x";
-    std::ofstream(Path("taken")) << "y";
-    EXPECT_TRUE(RenameFile(Path("NORIX.EXE"), Path("FOO.EXE")));
-    EXPECT_FALSE(framework::FileExists(Path("NORIX.EXE")));
-    EXPECT_TRUE(framework::FileExists(Path("FOO.EXE")));
-    EXPECT_FALSE(RenameFile(Path("FOO.EXE"), Path("taken")));  // an existing target is not replaced
-    EXPECT_FALSE(RenameFile(Path("missing"), Path("other")));
-    EXPECT_TRUE(DeleteFileAt(Path("FOO.EXE")));
-    EXPECT_FALSE(DeleteFileAt(Path("FOO.EXE")));
+    WriteBytes(Path(L"NORIX.EXE"), "x");
+    WriteBytes(Path(L"taken"), "y");
+    EXPECT_TRUE(RenameFile(Path(L"NORIX.EXE"), Path(L"FOO.EXE")));
+    EXPECT_FALSE(framework::FileExists(Path(L"NORIX.EXE")));
+    EXPECT_TRUE(framework::FileExists(Path(L"FOO.EXE")));
+    EXPECT_FALSE(RenameFile(Path(L"FOO.EXE"), Path(L"taken")));  // an existing target is not replaced
+    EXPECT_FALSE(RenameFile(Path(L"missing"), Path(L"other")));
+    EXPECT_TRUE(DeleteFileAt(Path(L"FOO.EXE")));
+    EXPECT_FALSE(DeleteFileAt(Path(L"FOO.EXE")));
 }
 
 TEST_F(FileUtilsTest, ModuleFileNameIsTheRunningProgram) {
-    std::string name = ModuleFileName();
+    std::wstring name = ModuleFileName();
     ASSERT_GT(name.size(), 4u);
-    EXPECT_EQ(name.substr(name.size() - 19), "\\framework_test.exe");
+    EXPECT_EQ(name.substr(name.size() - 19), L"\\framework_test.exe");
     EXPECT_TRUE(framework::FileExists(name));
 }
 

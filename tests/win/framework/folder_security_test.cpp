@@ -40,15 +40,15 @@ TEST_F(FolderSecurityTest, PrivateDescriptorIsAProtectedListOfAdministratorsSyst
 // owner's entry, and Everyone when others may read or write); the protected
 // flag is not kept. What it does show: nobody but the trusted three.
 TEST_F(FolderSecurityTest, PrivateFolderReadsBackWithOnlyTrustedEntries) {
-    const std::string plain = Path("plain");
-    ASSERT_TRUE(::CreateDirectoryA(plain.c_str(), nullptr));
+    const std::wstring plain = Path(L"plain");
+    ASSERT_TRUE(::CreateDirectoryW(plain.c_str(), nullptr));
     const AccessList plainList = ReadAccessList(plain);
     ASSERT_TRUE(plainList.read);
     bool plainHasOthers = false;
     for (const AccessEntry& entry : plainList.entries) plainHasOthers |= !IsTrusted(entry.sid);
     EXPECT_TRUE(plainHasOthers) << "a folder made with default security lets others in";
 
-    const std::string folder = Path("private");
+    const std::wstring folder = Path(L"private");
     ASSERT_TRUE(CreatePrivateFolder(folder));
     const AccessList list = ReadAccessList(folder);
     ASSERT_TRUE(list.read);
@@ -60,26 +60,26 @@ TEST_F(FolderSecurityTest, PrivateFolderReadsBackWithOnlyTrustedEntries) {
 }
 
 TEST_F(FolderSecurityTest, EntriesAreJudgedAsThemselves) {
-    const std::string file = Path("file");
+    const std::wstring file = Path(L"file");
     WriteBytes(file, "in the way");
-    const std::string open = Path("open");
+    const std::wstring open = Path(L"open");
     ASSERT_TRUE(CreatePrivateFolder(open));
-    ASSERT_TRUE(SetAccessList(open, "D:(A;OICI;FA;;;WD)"));
-    const std::string full = Path("full");
+    ASSERT_TRUE(SetAccessList(open, L"D:(A;OICI;FA;;;WD)"));
+    const std::wstring full = Path(L"full");
     ASSERT_TRUE(CreatePrivateFolder(full));
-    WriteBytes(full + "\\inside.txt", "inside");
+    WriteBytes(full + L"\\inside.txt", "inside");
     const struct {
         const char* what;
-        std::string path;
+        std::wstring path;
         bool exists, plain, isPrivate, removable;
     } cases[] = {
-        {"nothing", Path("missing"), false, false, false, false},
+        {"nothing", Path(L"missing"), false, false, false, false},
         {"a file", file, true, false, false, false},
-        {"a folder everybody may write to", open + "\\", true, true, false, true},
-        {"a private folder with a file", full + "\\", true, true, true, false},
-        {"a private folder", Path("private\\"), true, true, true, true},
+        {"a folder everybody may write to", open + L"\\", true, true, false, true},
+        {"a private folder with a file", full + L"\\", true, true, true, false},
+        {"a private folder", Path(L"private\\"), true, true, true, true},
     };
-    ASSERT_TRUE(CreatePrivateFolder(Path("private")));
+    ASSERT_TRUE(CreatePrivateFolder(Path(L"private")));
     for (const auto& c : cases) {
         EXPECT_FALSE(FolderEntry(c.path).RemoveIfEmpty()) << c.what << ": removed without being asked to";
         FolderEntry entry(c.path, FolderEntry::Access::LookAndRemove);
@@ -90,17 +90,17 @@ TEST_F(FolderSecurityTest, EntriesAreJudgedAsThemselves) {
         EXPECT_EQ(IsFolder(c.path) || IsFile(c.path), c.exists && !c.removable) << c.what;
     }
     EXPECT_EQ(ReadBytes(file), "in the way");
-    EXPECT_EQ(ReadBytes(full + "\\inside.txt"), "inside");
+    EXPECT_EQ(ReadBytes(full + L"\\inside.txt"), "inside");
 }
 
 TEST_F(FolderSecurityTest, LinkIsNoPlainFolderAndItsTargetIsNeverRemoved) {
     if (!HostReachable()) GTEST_SKIP() << "host links are made through Wine";
-    const std::string target = Path("target");
+    const std::wstring target = Path(L"target");
     ASSERT_TRUE(CreatePrivateFolder(target));
-    const std::string link = Path("link");
+    const std::wstring link = Path(L"link");
     ASSERT_TRUE(MakeHostLink(link, target));
     {
-        FolderEntry entry(link + "\\", FolderEntry::Access::LookAndRemove);
+        FolderEntry entry(link + L"\\", FolderEntry::Access::LookAndRemove);
         EXPECT_TRUE(entry.Exists());
         EXPECT_FALSE(entry.IsPlainFolder());
         EXPECT_FALSE(entry.IsPrivate());
@@ -112,7 +112,7 @@ TEST_F(FolderSecurityTest, LinkIsNoPlainFolderAndItsTargetIsNeverRemoved) {
 
 TEST_F(FolderSecurityTest, FolderOfAnotherUserIsNotPrivate) {
     if (!HostReachable()) GTEST_SKIP() << "host owners are changed through Wine";
-    const std::string folder = Path("foreign");
+    const std::wstring folder = Path(L"foreign");
     ASSERT_TRUE(CreatePrivateFolder(folder));
     if (!GiveToAnotherHostUser(folder)) GTEST_SKIP() << "the host does not let this user give folders away";
     EXPECT_FALSE(IsTrusted(ReadAccessList(folder).owner));

@@ -14,6 +14,7 @@
 #include "setup/framework/controls.h"
 #include "setup/framework/form.h"
 #include "setup/framework/panel.h"
+#include "test_files.h"
 #include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
@@ -21,22 +22,22 @@ namespace {
 
 using namespace framework;
 
-const FontSpec kDialogFont{builtin_texts::kDialogFontName, -12, ANSI_CHARSET};
+const FontSpec kDialogFont{FromGbk(builtin_texts::kDialogFontName), -12, ANSI_CHARSET};
 
 // The install path dialog's layout, as a form that a dialog class would build.
 class PathForm : public Form {
 public:
     PathForm()
-        : Form(FormDesign{"TfrmTest", "frmTest", 386, 210, BorderStyle::Dialog, false, COLOR_BTNFACE,
-                          kDialogFont, "Caption"}),
-          panel1(Add<Panel>(*this, PanelDesign{{"Panel1", {0, 0, 386, 210}, nullptr, Align::Client},
+        : Form(FormDesign{L"TfrmTest", L"frmTest", 386, 210, BorderStyle::Dialog, false, COLOR_BTNFACE,
+                          kDialogFont, L"Caption"}),
+          panel1(Add<Panel>(*this, PanelDesign{{L"Panel1", {0, 0, 386, 210}, nullptr, Align::Client},
                                                Bevel::Lowered, Bevel::Raised})),
-          label1(Add<Label>(panel1, ControlDesign{"Label1", {16, 40, 185, 13}}, "Please select")),
-          edtPath(Add<Edit>(panel1, ControlDesign{"edtPath", {16, 80, 321, 20}}, builtin_texts::kInitialInstallFolder)),
-          panel2(Add<Panel>(panel1, PanelDesign{{"Panel2", {2, 167, 382, 41}, nullptr, Align::Bottom},
+          label1(Add<Label>(panel1, ControlDesign{L"Label1", {16, 40, 185, 13}}, L"Please select")),
+          edtPath(Add<Edit>(panel1, ControlDesign{L"edtPath", {16, 80, 321, 20}}, FromGbk(builtin_texts::kInitialInstallFolder))),
+          panel2(Add<Panel>(panel1, PanelDesign{{L"Panel2", {2, 167, 382, 41}, nullptr, Align::Bottom},
                                                 Bevel::Raised, Bevel::Lowered})),
-          bitBtn1(Add<BitBtn>(panel2, ControlDesign{"BitBtn1", {78, 9, 75, 25}}, "OK")),
-          bitBtn2(Add<BitBtn>(panel2, ControlDesign{"BitBtn2", {230, 9, 75, 25}}, "Cancel", mrCancel)) {}
+          bitBtn1(Add<BitBtn>(panel2, ControlDesign{L"BitBtn1", {78, 9, 75, 25}}, L"OK")),
+          bitBtn2(Add<BitBtn>(panel2, ControlDesign{L"BitBtn2", {230, 9, 75, 25}}, L"Cancel", mrCancel)) {}
 
     Panel& panel1;
     Label& label1;
@@ -54,35 +55,35 @@ protected:
     }
 };
 
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    ::GetClassNameA(window, name, sizeof name);
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
     return name;
 }
 
-std::string DesignNameOf(HWND window) {
-    auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(::GetPropA(window, "NorixName")));
-    char name[64] = {};
-    if (atom) ::GlobalGetAtomNameA(atom, name, sizeof name);
+std::wstring DesignNameOf(HWND window) {
+    auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(::GetPropW(window, L"NorixName")));
+    wchar_t name[64] = {};
+    if (atom) ::GlobalGetAtomNameW(atom, name, 64);
     return name;
 }
 
-void PostClick(const Control& button) { ::PostMessageA(button.Handle(), BM_CLICK, 0, 0); }
+void PostClick(const Control& button) { ::PostMessageW(button.Handle(), BM_CLICK, 0, 0); }
 
 TEST_F(FormsTest, FormIsBuiltFromItsDesign) {
     PathForm form;
     ExpectClientSize(form.Handle(), 386, 210);
-    EXPECT_EQ(ClassOf(form.Handle()), "TfrmTest");
-    EXPECT_EQ(form.Caption(), "Caption");
+    EXPECT_EQ(ClassOf(form.Handle()), L"TfrmTest");
+    EXPECT_EQ(form.Caption(), L"Caption");
 
     // Aligned panels sit inside their parent's bevels, as the design table has them.
     ExpectBounds(form.panel2, {2, 167, 382, 41});
 
-    const struct { const Control& control; const char *windowClass, *name, *text; } cases[] = {
-        {form.label1, "Static", "Label1", "Please select"},
-        {form.edtPath, "Edit", "edtPath", builtin_texts::kInitialInstallFolder},
-        {form.bitBtn1, "Button", "BitBtn1", "OK"},
-        {form.panel2, "TPanel", "Panel2", ""},
+    const struct { const Control& control; const wchar_t *windowClass, *name; std::wstring text; } cases[] = {
+        {form.label1, L"Static", L"Label1", L"Please select"},
+        {form.edtPath, L"Edit", L"edtPath", FromGbk(builtin_texts::kInitialInstallFolder)},
+        {form.bitBtn1, L"Button", L"BitBtn1", L"OK"},
+        {form.panel2, L"TPanel", L"Panel2", L""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ClassOf(c.control.Handle()), c.windowClass) << c.name;
@@ -90,12 +91,14 @@ TEST_F(FormsTest, FormIsBuiltFromItsDesign) {
         EXPECT_EQ(c.control.Text(), c.text) << c.name;
     }
 
-    LOGFONTA font{};
-    auto handle = reinterpret_cast<HFONT>(::SendMessageA(form.edtPath.Handle(), WM_GETFONT, 0, 0));
-    ASSERT_TRUE(::GetObjectA(handle, sizeof font, &font));
-    EXPECT_STREQ(font.lfFaceName, builtin_texts::kDialogFontName);
+    LOGFONTW font{};
+    auto handle = reinterpret_cast<HFONT>(::SendMessageW(form.edtPath.Handle(), WM_GETFONT, 0, 0));
+    ASSERT_TRUE(::GetObjectW(handle, sizeof font, &font));
+    // The design's face where the system has it, else the stand-in with the same height.
+    const bool designFace = FaceInstalled(kDialogFont.name);
+    EXPECT_EQ(std::wstring(font.lfFaceName), designFace ? kDialogFont.name : std::wstring(kStandInFace));
     EXPECT_EQ(font.lfHeight, -12);
-    EXPECT_EQ(font.lfCharSet, ANSI_CHARSET);
+    EXPECT_EQ(font.lfCharSet, designFace ? ANSI_CHARSET : DEFAULT_CHARSET);
 }
 
 TEST_F(FormsTest, ShowModalEndsWithTheResultThatClosedIt) {
@@ -105,12 +108,12 @@ TEST_F(FormsTest, ShowModalEndsWithTheResultThatClosedIt) {
     PostClick(form.bitBtn1);
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_FALSE(form.Visible());
-    EXPECT_EQ(form.edtPath.Text(), builtin_texts::kInitialInstallFolder);  // still readable
+    EXPECT_EQ(form.edtPath.Text(), FromGbk(builtin_texts::kInitialInstallFolder));  // still readable
 
     PostClick(form.bitBtn2);
     EXPECT_EQ(form.ShowModal(), mrCancel);
 
-    ::PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    ::PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(form.ShowModal(), mrCancel);
 }
 
@@ -120,8 +123,8 @@ TEST_F(FormsTest, CloseEventCanKeepAModalFormOpen) {
     form.OnClose = [&closes](Form&, CloseAction& action) {
         if (++closes == 1) action = caNone;
     };
-    ::PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
-    ::PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    ::PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    ::PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(form.ShowModal(), mrCancel);
     EXPECT_EQ(closes, 2);
 }
@@ -133,13 +136,13 @@ TEST_F(FormsTest, HandlerExceptionIsShownAndTheLoopGoesOn) {
     PostClick(form.bitBtn2);
     EXPECT_EQ(form.ShowModal(), mrCancel);
     ASSERT_EQ(RecordedBoxes().size(), 1u);
-    EXPECT_EQ(RecordedBoxes()[0].text, "boom");
-    EXPECT_EQ(RecordedBoxes()[0].caption, "framework_test");
+    EXPECT_EQ(RecordedBoxes()[0].text, L"boom");
+    EXPECT_EQ(RecordedBoxes()[0].caption, L"framework_test");
 }
 
 FormDesign ProgressDesign() {
-    return FormDesign{"TfrmProgressTest", "frmMain", 442, 228, BorderStyle::ToolWindow, true, COLOR_BTNFACE,
-                      FontSpec{"MS Sans Serif", -11, DEFAULT_CHARSET}, ""};
+    return FormDesign{L"TfrmProgressTest", L"frmMain", 442, 228, BorderStyle::ToolWindow, true, COLOR_BTNFACE,
+                      FontSpec{L"MS Sans Serif", -11, DEFAULT_CHARSET}, L""};
 }
 
 // Work posted while earlier work still waits joins it: one message runs the
@@ -150,9 +153,9 @@ TEST_F(FormsTest, PostedWorkArrivesInBatches) {
     const auto deliver = [&form] {
         int messages = 0;
         MSG message;
-        while (::PeekMessageA(&message, form.Handle(), 0, 0, PM_REMOVE)) {
+        while (::PeekMessageW(&message, form.Handle(), 0, 0, PM_REMOVE)) {
             if (message.message >= WM_APP) ++messages;  // the framework's own messages
-            ::DispatchMessageA(&message);
+            ::DispatchMessageW(&message);
         }
         return messages;
     };
@@ -184,7 +187,7 @@ TEST_F(FormsTest, LatestWorkRunsOncePerFrameAndBeforeAClose) {
         const ULONGLONG start = ::GetTickCount64();
         MSG message;
         while (!done() && ::GetTickCount64() - start < 5000) {
-            while (::PeekMessageA(&message, form.Handle(), 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+            while (::PeekMessageW(&message, form.Handle(), 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
             ::Sleep(1);
         }
     };
@@ -225,7 +228,7 @@ TEST_F(FormsTest, LatestWorkRunsOncePerFrameAndBeforeAClose) {
     ASSERT_TRUE(post(first, last + 1));
     pumpUntil([&ran, last] { return ran.back().second == last + 1; });
     ASSERT_TRUE(post(first, last + 2));
-    ::PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    ::PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
     pumpUntil([&atClose] { return atClose >= 0; });
     EXPECT_EQ(atClose, last + 2);
 }
@@ -233,8 +236,8 @@ TEST_F(FormsTest, LatestWorkRunsOncePerFrameAndBeforeAClose) {
 TEST_F(FormsTest, RunEndsWhenTheMainFormClosesAndPostedWorkArrivesInOrder) {
     App().Initialize();
     Form& main = App().CreateForm<Form>(ProgressDesign());
-    Form& second = App().CreateForm<Form>(FormDesign{"TfrmSecondTest", "frmLastChoose", 319, 213});
-    ProgressBar& bar = main.Add<ProgressBar>(main, ControlDesign{"ProgressBar1", {8, 104, 425, 17}});
+    Form& second = App().CreateForm<Form>(FormDesign{L"TfrmSecondTest", L"frmLastChoose", 319, 213});
+    ProgressBar& bar = main.Add<ProgressBar>(main, ControlDesign{L"ProgressBar1", {8, 104, 425, 17}});
     EXPECT_EQ(App().MainForm(), &main);
 
     int paints = 0;
@@ -246,7 +249,7 @@ TEST_F(FormsTest, RunEndsWhenTheMainFormClosesAndPostedWorkArrivesInOrder) {
         worker = std::thread([&main, &arrived, &bar] {
             main.Post([&bar] { bar.SetMax(200); });
             for (int i = 0; i < 50; ++i) main.Post([&arrived, &bar, i] { arrived.push_back(i); bar.SetPosition(i); });
-            ::PostMessageA(main.Handle(), WM_CLOSE, 0, 0);
+            ::PostMessageW(main.Handle(), WM_CLOSE, 0, 0);
         });
         ::InvalidateRect(sender.Handle(), nullptr, TRUE);
     };
@@ -276,8 +279,8 @@ TEST_F(FormsTest, MainFormKeptOpenByItsCloseEvent) {
     };
     main.OnPaint = [](Form& sender) {
         sender.OnPaint = nullptr;
-        ::PostMessageA(sender.Handle(), WM_CLOSE, 0, 0);
-        ::PostMessageA(sender.Handle(), WM_CLOSE, 0, 0);
+        ::PostMessageW(sender.Handle(), WM_CLOSE, 0, 0);
+        ::PostMessageW(sender.Handle(), WM_CLOSE, 0, 0);
     };
     App().Run();
     EXPECT_EQ(closes, 2);
@@ -326,9 +329,9 @@ TEST_F(FormsTest, LabelsStayOnOneLineAndClipAtTheirRightEdge) {
     // Label2 of the progress window with a path wider than itself: wrapped at
     // its one blank, it would show "C:\Program" alone and leave the rest empty.
     Label& label = form.Add<Label>(
-        form, ControlDesign{"Label2", {168, 40, 257, 13}},
-        "C:\\Program Files\\NORIX\\update\\locale\\translations\\simplified_chinese_messages_0x0804.lng");
-    const LONG_PTR style = ::GetWindowLongPtrA(label.Handle(), GWL_STYLE);
+        form, ControlDesign{L"Label2", {168, 40, 257, 13}},
+        L"C:\\Program Files\\NORIX\\update\\locale\\translations\\simplified_chinese_messages_0x0804.lng");
+    const LONG_PTR style = ::GetWindowLongPtrW(label.Handle(), GWL_STYLE);
     EXPECT_EQ(style & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
     form.Show();
     App().ProcessMessages();
@@ -338,11 +341,11 @@ TEST_F(FormsTest, LabelsStayOnOneLineAndClipAtTheirRightEdge) {
 }
 
 TEST_F(FormsTest, CheckBoxAndProgressBar) {
-    Form form(FormDesign{"TfrmSecondTest", "frmLastChoose", 319, 213});
-    CheckBox& cb2 = form.Add<CheckBox>(form, ControlDesign{"CB2", {32, 102, 272, 17}}, "Run", true);
-    ProgressBar& bar = form.Add<ProgressBar>(form, ControlDesign{"ProgressBar1", {8, 104, 200, 17}});
+    Form form(FormDesign{L"TfrmSecondTest", L"frmLastChoose", 319, 213});
+    CheckBox& cb2 = form.Add<CheckBox>(form, ControlDesign{L"CB2", {32, 102, 272, 17}}, L"Run", true);
+    ProgressBar& bar = form.Add<ProgressBar>(form, ControlDesign{L"ProgressBar1", {8, 104, 200, 17}});
     EXPECT_TRUE(cb2.Checked());
-    ::SendMessageA(cb2.Handle(), BM_CLICK, 0, 0);
+    ::SendMessageW(cb2.Handle(), BM_CLICK, 0, 0);
     EXPECT_FALSE(cb2.Checked());
     EXPECT_EQ(bar.Min(), 0);
     EXPECT_EQ(bar.Max(), 100);

@@ -19,7 +19,7 @@ class FrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    std::string Path(const std::string& name) const { return folder_ / name; }
+    std::wstring Path(const std::wstring& name) const { return folder_ / name; }
 
 private:
     std::unique_ptr<MessageBoxRecorder> boxes_;

@@ -37,7 +37,7 @@ DWORD WINAPI AskForAPaint(LPVOID context) {
 TEST(PaintWait, PaintsWhileWaitingButDispatchesNoPostedMessage) {
     if (!HaveDisplay()) GTEST_SKIP() << "windows need a display (run under xvfb-run)";
     FormDesign design;
-    design.windowClass = "TfrmPaintWaitTest";
+    design.windowClass = L"TfrmPaintWaitTest";
     design.clientWidth = 442;
     design.clientHeight = 228;
     Form form(design);

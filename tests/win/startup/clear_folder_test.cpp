@@ -12,39 +12,39 @@ namespace {
 using ClearFolderTest = StartupTest;
 
 TEST_F(ClearFolderTest, DeletesTheFilesAndRemovesTheEmptiedFolder) {
-    std::string folder = Scratch("work\\");
+    std::wstring folder = Scratch(L"work\\");
     ASSERT_TRUE(framework::CreateDir(folder));
-    for (const char* name : {"a.txt", "b.dll", "c"}) WriteBytes(folder + name, name);
+    for (const char* name : {"a.txt", "b.dll", "c"}) WriteBytes(folder + FromUtf8(name), name);
     ClearFolder(folder);
     EXPECT_FALSE(framework::DirectoryExists(folder));
 }
 
 TEST_F(ClearFolderTest, LeavesSubFoldersAndSoTheFolder) {
-    std::string folder = Scratch("work\\");
+    std::wstring folder = Scratch(L"work\\");
     ASSERT_TRUE(framework::CreateDir(folder));
-    ASSERT_TRUE(framework::CreateDir(folder + "sub"));
-    WriteBytes(folder + "a.txt", "a");
-    WriteBytes(folder + "sub\\inner.txt", "inner");
+    ASSERT_TRUE(framework::CreateDir(folder + L"sub"));
+    WriteBytes(folder + L"a.txt", "a");
+    WriteBytes(folder + L"sub\\inner.txt", "inner");
     ClearFolder(folder);
-    EXPECT_FALSE(framework::FileExists(folder + "a.txt"));
-    EXPECT_TRUE(framework::FileExists(folder + "sub\\inner.txt"));
+    EXPECT_FALSE(framework::FileExists(folder + L"a.txt"));
+    EXPECT_TRUE(framework::FileExists(folder + L"sub\\inner.txt"));
     EXPECT_TRUE(framework::DirectoryExists(folder));
 }
 
 TEST_F(ClearFolderTest, MissingFolderIsNoFailure) {
-    ClearFolder(Scratch("never-made\\"));
-    EXPECT_FALSE(framework::DirectoryExists(Scratch("never-made\\")));
+    ClearFolder(Scratch(L"never-made\\"));
+    EXPECT_FALSE(framework::DirectoryExists(Scratch(L"never-made\\")));
 }
 
 TEST_F(ClearFolderTest, LinkIsNeverEntered) {
     if (!HostReachable()) GTEST_SKIP() << "host links are made through Wine";
-    std::string target = Scratch("target\\");
+    std::wstring target = Scratch(L"target\\");
     ASSERT_TRUE(framework::CreateDir(target));
-    WriteBytes(target + "kept.txt", "kept");
-    std::string link = Scratch("link");
+    WriteBytes(target + L"kept.txt", "kept");
+    std::wstring link = Scratch(L"link");
     ASSERT_TRUE(MakeHostLink(link, target));
-    ClearFolder(link + "\\");
-    EXPECT_EQ(ReadBytes(target + "kept.txt"), "kept");
+    ClearFolder(link + L"\\");
+    EXPECT_EQ(ReadBytes(target + L"kept.txt"), "kept");
     EXPECT_TRUE(RemoveHostLink(link));
 }
 

@@ -13,11 +13,11 @@ namespace {
 
 // The probe's exit code: 1 when the planted library was loaded, plus 2 when a system library was.
 DWORD RunProbe(const std::string& argument) {
-    std::string line = "\"" + ProgramFolder() + "library_search_probe.exe\" " + argument;
-    STARTUPINFOA startup{};
+    std::wstring line = L"\"" + ProgramFolder() + L"library_search_probe.exe\" " + FromUtf8(argument);
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         return 0xFFFFFFFF;
     }
     framework::KernelHandle thread(process.hThread);

@@ -17,14 +17,14 @@ protected:
         ASSERT_TRUE(framework::CreateDir(WorkspaceDir));
     }
 
-    void WriteLanguage(const std::string& tag, const std::string& messages) {
-        WriteBytes(WorkspaceDir + tag + ".ini", "[Messages]\r\n" + messages + "\r\n[Windows]\r\n");
+    void WriteLanguage(const std::wstring& tag, const std::string& messages) {
+        WriteBytes(WorkspaceDir + tag + L".ini", "[Messages]\r\n" + messages + "\r\n[Windows]\r\n");
     }
 
     void WriteThreeLanguages() {
-        WriteLanguage("0x0804", "1=simplified\r\n");
-        WriteLanguage("0x0404", "1=traditional\r\n");
-        WriteLanguage("0x0809", "1=english\r\n");
+        WriteLanguage(L"0x0804", "1=simplified\r\n");
+        WriteLanguage(L"0x0404", "1=traditional\r\n");
+        WriteLanguage(L"0x0809", "1=english\r\n");
     }
 };
 
@@ -32,12 +32,12 @@ TEST_F(MessageCatalogueTest, LocaleChoosesTheLanguageFile) {
     WriteThreeLanguages();
     const struct {
         LCID locale;
-        const char* tag;
-        const char* text;
+        const wchar_t* tag;
+        const wchar_t* text;
     } cases[] = {
-        {2052, "0x0804", "simplified"}, {4100, "0x0804", "simplified"}, {1028, "0x0404", "traditional"},
-        {3076, "0x0404", "traditional"}, {2057, "0x0809", "english"},   {1033, "0x0409", "english"},
-        {5124, "0x1404", "english"},     {0x10804, "0x10804", "english"},
+        {2052, L"0x0804", L"simplified"}, {4100, L"0x0804", L"simplified"}, {1028, L"0x0404", L"traditional"},
+        {3076, L"0x0404", L"traditional"}, {2057, L"0x0809", L"english"},   {1033, L"0x0409", L"english"},
+        {5124, L"0x1404", L"english"},     {0x10804, L"0x10804", L"english"},
     };
     for (const auto& c : cases) {
         ForgetMessageCatalogue();
@@ -48,7 +48,7 @@ TEST_F(MessageCatalogueTest, LocaleChoosesTheLanguageFile) {
 }
 
 TEST_F(MessageCatalogueTest, TextsAsTheProfileReaderGivesThem) {
-    WriteLanguage("0x0809",
+    WriteLanguage(L"0x0809",
                   "1=one\\r\\ntwo\r\n"
                   "2=one\\R\\Ntwo\\r\\nthree\r\n"
                   "3=\r\n"
@@ -57,42 +57,42 @@ TEST_F(MessageCatalogueTest, TextsAsTheProfileReaderGivesThem) {
     const struct {
         int table;
         int number;
-        const char* text;
+        const wchar_t* text;
     } cases[] = {
-        {Messages, 1, "one\r\ntwo"},
-        {Messages, 2, "one\r\ntwo\r\nthree"},
-        {Messages, 3, ""},
-        {Messages, 4, "padded"},
-        {Messages, 5, "quoted"},
-        {Messages, 99, "error"},
-        {Windows, 1, "error"},
-        {3, 1, "error"},
-        {0, 1, "error"},
+        {Messages, 1, L"one\r\ntwo"},
+        {Messages, 2, L"one\r\ntwo\r\nthree"},
+        {Messages, 3, L""},
+        {Messages, 4, L"padded"},
+        {Messages, 5, L"quoted"},
+        {Messages, 99, L"error"},
+        {Windows, 1, L"error"},
+        {3, 1, L"error"},
+        {0, 1, L"error"},
     };
     for (const auto& c : cases) EXPECT_EQ(GetMessageText(c.table, c.number), c.text) << c.table << "/" << c.number;
 }
 
 TEST_F(MessageCatalogueTest, NoLanguageFileAtAllGivesError) {
     SetSystemLocale(2052);
-    EXPECT_EQ(GetMessageText(Messages, 1), "error");
+    EXPECT_EQ(GetMessageText(Messages, 1), L"error");
 }
 
 TEST_F(MessageCatalogueTest, LookupsAfterTheWorkspaceIsGoneGiveError) {
     WriteThreeLanguages();
-    ASSERT_EQ(GetMessageText(Messages, 1), "english");
+    ASSERT_EQ(GetMessageText(Messages, 1), L"english");
     RemoveTree(WorkspaceDir);
-    EXPECT_EQ(GetMessageText(Messages, 1), "error");
+    EXPECT_EQ(GetMessageText(Messages, 1), L"error");
 }
 
 TEST_F(MessageCatalogueTest, ShippedFilesReadBackAsGbk) {
-    for (const char* tag : {"0x0804", "0x0404", "0x0809"}) {
-        std::string name = std::string(tag) + ".ini";
-        ASSERT_TRUE(::CopyFileA((LanguageFolder() + name).c_str(), (WorkspaceDir + name).c_str(), FALSE)) << name;
+    for (const wchar_t* tag : {L"0x0804", L"0x0404", L"0x0809"}) {
+        std::wstring name = std::wstring(tag) + L".ini";
+        ASSERT_TRUE(::CopyFileW((LanguageFolder() + name).c_str(), (WorkspaceDir + name).c_str(), FALSE)) << name;
     }
     const struct {
         LCID locale;
         int number;
-        const char* text;
+        const char* text;  // GBK, as the files store it
     } cases[] = {
         {2052, 2, builtin_texts::kErrorCaptionChinese},
         // 获取品牌名称失败！
@@ -112,21 +112,21 @@ TEST_F(MessageCatalogueTest, ShippedFilesReadBackAsGbk) {
     for (const auto& c : cases) {
         ForgetMessageCatalogue();
         SetSystemLocale(c.locale);
-        EXPECT_EQ(GetMessageText(Messages, c.number), c.text) << c.locale << "/" << c.number;
+        EXPECT_EQ(GetMessageText(Messages, c.number), FromGbk(c.text)) << c.locale << "/" << c.number;
     }
     for (LCID locale : {2052, 1028, 1033}) {
         ForgetMessageCatalogue();
         SetSystemLocale(locale);
         for (int number = 1; number <= 27; ++number) {
-            std::string text = GetMessageText(Messages, number);
-            EXPECT_NE(text, "error") << locale << "/" << number;
+            std::wstring text = GetMessageText(Messages, number);
+            EXPECT_NE(text, L"error") << locale << "/" << number;
             EXPECT_FALSE(text.empty()) << locale << "/" << number;
         }
     }
 }
 
 TEST_F(MessageCatalogueTest, ShippedFilesHaveCrLfLinesAndEndWithTheEmptyWindowsSection) {
-    for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
+    for (const wchar_t* name : {L"0x0804.ini", L"0x0404.ini", L"0x0809.ini"}) {
         std::string bytes = ReadBytes(LanguageFolder() + name);
         ASSERT_GE(bytes.size(), 16u) << name;
         EXPECT_EQ(bytes.substr(bytes.size() - 15), "\r\n\r\n[Windows]\r\n") << name;
@@ -134,7 +134,7 @@ TEST_F(MessageCatalogueTest, ShippedFilesHaveCrLfLinesAndEndWithTheEmptyWindowsS
             ASSERT_TRUE(at > 0 && bytes[at - 1] == '\r') << name << " at " << at;
         }
     }
-    std::string traditional = ReadBytes(LanguageFolder() + "0x0404.ini");
+    std::string traditional = ReadBytes(LanguageFolder() + L"0x0404.ini");
     EXPECT_EQ(traditional.rfind("[Messages]  \r\n", 0), 0u);
 }
 

@@ -26,7 +26,7 @@
 namespace norix::testing {
 namespace {
 
-const char* const kMemberNames[4] = {"NORIXSetup.nzip", "Language.nzip", "norixcpr.dll", "default.ini"};
+const wchar_t* const kMemberNames[4] = {L"NORIXSetup.nzip", L"Language.nzip", L"norixcpr.dll", L"default.ini"};
 
 std::string Pattern(size_t size, char seed) {
     std::string bytes(size, '\0');
@@ -34,8 +34,8 @@ std::string Pattern(size_t size, char seed) {
     return bytes;
 }
 
-framework::FileHandle OpenForReading(const std::string& path) {
-    return framework::FileHandle(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+framework::FileHandle OpenForReading(const std::wstring& path) {
+    return framework::FileHandle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -43,7 +43,7 @@ bool IsTrusted(const std::string& sid) {
     return sid == kAdministratorsSid || sid == kSystemSid || sid == RunningUserSid();
 }
 
-std::string SmallExe() { return ReadBytes(ProgramFolder() + "payload_host.exe"); }
+std::string SmallExe() { return ReadBytes(ProgramFolder() + L"payload_host.exe"); }
 
 // The language archive as the packer makes it: the shipped files as records.
 std::string LanguageArchive() {
@@ -52,7 +52,7 @@ std::string LanguageArchive() {
         records.insert(records.end(), data, data + size);
     };
     for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
-        std::string content = ReadBytes(LanguageFolder() + name);
+        std::string content = ReadBytes(LanguageFolder() + FromUtf8(name));
         norix::formats::ArchiveRecordHeader header;
         header.name = name;
         header.creationTime = header.lastWriteTime = 132223104000000000ULL;  // 2020-01-01
@@ -64,7 +64,7 @@ std::string LanguageArchive() {
 }
 
 std::array<std::string, 4> ShippedMembers() {
-    return {"any product archive", LanguageArchive(), ReadBytes(ProgramFolder() + "norixcpr.dll"),
+    return {"any product archive", LanguageArchive(), ReadBytes(ProgramFolder() + L"norixcpr.dll"),
             "[brimset]\r\nmain=NORIX.exe\r\n"};
 }
 
@@ -83,9 +83,9 @@ TEST_F(PayloadTest, WorkedExampleFindsEachMemberAtItsPlace) {
         file.replace(places[i].field, 4, LengthField(static_cast<std::uint32_t>(places[i].length)));
     }
     file.replace(995, 5, "norix");
-    std::string setupPath = Scratch("setup.exe");
+    std::wstring setupPath = Scratch(L"setup.exe");
     WriteBytes(setupPath, file);
-    ASSERT_TRUE(::CreateDirectoryA(WorkspaceDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(WorkspaceDir.c_str(), nullptr));
 
     framework::FileHandle setupFile = OpenForReading(setupPath);
     for (int i = 0; i < 4; ++i) ExtractPayloadMember(setupFile, i, kMemberNames[i]);
@@ -98,19 +98,19 @@ TEST_F(PayloadTest, WorkedExampleFindsEachMemberAtItsPlace) {
 }
 
 TEST_F(PayloadTest, MembersAroundTheChunkSizeArriveWhole) {
-    ASSERT_TRUE(::CreateDirectoryA(WorkspaceDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(WorkspaceDir.c_str(), nullptr));
     for (size_t size : {size_t{1}, size_t{409600}, size_t{409601}, size_t{3 * 409600 + 5}}) {
         std::string member = Pattern(size, 'x');
-        std::string setupPath = Scratch("setup.exe");
+        std::wstring setupPath = Scratch(L"setup.exe");
         WriteBytes(setupPath, SmallExe() + member + LengthField(static_cast<std::uint32_t>(size)) + "norix");
         framework::FileHandle setupFile = OpenForReading(setupPath);
-        ExtractPayloadMember(setupFile, 0, "NORIXSetup.nzip");
-        EXPECT_EQ(ReadBytes(WorkspaceDir + "NORIXSetup.nzip"), member) << size;
+        ExtractPayloadMember(setupFile, 0, L"NORIXSetup.nzip");
+        EXPECT_EQ(ReadBytes(WorkspaceDir + L"NORIXSetup.nzip"), member) << size;
     }
 }
 
 TEST_F(PayloadTest, UnusableLengthFieldClosesTheSetupFileAndRaisesError) {
-    ASSERT_TRUE(::CreateDirectoryA(WorkspaceDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(WorkspaceDir.c_str(), nullptr));
     struct Case { const char* what; std::string tail; };
     const Case cases[] = {
         {"length 0", LengthField(0) + "norix"},
@@ -119,11 +119,11 @@ TEST_F(PayloadTest, UnusableLengthFieldClosesTheSetupFileAndRaisesError) {
         {"no room for the length field", "ab" "norix"},
     };
     for (const Case& c : cases) {
-        std::string setupPath = Scratch("setup.exe");
+        std::wstring setupPath = Scratch(L"setup.exe");
         WriteBytes(setupPath, c.tail);
         framework::FileHandle setupFile = OpenForReading(setupPath);
         try {
-            ExtractPayloadMember(setupFile, 0, "NORIXSetup.nzip");
+            ExtractPayloadMember(setupFile, 0, L"NORIXSetup.nzip");
             ADD_FAILURE() << c.what << ": no failure";
         } catch (const framework::Exception& failure) {
             EXPECT_EQ(failure.Message(), "error") << c.what;
@@ -133,65 +133,65 @@ TEST_F(PayloadTest, UnusableLengthFieldClosesTheSetupFileAndRaisesError) {
 }
 
 // A setup file from a small program and a payload; `members` as given.
-std::string MakeSetupFile(const std::string& path, const std::array<std::string, 4>& members) {
+std::wstring MakeSetupFile(const std::wstring& path, const std::array<std::string, 4>& members) {
     WriteBytes(path, SmallExe() + PayloadOf(members));
     return path;
 }
 
-std::vector<std::string> WorkspaceFiles() {
-    std::vector<std::string> present;
-    for (const char* name : kMemberNames) {
+std::vector<std::wstring> WorkspaceFiles() {
+    std::vector<std::wstring> present;
+    for (const wchar_t* name : kMemberNames) {
         if (framework::FileExists(WorkspaceDir + name)) present.push_back(name);
     }
     return present;
 }
 
-void ExpectOnlyBox(const char* text) {
+void ExpectOnlyBox(const wchar_t* text) {
     ASSERT_EQ(RecordedBoxes().size(), 1u);
     EXPECT_EQ(RecordedBoxes()[0].text, text);
-    EXPECT_EQ(RecordedBoxes()[0].caption, "Error");
+    EXPECT_EQ(RecordedBoxes()[0].caption, L"Error");
     EXPECT_EQ(RecordedBoxes()[0].type, static_cast<UINT>(MB_OK));
 }
 
 TEST_F(PayloadTest, FileWithoutMarkerShowsOnlyTheMarkerMessage) {
-    std::string setupPath = Scratch("plain.exe");
+    std::wstring setupPath = Scratch(L"plain.exe");
     WriteBytes(setupPath, SmallExe());
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
-    ExpectOnlyBox("Illegal setup program!");
+    ExpectOnlyBox(L"Illegal setup program!");
     EXPECT_TRUE(WorkspaceFiles().empty());
 }
 
 TEST_F(PayloadTest, MissingSetupFileShowsTheOpenMessage) {
-    EXPECT_FALSE(PrepareWorkspaceFrom(Scratch("absent.exe")));
-    ExpectOnlyBox("An error ocurred while reading install information!");
+    EXPECT_FALSE(PrepareWorkspaceFrom(Scratch(L"absent.exe")));
+    ExpectOnlyBox(L"An error ocurred while reading install information!");
 }
 
 TEST_F(PayloadTest, ZeroLengthMemberShowsCopyMessageAndKeepsTheMembersBefore) {
-    std::string setupPath = MakeSetupFile(Scratch("setup.exe"), {"product", "language", "", "[brimset]"});
+    std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), {"product", "language", "", "[brimset]"});
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
-    ExpectOnlyBox("Decompress failure!");
-    EXPECT_EQ(WorkspaceFiles(), (std::vector<std::string>{"NORIXSetup.nzip", "Language.nzip"}));
+    ExpectOnlyBox(L"Decompress failure!");
+    EXPECT_EQ(WorkspaceFiles(), (std::vector<std::wstring>{L"NORIXSetup.nzip", L"Language.nzip"}));
     EXPECT_EQ(TheCompressor, nullptr);
 }
 
 TEST_F(PayloadTest, OversizedLengthEndsInTheCopyMessage) {
     std::string payload = "tiny" + LengthField(0x7FFFFFF0u) + "product" + LengthField(7) + "norix";
-    std::string setupPath = Scratch("setup.exe");
+    std::wstring setupPath = Scratch(L"setup.exe");
     WriteBytes(setupPath, SmallExe() + payload);
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
-    ExpectOnlyBox("Decompress failure!");
-    EXPECT_EQ(WorkspaceFiles(), (std::vector<std::string>{"NORIXSetup.nzip"}));
+    ExpectOnlyBox(L"Decompress failure!");
+    EXPECT_EQ(WorkspaceFiles(), (std::vector<std::wstring>{L"NORIXSetup.nzip"}));
 }
 
 TEST_F(PayloadTest, WorkspaceThatCannotBeCreatedShowsTheFolderMessageAndEnds) {
-    WorkspaceDir = Scratch("missing\\deeper\\");
-    std::string setupPath = MakeSetupFile(Scratch("setup.exe"), {"product", "language", "library", "profile"});
+    WorkspaceDir = Scratch(L"missing\\deeper\\");
+    std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), {"product", "language", "library", "profile"});
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
-    ExpectOnlyBox("Couldn't create temporary folder!");
+    ExpectOnlyBox(L"Couldn't create temporary folder!");
 }
 
 TEST_F(PayloadTest, BuiltInMessagesFollowTheSystemLocale) {
-    std::string setupPath = Scratch("plain.exe");
+    std::wstring setupPath = Scratch(L"plain.exe");
     WriteBytes(setupPath, SmallExe());
     const struct { LCID locale; bool chinese; } cases[] = {
         {2052, true}, {3076, true}, {1028, true}, {4100, true}, {1033, false}, {2057, false}, {5124, false}};
@@ -201,30 +201,32 @@ TEST_F(PayloadTest, BuiltInMessagesFollowTheSystemLocale) {
         EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
         ASSERT_EQ(RecordedBoxes().size(), 1u);
         EXPECT_EQ(RecordedBoxes()[0].text,
-                  c.chinese ? builtin_texts::kMarkerMessageChinese : builtin_texts::kMarkerMessageEnglish)
+                  FromGbk(c.chinese ? builtin_texts::kMarkerMessageChinese : builtin_texts::kMarkerMessageEnglish))
             << c.locale;
-        EXPECT_EQ(RecordedBoxes()[0].caption, c.chinese ? builtin_texts::kErrorCaptionChinese : "Error") << c.locale;
+        EXPECT_EQ(RecordedBoxes()[0].caption,
+                  FromGbk(c.chinese ? builtin_texts::kErrorCaptionChinese : builtin_texts::kErrorCaptionEnglish))
+            << c.locale;
     }
 }
 
 TEST_F(PayloadTest, ShippedPayloadFillsTheWorkspaceAndLoadsTheLibrary) {
     std::array<std::string, 4> members = ShippedMembers();
-    std::string setupPath = MakeSetupFile(Scratch("setup.exe"), members);
+    std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), members);
 
     ASSERT_TRUE(PrepareWorkspaceFrom(setupPath));
 
     EXPECT_TRUE(RecordedBoxes().empty());
     for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadBytes(WorkspaceDir + kMemberNames[i]), members[i]) << i;
-    for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
+    for (const wchar_t* name : {L"0x0804.ini", L"0x0404.ini", L"0x0809.ini"}) {
         EXPECT_EQ(ReadBytes(WorkspaceDir + name), ReadBytes(LanguageFolder() + name)) << name;
     }
     ASSERT_NE(TheCompressor, nullptr);
     EXPECT_TRUE(TheCompressor->IsLoaded());
-    EXPECT_EQ(GetMessageText(Messages, MessageId::SetupCaption), "NORIX Installation");
+    EXPECT_EQ(GetMessageText(Messages, MessageId::SetupCaption), L"NORIX Installation");
 }
 
 TEST_F(PayloadTest, NewWorkspaceLetsOnlyAdministratorsSystemAndTheUserIn) {
-    ASSERT_TRUE(PrepareWorkspaceFrom(MakeSetupFile(Scratch("setup.exe"), ShippedMembers())));
+    ASSERT_TRUE(PrepareWorkspaceFrom(MakeSetupFile(Scratch(L"setup.exe"), ShippedMembers())));
     // Windows passes the list on to the files inside; Wine keeps no lists and
     // shows its own for each file, so only the folder's is read back.
     const AccessList list = ReadAccessList(WorkspaceDir);
@@ -242,11 +244,11 @@ struct PlantedWorkspace {
     bool replaced;
 };
 
-bool MakeFolderEverybodyMayWrite(const std::string& folder) {
-    return ::CreateDirectoryA(folder.c_str(), nullptr) && SetAccessList(folder, "D:(A;OICI;FA;;;WD)");
+bool MakeFolderEverybodyMayWrite(const std::wstring& folder) {
+    return ::CreateDirectoryW(folder.c_str(), nullptr) && SetAccessList(folder, L"D:(A;OICI;FA;;;WD)");
 }
 
-void ExpectPlantedWorkspaceHandled(const PlantedWorkspace& planted, const std::string& setupPath) {
+void ExpectPlantedWorkspaceHandled(const PlantedWorkspace& planted, const std::wstring& setupPath) {
     SCOPED_TRACE(planted.what);
     RecordedBoxes().clear();
     bool prepared = false;
@@ -260,15 +262,15 @@ void ExpectPlantedWorkspaceHandled(const PlantedWorkspace& planted, const std::s
         EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir)) << "the guard removes the replacement";
     } else {
         EXPECT_FALSE(prepared);
-        ExpectOnlyBox("Couldn't create temporary folder!");
+        ExpectOnlyBox(L"Couldn't create temporary folder!");
     }
     EXPECT_EQ(TheCompressor, nullptr);
 }
 
 TEST_F(PayloadTest, PlantedWorkspaceIsReplacedOrRefusedAndNeverUsed) {
-    const std::string setupPath = MakeSetupFile(Scratch("setup.exe"), ShippedMembers());
-    const std::string folder = WorkspaceDir.substr(0, WorkspaceDir.size() - 1);
-    const std::string plantedLibrary = WorkspaceDir + "norixcpr.dll";
+    const std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), ShippedMembers());
+    const std::wstring folder = WorkspaceDir.substr(0, WorkspaceDir.size() - 1);
+    const std::wstring plantedLibrary = WorkspaceDir + L"norixcpr.dll";
     const PlantedWorkspace cases[] = {
         {"a file in the way", [&] { WriteBytes(folder, "planted"); return true; }, false},
         {"a folder everybody may write to, with a library in it",
@@ -285,25 +287,25 @@ TEST_F(PayloadTest, PlantedWorkspaceIsReplacedOrRefusedAndNeverUsed) {
         ExpectPlantedWorkspaceHandled(planted, setupPath);
         if (!planted.replaced) {
             // Neither copied into nor cleaned up: what was planted is as it was.
-            const std::string kept = framework::DirectoryExists(folder) ? plantedLibrary : folder;
+            const std::wstring kept = framework::DirectoryExists(folder) ? plantedLibrary : folder;
             EXPECT_EQ(ReadBytes(kept), "planted") << planted.what;
         }
-        ::DeleteFileA(folder.c_str());
+        ::DeleteFileW(folder.c_str());
         RemoveTree(WorkspaceDir);
     }
 }
 
 TEST_F(PayloadTest, PlantedLinkOrForeignFolderIsReplacedOrRefusedAndNeverUsed) {
     if (!HostReachable()) GTEST_SKIP() << "host links and owners are made through Wine";
-    const std::string setupPath = MakeSetupFile(Scratch("setup.exe"), ShippedMembers());
-    const std::string folder = WorkspaceDir.substr(0, WorkspaceDir.size() - 1);
-    const std::string elsewhere = Scratch("elsewhere");
-    ASSERT_TRUE(::CreateDirectoryA(elsewhere.c_str(), nullptr));
-    WriteBytes(elsewhere + "\\kept.txt", "planted");
+    const std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), ShippedMembers());
+    const std::wstring folder = WorkspaceDir.substr(0, WorkspaceDir.size() - 1);
+    const std::wstring elsewhere = Scratch(L"elsewhere");
+    ASSERT_TRUE(::CreateDirectoryW(elsewhere.c_str(), nullptr));
+    WriteBytes(elsewhere + L"\\kept.txt", "planted");
     bool foreignOwners = true;
     const auto foreignFolder = [&](bool withFile) {
-        if (!::CreateDirectoryA(folder.c_str(), nullptr)) return false;
-        if (withFile) WriteBytes(WorkspaceDir + "kept.txt", "planted");
+        if (!::CreateDirectoryW(folder.c_str(), nullptr)) return false;
+        if (withFile) WriteBytes(WorkspaceDir + L"kept.txt", "planted");
         foreignOwners = GiveToAnotherHostUser(folder);
         return true;
     };
@@ -317,46 +319,46 @@ TEST_F(PayloadTest, PlantedLinkOrForeignFolderIsReplacedOrRefusedAndNeverUsed) {
         if (!foreignOwners) GTEST_SKIP() << "the host does not let this user give folders away";
         ExpectPlantedWorkspaceHandled(planted, setupPath);
         if (!planted.replaced) {
-            EXPECT_EQ(ReadBytes(WorkspaceDir + "kept.txt"), "planted") << planted.what;
+            EXPECT_EQ(ReadBytes(WorkspaceDir + L"kept.txt"), "planted") << planted.what;
         }
         RemoveTree(WorkspaceDir);  // a link goes itself
     }
-    EXPECT_EQ(ReadBytes(elsewhere + "\\kept.txt"), "planted");
-    EXPECT_FALSE(framework::FileExists(elsewhere + "\norixcpr.dll"));
+    EXPECT_EQ(ReadBytes(elsewhere + L"\\kept.txt"), "planted");
+    EXPECT_FALSE(framework::FileExists(elsewhere + L"\\norixcpr.dll"));
 }
 
 TEST_F(PayloadTest, DamagedLanguageArchiveUnloadsTheLibrary) {
     std::array<std::string, 4> members = ShippedMembers();
     members[1] = "NXQ1 but no archive";
-    std::string setupPath = MakeSetupFile(Scratch("setup.exe"), members);
+    std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), members);
 
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
 
-    ExpectOnlyBox("Decompress failure!");
+    ExpectOnlyBox(L"Decompress failure!");
     EXPECT_EQ(TheCompressor, nullptr);
     ClearFolder(WorkspaceDir);
     EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir)) << "the library's file could not be deleted";
 }
 
 TEST_F(PayloadTest, LeftoverWorkspaceIsUsedAndTheGuardEmptiesIt) {
-    ASSERT_TRUE(::CreateDirectoryA(WorkspaceDir.c_str(), nullptr));
-    ASSERT_TRUE(::CreateDirectoryA((WorkspaceDir + "sub").c_str(), nullptr));
-    WriteBytes(WorkspaceDir + "sub\\kept.txt", "kept");
-    WriteBytes(WorkspaceDir + "old.txt", "from an earlier run");
-    WriteBytes(WorkspaceDir + "default.ini", "[brimset]\r\nmain=Stale.exe\r\n");
+    ASSERT_TRUE(::CreateDirectoryW(WorkspaceDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((WorkspaceDir + L"sub").c_str(), nullptr));
+    WriteBytes(WorkspaceDir + L"sub\\kept.txt", "kept");
+    WriteBytes(WorkspaceDir + L"old.txt", "from an earlier run");
+    WriteBytes(WorkspaceDir + L"default.ini", "[brimset]\r\nmain=Stale.exe\r\n");
     std::array<std::string, 4> members = ShippedMembers();
-    std::string setupPath = MakeSetupFile(Scratch("setup.exe"), members);
+    std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), members);
     {
         TDelTmpFile guard;
         ASSERT_TRUE(PrepareWorkspaceFrom(setupPath));
-        EXPECT_EQ(ReadBytes(WorkspaceDir + "default.ini"), members[3]);
-        EXPECT_TRUE(framework::FileExists(WorkspaceDir + "old.txt"));
+        EXPECT_EQ(ReadBytes(WorkspaceDir + L"default.ini"), members[3]);
+        EXPECT_TRUE(framework::FileExists(WorkspaceDir + L"old.txt"));
     }
     EXPECT_EQ(TheCompressor, nullptr);
-    EXPECT_FALSE(framework::FileExists(WorkspaceDir + "old.txt"));
-    EXPECT_FALSE(framework::FileExists(WorkspaceDir + "norixcpr.dll"));
-    EXPECT_FALSE(framework::FileExists(WorkspaceDir + "0x0809.ini"));
-    EXPECT_TRUE(framework::FileExists(WorkspaceDir + "sub\\kept.txt"));
+    EXPECT_FALSE(framework::FileExists(WorkspaceDir + L"old.txt"));
+    EXPECT_FALSE(framework::FileExists(WorkspaceDir + L"norixcpr.dll"));
+    EXPECT_FALSE(framework::FileExists(WorkspaceDir + L"0x0809.ini"));
+    EXPECT_TRUE(framework::FileExists(WorkspaceDir + L"sub\\kept.txt"));
     EXPECT_TRUE(framework::DirectoryExists(WorkspaceDir));
 }
 
@@ -395,7 +397,7 @@ TEST_P(SignedPayloadTest, TableAtTheEndIsPassedOverAnyOtherIsNoSignature) {
     PutUint32(file, image.securityDirectoryOffset, static_cast<std::uint32_t>(tableAt + c.offsetShift));
     PutUint32(file, image.securityDirectoryOffset + 4, static_cast<std::uint32_t>(tableSize + c.sizeShift));
     file.resize(file.size() - c.cut);
-    const std::string setupPath = Scratch("signed.exe");
+    const std::wstring setupPath = Scratch(L"signed.exe");
     WriteBytes(setupPath, file);
 
     const bool prepared = PrepareWorkspaceFrom(setupPath);
@@ -407,7 +409,7 @@ TEST_P(SignedPayloadTest, TableAtTheEndIsPassedOverAnyOtherIsNoSignature) {
     }
     EXPECT_FALSE(prepared) << c.what;
     ASSERT_EQ(RecordedBoxes().size(), 1u) << c.what;
-    EXPECT_EQ(RecordedBoxes()[0].text, c.message) << c.what;
+    EXPECT_EQ(RecordedBoxes()[0].text, FromUtf8(c.message)) << c.what;
     EXPECT_TRUE(WorkspaceFiles().empty()) << c.what;
 }
 

@@ -13,22 +13,24 @@ using SetupProfileTest = StartupTest;
 
 TEST_F(SetupProfileTest, BrandAndExecutableFromTheProfile) {
     const struct {
-        const char* profile;
-        const char* brand;
-        const char* exe;
+        std::string profile;
+        std::wstring brand;
+        std::wstring exe;
     } cases[] = {
-        {"[brimset]\r\nmain=NORIX.exe\r\n", "NORIX", "NORIX.EXE"},
-        {"[BrimSet]\r\nMAIN = Foo.EXE \r\n", "Foo", "FOO.EXE"},
-        {"[brimset]\r\nmain=abc\r\n", "abc", "ABC"},
-        {"[brimset]\r\nmain=abcd\r\n", "", "ABCD"},
-        {"[other]\r\nmain=NORIX.exe\r\n", "", ""},
-        {"[brimset]\r\nexe=NORIX.exe\r\n", "", ""},
-        {"[brimset]\r\nmain=\xcd\xf8\xc2\xe7.exe\r\n", "\xcd\xf8\xc2\xe7", "\xcd\xf8\xc2\xe7.EXE"},
+        {"[brimset]\r\nmain=NORIX.exe\r\n", L"NORIX", L"NORIX.EXE"},
+        {"[BrimSet]\r\nMAIN = Foo.EXE \r\n", L"Foo", L"FOO.EXE"},
+        {"[brimset]\r\nmain=abc\r\n", L"abc", L"ABC"},
+        {"[brimset]\r\nmain=abcd\r\n", L"", L"ABCD"},
+        {"[other]\r\nmain=NORIX.exe\r\n", L"", L""},
+        {"[brimset]\r\nexe=NORIX.exe\r\n", L"", L""},
+        // GBK 网络, 网络.EXE whatever the system's code page; Cyrillic letters stay as they are
+        {"[brimset]\r\nmain=\xcd\xf8\xc2\xe7.exe\r\n", L"\u7f51\u7edc", L"\u7f51\u7edc.EXE"},
+        {"[brimset]\r\nmain=\xa7\xa8\xa7\xd8.exe\r\n", L"\u0416\u0436", L"\u0416\u0436.EXE"},
     };
     ASSERT_TRUE(framework::CreateDir(WorkspaceDir));
     for (const auto& c : cases) {
-        WriteBytes(WorkspaceDir + "default.ini", c.profile);
-        BrandName = MainExeName = "left over";
+        WriteBytes(WorkspaceDir + L"default.ini", c.profile);
+        BrandName = MainExeName = L"left over";
         ReadSetupProfile();
         EXPECT_EQ(BrandName, c.brand) << c.profile;
         EXPECT_EQ(MainExeName, c.exe) << c.profile;
@@ -36,10 +38,10 @@ TEST_F(SetupProfileTest, BrandAndExecutableFromTheProfile) {
 }
 
 TEST_F(SetupProfileTest, MissingProfileLeavesBothEmpty) {
-    BrandName = MainExeName = "left over";
+    BrandName = MainExeName = L"left over";
     ReadSetupProfile();
-    EXPECT_EQ(BrandName, "");
-    EXPECT_EQ(MainExeName, "");
+    EXPECT_EQ(BrandName, L"");
+    EXPECT_EQ(MainExeName, L"");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
     void TearDown() override;
 
     // A scratch folder outside the workspace, removed after the test.
-    std::string Scratch(const std::string& name) const { return scratch_ / name; }
+    std::wstring Scratch(const std::wstring& name) const { return scratch_ / name; }
 
 private:
     std::unique_ptr<MessageBoxRecorder> boxes_;

@@ -15,9 +15,9 @@ using StartupSequenceTest = StartupTest;
 // check; the guard must still leave no workspace behind.
 TEST_F(StartupSequenceTest, SetupWithoutPayloadEndsWithZeroAndNoWorkspace) {
     EXPECT_EQ(RunSetup(), 0);
-    EXPECT_EQ(WorkspaceDir, "C:\\~PhoneSetupTemp\\");
+    EXPECT_EQ(WorkspaceDir, L"C:\\~PhoneSetupTemp\\");
     ASSERT_EQ(RecordedBoxes().size(), 1u);
-    EXPECT_EQ(RecordedBoxes()[0].text, "Illegal setup program!");
+    EXPECT_EQ(RecordedBoxes()[0].text, L"Illegal setup program!");
     EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir));
 }
 

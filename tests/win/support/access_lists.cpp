@@ -44,9 +44,9 @@ AccessList AccessListOf(PSECURITY_DESCRIPTOR descriptor) {
     return list;
 }
 
-AccessList ReadAccessList(const std::string& path) {
+AccessList ReadAccessList(const std::wstring& path) {
     framework::LocalMemory descriptor;
-    if (::GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                 nullptr, nullptr, nullptr, nullptr,
                                 reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Put())) != ERROR_SUCCESS) {
         return AccessList();
@@ -63,13 +63,13 @@ std::string RunningUserSid() {
     return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
-bool SetAccessList(const std::string& path, const char* sddl) {
+bool SetAccessList(const std::wstring& path, const wchar_t* sddl) {
     framework::LocalMemory descriptor;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
             sddl, SDDL_REVISION_1, reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Put()), nullptr)) {
         return false;
     }
-    return ::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.Get()) != 0;
+    return ::SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.Get()) != 0;
 }
 
 }  // namespace norix::testing

@@ -29,14 +29,14 @@ struct AccessList {
 };
 
 AccessList AccessListOf(PSECURITY_DESCRIPTOR descriptor);
-AccessList ReadAccessList(const std::string& path);
+AccessList ReadAccessList(const std::wstring& path);
 
 std::string RunningUserSid();
 const char kAdministratorsSid[] = "S-1-5-32-544";
 const char kSystemSid[] = "S-1-5-18";
 const char kEveryoneSid[] = "S-1-1-0";
 
-// Sets the access list of `path` from its SDDL text (e.g. "D:(A;OICI;FA;;;WD)").
-bool SetAccessList(const std::string& path, const char* sddl);
+// Sets the access list of `path` from its SDDL text (e.g. L"D:(A;OICI;FA;;;WD)").
+bool SetAccessList(const std::wstring& path, const wchar_t* sddl);
 
 }  // namespace norix::testing

@@ -12,20 +12,18 @@ namespace {
 using UnixFileNameFunction = char*(__cdecl*)(const WCHAR*);
 
 UnixFileNameFunction FindUnixFileName() {
-    HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
     if (kernel == nullptr) return nullptr;
     return reinterpret_cast<UnixFileNameFunction>(
         reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name")));
 }
 
 // The host path of a Windows path; "" when there is none.
-std::string HostPath(std::string path) {
+std::string HostPath(std::wstring path) {
     UnixFileNameFunction unixFileName = FindUnixFileName();
     if (unixFileName == nullptr) return "";
-    if (path.size() > 3 && path.back() == '\\') path.pop_back();
-    std::vector<WCHAR> wide(path.size() + 1, 0);
-    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    char* host = unixFileName(wide.data());
+    if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+    char* host = unixFileName(path.c_str());
     if (host == nullptr) return "";
     std::string result = host;
     ::HeapFree(::GetProcessHeap(), 0, host);
@@ -36,8 +34,8 @@ std::string HostPath(std::string path) {
 // program named by its host path but hands out no handle to wait on, so the
 // command leaves a marker file when it has succeeded.
 bool RunOnHost(const std::string& command) {
-    const std::string marker = "C:\\host-command-done";
-    ::DeleteFileA(marker.c_str());
+    const std::wstring marker = L"C:\\host-command-done";
+    ::DeleteFileW(marker.c_str());
     const std::string hostMarker = HostPath(marker);
     if (hostMarker.empty()) return false;
     std::string line = "/bin/sh -c \"" + command + " && touch '" + hostMarker + "'\"";
@@ -51,7 +49,7 @@ bool RunOnHost(const std::string& command) {
     if (process.hProcess) ::CloseHandle(process.hProcess);
     for (int waited = 0; waited < 10000; waited += 20) {
         if (IsFile(marker)) {
-            ::DeleteFileA(marker.c_str());
+            ::DeleteFileW(marker.c_str());
             return true;
         }
         ::Sleep(20);
@@ -65,32 +63,32 @@ std::string Quoted(const std::string& hostPath) { return "'" + hostPath + "'"; }
 
 bool HostReachable() { return FindUnixFileName() != nullptr; }
 
-bool MakeHostLink(const std::string& link, const std::string& target) {
+bool MakeHostLink(const std::wstring& link, const std::wstring& target) {
     const std::string hostLink = HostPath(link);
     const std::string hostTarget = HostPath(target);
     if (hostLink.empty() || hostTarget.empty()) return false;
     return RunOnHost("ln -s " + Quoted(hostTarget) + " " + Quoted(hostLink));
 }
 
-bool RemoveHostLink(const std::string& link) {
+bool RemoveHostLink(const std::wstring& link) {
     const std::string hostLink = HostPath(link);
     return !hostLink.empty() && RunOnHost("rm -f " + Quoted(hostLink));
 }
 
-bool RemoveIfLink(const std::string& entry) {
-    std::string path = entry;
-    if (path.size() > 3 && path.back() == '\\') path.pop_back();
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+bool RemoveIfLink(const std::wstring& entry) {
+    std::wstring path = entry;
+    if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
     if (HostReachable()) {
         RemoveHostLink(path);
-    } else if (!::RemoveDirectoryA(path.c_str())) {
-        ::DeleteFileA(path.c_str());  // Windows removes a junction or link itself
+    } else if (!::RemoveDirectoryW(path.c_str())) {
+        ::DeleteFileW(path.c_str());  // Windows removes a junction or link itself
     }
     return true;
 }
 
-bool GiveToAnotherHostUser(const std::string& path) {
+bool GiveToAnotherHostUser(const std::wstring& path) {
     const std::string hostPath = HostPath(path);
     return !hostPath.empty() && RunOnHost("chown 4321 " + Quoted(hostPath));
 }

@@ -35,10 +35,10 @@ std::vector<RecordedBox>& RecordedBoxes() {
     return none;
 }
 
-int WINAPI MessageBoxRecorder::Record(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int WINAPI MessageBoxRecorder::Record(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     MessageBoxRecorder* recorder = Active;
     if (recorder == nullptr) return IDOK;
-    RecordedBox box{text ? text : "", caption ? caption : "", type};
+    RecordedBox box{text ? text : L"", caption ? caption : L"", type};
     if (recorder->beforeEachBox_) recorder->beforeEachBox_(box);
     std::lock_guard<std::mutex> hold(recorder->lock_);
     recorder->boxes_.push_back(std::move(box));

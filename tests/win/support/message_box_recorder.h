@@ -20,8 +20,8 @@
 namespace norix::testing {
 
 struct RecordedBox {
-    std::string text;
-    std::string caption;
+    std::wstring text;
+    std::wstring caption;
     UINT type = 0;
 };
 
@@ -48,7 +48,7 @@ public:
     static MessageBoxRecorder* Current();
 
 private:
-    static int WINAPI Record(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+    static int WINAPI Record(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
     std::mutex lock_;
     std::vector<RecordedBox> boxes_;

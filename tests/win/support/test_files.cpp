@@ -9,43 +9,44 @@
 #include "host_files.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
+#include "setup/framework/text_encoding.h"
 #include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 
-void RemoveTree(const std::string& path) {
+void RemoveTree(const std::wstring& path) {
     if (path.empty() || RemoveIfLink(path)) return;
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(path.c_str());
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
         return;
     }
-    const std::string folder = path.back() == '\\' ? path : path + "\\";
-    WIN32_FIND_DATAA entry;
-    framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
+    const std::wstring folder = path.back() == L'\\' ? path : path + L"\\";
+    WIN32_FIND_DATAW entry;
+    framework::FindHandle find(::FindFirstFileW((folder + L"*").c_str(), &entry));
     if (find) {
         do {
-            const std::string name = entry.cFileName;
-            if (name != "." && name != "..") RemoveTree(folder + name);
-        } while (::FindNextFileA(find.Get(), &entry));
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..") RemoveTree(folder + name);
+        } while (::FindNextFileW(find.Get(), &entry));
     }
     find.Reset();
-    ::RemoveDirectoryA(folder.c_str());
+    ::RemoveDirectoryW(folder.c_str());
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    framework::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    framework::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(file) << path;
     DWORD written = 0;
     ASSERT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     ASSERT_EQ(written, bytes.size());
 }
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadBytes(const std::wstring& path) {
     framework::FileHandle file(
-        ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return "<missing>";
     std::string data(::GetFileSize(file.Get(), nullptr), '\0');
     DWORD got = 0;
@@ -55,39 +56,61 @@ std::string ReadBytes(const std::string& path) {
     return data;
 }
 
-bool IsFile(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool IsFolder(const std::string& path) { return framework::DirectoryExists(path); }
+bool IsFolder(const std::wstring& path) { return framework::DirectoryExists(path); }
 
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string program = path;
-    return program.substr(0, program.find_last_of('\\') + 1);
+namespace {
+
+void RemoveTreeAt(const std::string& utf8Path) { RemoveTree(FromUtf8(utf8Path)); }
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() : TempFolder(&RemoveTreeAt) {}
+
+std::wstring ScratchFolder::Path() const { return FromUtf8(TempFolder::Path()); }
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring program = path;
+    return program.substr(0, program.find_last_of(L'\\') + 1);
 }
 
-std::string LanguageFolder() {
+std::wstring LanguageFolder() {
     // Wine shows the host's file system as drive Z:.
-    std::string folder = "Z:" NORIX_LANGUAGE_DIR "\\";
-    for (char& c : folder)
-        if (c == '/') c = '\\';
+    std::wstring folder = FromUtf8("Z:" NORIX_LANGUAGE_DIR "\\");
+    for (wchar_t& c : folder)
+        if (c == L'/') c = L'\\';
     return folder;
 }
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    framework::FindHandle find(::FindFirstFileA((folder + "*").c_str(), &entry));
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    framework::FindHandle find(::FindFirstFileW((folder + L"*").c_str(), &entry));
     if (!find) return names;
     do {
-        const std::string name = entry.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (::FindNextFileA(find.Get(), &entry));
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (::FindNextFileW(find.Get(), &entry));
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::wstring FromGbk(const std::string& gbk) { return framework::FromGbk(gbk); }
+
+std::string ToGbk(const std::wstring& text) {
+    std::string gbk;
+    EXPECT_TRUE(framework::EncodeGbk(text, gbk)) << "no GBK form: " << text;
+    return gbk;
+}
+
+std::string ToUtf8(const std::wstring& text) { return framework::ToUtf8(text); }
+
+std::wstring FromUtf8(const std::string& utf8) { return framework::FromUtf8(utf8); }
 
 }  // namespace norix::testing
