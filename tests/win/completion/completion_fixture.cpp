@@ -10,17 +10,17 @@ namespace norix::testing {
 void CompletionTest::SetUp() {
     WorkerTest::SetUp();
     if (HasFatalFailure()) return;
-    BrandName = "Foo";
-    MainExeName = "FOO.EXE";
-    UpdaterPath = install_ + "update\\selfhood.exe";
+    BrandName = L"Foo";
+    MainExeName = L"FOO.EXE";
+    UpdaterPath = install_ + L"update\\selfhood.exe";
     TheCompletionStage = CompletionStage::Waiting;
     boxes_ = std::make_unique<MessageBoxRecorder>();
 
-    ASSERT_TRUE(::CreateDirectoryA((install_ + "bin").c_str(), nullptr));
-    const std::string logger = ProgramFolder() + "started_logger.exe";
-    ASSERT_TRUE(::CopyFileA(logger.c_str(), FirstRunProgram().c_str(), FALSE));
-    ASSERT_TRUE(::CopyFileA(logger.c_str(), Product().c_str(), FALSE));
-    WriteBytes(workspace_ + "NORIXSetup.nzip", "the product archive");
+    ASSERT_TRUE(::CreateDirectoryW((install_ + L"bin").c_str(), nullptr));
+    const std::wstring logger = ProgramFolder() + L"started_logger.exe";
+    ASSERT_TRUE(::CopyFileW(logger.c_str(), FirstRunProgram().c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(logger.c_str(), Product().c_str(), FALSE));
+    WriteBytes(workspace_ + L"NORIXSetup.nzip", "the product archive");
 
     folders_ = ResolveShellFolders();
     RemoveShellTraces();
@@ -47,45 +47,45 @@ framework::CloseAction CompletionTest::CloseProgressWindow() {
     return action;
 }
 
-bool CompletionTest::WasStarted(const std::string& program, DWORD waitMs) const {
+bool CompletionTest::WasStarted(const std::wstring& program, DWORD waitMs) const {
     const DWORD start = ::GetTickCount();
     for (;;) {
-        if (IsFile(program + ".log")) return true;
+        if (IsFile(program + L".log")) return true;
         if (::GetTickCount() - start >= waitMs) return false;
         ::Sleep(100);
     }
 }
 
-std::string CompletionTest::RegisteredOpenCommand() {
+std::wstring CompletionTest::RegisteredOpenCommand() {
     framework::RegistryKey key;
-    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, "NXKfile\\shell\\open\\command", 0, KEY_READ, key.Put()) != ERROR_SUCCESS) {
-        return "";
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"NXKfile\\shell\\open\\command", 0, KEY_READ, key.Put()) != ERROR_SUCCESS) {
+        return L"";
     }
-    char value[1024] = {};
-    DWORD size = sizeof value - 1;
-    if (::RegQueryValueExA(key.Get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) !=
+    wchar_t value[1024] = {};
+    DWORD size = sizeof value - sizeof value[0];
+    if (::RegQueryValueExW(key.Get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) !=
         ERROR_SUCCESS) {
-        return "";
+        return L"";
     }
     return value;
 }
 
-std::string CompletionTest::DesktopLink() const { return folders_.userDesktop + "\\" + BrandName + ".lnk"; }
+std::wstring CompletionTest::DesktopLink() const { return folders_.userDesktop + L"\\" + BrandName + L".lnk"; }
 
-std::string CompletionTest::GroupLink() const {
-    return folders_.userPrograms + "\\" + BrandName + "\\" + BrandName + ".lnk";
+std::wstring CompletionTest::GroupLink() const {
+    return folders_.userPrograms + L"\\" + BrandName + L"\\" + BrandName + L".lnk";
 }
 
 void CompletionTest::RemoveShellTraces() const {
-    RegisterFileType(".NXK", "", false, 0);
-    for (const std::string* folder :
+    RegisterFileType(L".NXK", L"", false, 0);
+    for (const std::wstring* folder :
          {&folders_.userStartup, &folders_.commonStartup, &folders_.userDesktop, &folders_.commonDesktop}) {
-        ::DeleteFileA((*folder + "\\Foo.lnk").c_str());
+        ::DeleteFileW((*folder + L"\\Foo.lnk").c_str());
     }
-    const std::string group = folders_.userPrograms + "\\Foo\\";
-    ::DeleteFileA((group + "Foo.lnk").c_str());
-    ::DeleteFileA((group + "Uninstall Foo.lnk").c_str());
-    ::RemoveDirectoryA(group.c_str());
+    const std::wstring group = folders_.userPrograms + L"\\Foo\\";
+    ::DeleteFileW((group + L"Foo.lnk").c_str());
+    ::DeleteFileW((group + L"Uninstall Foo.lnk").c_str());
+    ::RemoveDirectoryW(group.c_str());
 }
 
 }  // namespace norix::testing

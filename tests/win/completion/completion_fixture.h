@@ -28,13 +28,13 @@ protected:
     framework::CloseAction CloseProgressWindow();
 
     // Whether the stand-in at that path has written its log within the time.
-    bool WasStarted(const std::string& program, DWORD waitMs) const;
-    std::string FirstRunProgram() const { return install_ + "bin\\First.exe"; }
-    std::string Product() const { return install_ + "FOO.EXE"; }
+    bool WasStarted(const std::wstring& program, DWORD waitMs) const;
+    std::wstring FirstRunProgram() const { return install_ + L"bin\\First.exe"; }
+    std::wstring Product() const { return install_ + L"FOO.EXE"; }
     // The open command of the document type, empty when it is not registered.
-    static std::string RegisteredOpenCommand();
-    std::string DesktopLink() const;
-    std::string GroupLink() const;
+    static std::wstring RegisteredOpenCommand();
+    std::wstring DesktopLink() const;
+    std::wstring GroupLink() const;
 
     std::unique_ptr<MessageBoxRecorder> boxes_;  // answers the questions from its queue
     std::unique_ptr<TfrmMain> form_;

@@ -24,8 +24,8 @@ namespace norix::testing {
 namespace {
 
 
-const char kStopQuestion[] = "The installation is not yet complete, you really have to stop the installation?";
-const char kStopCaption[] = "RE Revoz Izevuvuvi";
+const wchar_t kStopQuestion[] = L"The installation is not yet complete, you really have to stop the installation?";
+const wchar_t kStopCaption[] = L"RE Revoz Izevuvuvi";
 // Long enough for a started program to have written its log.
 const DWORD kStartWait = 3000;
 
@@ -46,13 +46,13 @@ TEST_F(Completion, NoKeepsTheWindowOpenUntilTheWorkersOwnCloseRunsTheSequence) {
     EXPECT_TRUE(IsFolder(workspace_));
 
     // The worker fails and asks to close.
-    FailureText = "Decompress failed!";
+    FailureText = L"Decompress failed!";
     InstallRunning = false;
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
 
     ASSERT_EQ(RecordedBoxes().size(), 3u);
-    EXPECT_EQ(RecordedBoxes()[2].text, "Decompress failed!");
-    EXPECT_EQ(RecordedBoxes()[2].caption, "Error");
+    EXPECT_EQ(RecordedBoxes()[2].text, L"Decompress failed!");
+    EXPECT_EQ(RecordedBoxes()[2].caption, L"Error");
     EXPECT_EQ(RecordedBoxes()[2].type, static_cast<UINT>(MB_OK));
     EXPECT_EQ(TheCompressor, nullptr);
     EXPECT_FALSE(IsFolder(workspace_));
@@ -66,12 +66,12 @@ TEST_F(Completion, YesStopsTheWorkerAndReportsAnEmptyFailure) {
     // The worker reports to the real window, slowly enough to be caught at work.
     struct SlowView : RecordingView {
         explicit SlowView(ProgressView& window) : window_(window) {}
-        void SetFileText(const std::string& text) override {
+        void SetFileText(const std::wstring& text) override {
             window_.SetFileText(text);
             ::SetEvent(firstFile_);
             ::Sleep(100);
         }
-        void SetStepText(const std::string& text) override { window_.SetStepText(text); }
+        void SetStepText(const std::wstring& text) override { window_.SetStepText(text); }
         void RequestClose() override { window_.RequestClose(); }
         ProgressView& window_;
         HANDLE firstFile_ = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -86,33 +86,33 @@ TEST_F(Completion, YesStopsTheWorkerAndReportsAnEmptyFailure) {
     ::CloseHandle(view.firstFile_);
     ASSERT_EQ(RecordedBoxes().size(), 2u);
     EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
-    EXPECT_EQ(RecordedBoxes()[1].text, "");
-    EXPECT_EQ(RecordedBoxes()[1].caption, "Error");
-    EXPECT_EQ(form_->Label1->Text(), "Deleting files...");
+    EXPECT_EQ(RecordedBoxes()[1].text, L"");
+    EXPECT_EQ(RecordedBoxes()[1].caption, L"Error");
+    EXPECT_EQ(form_->Label1->Text(), L"Deleting files...");
     EXPECT_EQ(TheCompressor, nullptr);
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_FALSE(dialog_->Visible());
-    EXPECT_EQ(RegisteredOpenCommand(), "");
+    EXPECT_EQ(RegisteredOpenCommand(), L"");
     EXPECT_FALSE(IsFile(GroupLink())) << "the shortcuts are not touched";
     EXPECT_FALSE(WasStarted(FirstRunProgram(), kStartWait));
 }
 
 TEST_F(Completion, FailureIsReportedAndNothingIsStarted) {
-    FailureText = "An error ocurred when copying files, error code:5.";
+    FailureText = L"An error ocurred when copying files, error code:5.";
 
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
 
     ASSERT_EQ(RecordedBoxes().size(), 1u) << "no stop question once the worker has ended";
     EXPECT_EQ(RecordedBoxes()[0].text, FailureText);
-    EXPECT_EQ(RecordedBoxes()[0].caption, "Error");
+    EXPECT_EQ(RecordedBoxes()[0].caption, L"Error");
     EXPECT_FALSE(IsFolder(workspace_));
-    EXPECT_EQ(RegisteredOpenCommand(), "");
+    EXPECT_EQ(RegisteredOpenCommand(), L"");
     EXPECT_FALSE(WasStarted(FirstRunProgram(), kStartWait));
 }
 
 TEST_F(Completion, CloseRequestWhileTheQuestionIsOpenIsTurnedAwayAndTheSequenceRunsOnce) {
     InstallRunning = true;
-    FailureText = "Decompress failed!";
+    FailureText = L"Decompress failed!";
     // The worker ends while the stop question is on the screen, and its close
     // request comes in through the box's message loop; the user then answers No.
     boxes_->QueueAnswer(IDNO);
@@ -127,7 +127,7 @@ TEST_F(Completion, CloseRequestWhileTheQuestionIsOpenIsTurnedAwayAndTheSequenceR
     EXPECT_EQ(CloseProgressWindow(), framework::caHide) << "the worker has ended, so No cannot keep the window";
 
     ASSERT_EQ(RecordedBoxes().size(), 2u);
-    EXPECT_EQ(RecordedBoxes()[1].text, "Decompress failed!");
+    EXPECT_EQ(RecordedBoxes()[1].text, L"Decompress failed!");
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_EQ(CloseProgressWindow(), framework::caNone) << "a late close request runs nothing again";
     EXPECT_EQ(RecordedBoxes().size(), 2u);
@@ -148,7 +148,7 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
             PrepareWorkspace();
-            WriteBytes(workspace_ + "NORIXSetup.nzip", "the product archive");
+            WriteBytes(workspace_ + L"NORIXSetup.nzip", "the product archive");
             InstallRunning = false;
             InstallSucceeded = false;
             FailureText.clear();
@@ -207,17 +207,17 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
             ASSERT_FALSE(RecordedBoxes().empty());
             const RecordedBox& last = RecordedBoxes().back();
             EXPECT_EQ(last.type, static_cast<UINT>(MB_OK));
-            EXPECT_EQ(last.caption, "Error");
+            EXPECT_EQ(last.caption, L"Error");
             if (RecordedBoxes().size() == 2) {
                 EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
                 if (c.answer == IDNO) {
-                    EXPECT_EQ(last.text, "Decompress failed!");
+                    EXPECT_EQ(last.text, L"Decompress failed!");
                 } else {
-                    EXPECT_TRUE(last.text.empty() || last.text == "Decompress failed!") << last.text;
+                    EXPECT_TRUE(last.text.empty() || last.text == L"Decompress failed!") << last.text;
                 }
             } else {
                 EXPECT_EQ(RecordedBoxes().size(), 1u);
-                EXPECT_EQ(last.text, "Decompress failed!");
+                EXPECT_EQ(last.text, L"Decompress failed!");
             }
         }
     }
@@ -227,7 +227,7 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
 // first stream holds the record's header and the first stretch of its data,
 // each further stream (the same bytes every time) another stretch, which the
 // library reads one after another. Gives the decoded size.
-std::uint64_t WriteSlowProductArchive(const std::string& path, const char* name) {
+std::uint64_t WriteSlowProductArchive(const std::wstring& path, const char* name) {
     const std::uint32_t kStretch = 1 << 20;
     const std::uint32_t kStretches = 512;
     const Bytes stretch = TextLike(kStretch, 12345);
@@ -243,7 +243,7 @@ std::uint64_t WriteSlowProductArchive(const std::string& path, const char* name)
     const std::vector<unsigned char> head = norix::formats::CompressArchive(first);
     const std::vector<unsigned char> more = norix::formats::CompressArchive(stretch);
     framework::FileHandle file(
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     bool ok = file && ::WriteFile(file.Get(), head.data(), static_cast<DWORD>(head.size()), &written, nullptr);
     for (std::uint32_t i = 1; ok && i < kStretches; ++i) {
@@ -253,15 +253,15 @@ std::uint64_t WriteSlowProductArchive(const std::string& path, const char* name)
     return first.size() - kStretch + dataLength;
 }
 
-std::uint64_t SizeOf(const std::string& path) {
+std::uint64_t SizeOf(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
     return std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
 }
 
 // Pumps the window's messages until the file has grown to at least `size`;
 // gives the tick count then, or 0 when the time ran out.
-DWORD WaitForSize(const std::string& path, std::uint64_t size, DWORD timeoutMs) {
+DWORD WaitForSize(const std::wstring& path, std::uint64_t size, DWORD timeoutMs) {
     const DWORD start = ::GetTickCount();
     for (;;) {
         if (SizeOf(path) >= size) return ::GetTickCount();
@@ -272,8 +272,8 @@ DWORD WaitForSize(const std::string& path, std::uint64_t size, DWORD timeoutMs) 
 }
 
 TEST_F(Completion, YesDuringTheDecodeEndsTheWorkerLongBeforeTheDecodeWouldHaveEnded) {
-    const std::uint64_t decodedSize = WriteSlowProductArchive(workspace_ + "NORIXSetup.nzip", "big.bin");
-    const std::string temporary = install_ + ".ntmp";
+    const std::uint64_t decodedSize = WriteSlowProductArchive(workspace_ + L"NORIXSetup.nzip", "big.bin");
+    const std::wstring temporary = install_ + L".ntmp";
     StartInstallWorker(*form_);
 
     // The decode's pace, from the temporary file it writes.
@@ -300,9 +300,9 @@ TEST_F(Completion, YesDuringTheDecodeEndsTheWorkerLongBeforeTheDecodeWouldHaveEn
     std::printf("stop took %lu ms; the decode had %ld ms to go\n", stopMs, static_cast<long>(remainingMs));
     ASSERT_EQ(RecordedBoxes().size(), 2u);
     EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
-    EXPECT_EQ(RecordedBoxes()[1].text, "");
+    EXPECT_EQ(RecordedBoxes()[1].text, L"");
     EXPECT_FALSE(IsFile(temporary));
-    EXPECT_FALSE(IsFile(install_ + "big.bin"));
+    EXPECT_FALSE(IsFile(install_ + L"big.bin"));
     EXPECT_FALSE(IsFolder(workspace_));
 }
 
@@ -325,7 +325,7 @@ TEST_P(CompletionSuccess, StartsFirstRunRegistersShowsTheDialogAndRefreshesTheSh
     if (c.shortcutPresent) WriteBytes(DesktopLink(), "a link of an earlier install");
 
     struct Seen {
-        std::string caption, text, checkBox, button;
+        std::wstring caption, text, checkBox, button;
         bool checkedAtOpen = false;
         DWORD answeredAt = 0;
     } seen;
@@ -333,10 +333,10 @@ TEST_P(CompletionSuccess, StartsFirstRunRegistersShowsTheDialogAndRefreshesTheSh
     std::thread driver([&] {
         const HWND dialog = WaitForWindow("TfrmLastChoose", "", 30000, ::GetCurrentProcessId());
         if (!dialog) return;
-        seen.caption = GetText(dialog);
+        seen.caption = FromUtf8(GetText(dialog));
         seen.text = dialog_->Label1->Text();
-        seen.checkBox = GetText(dialog_->CB2->Handle());
-        seen.button = GetText(dialog_->BitBtn1->Handle());
+        seen.checkBox = FromUtf8(GetText(dialog_->CB2->Handle()));
+        seen.button = FromUtf8(GetText(dialog_->BitBtn1->Handle()));
         seen.checkedAtOpen = IsChecked(dialog_->CB2->Handle());
         if (c.answer == DialogAnswer::OkCleared) SetChecked(dialog_->CB2->Handle(), false);
         seen.answeredAt = ::GetTickCount();
@@ -351,14 +351,14 @@ TEST_P(CompletionSuccess, StartsFirstRunRegistersShowsTheDialogAndRefreshesTheSh
     ASSERT_TRUE(answered) << "the completion dialog did not show";
     EXPECT_EQ(action, framework::caHide);
     EXPECT_TRUE(RecordedBoxes().empty());
-    EXPECT_EQ(seen.caption, "Choose follow-up operation");
-    EXPECT_EQ(seen.text, "Foo procedures have been installed successfully.");
-    EXPECT_EQ(seen.checkBox, "Run Foo procedures Immediately.");
-    EXPECT_EQ(seen.button, "OK");
+    EXPECT_EQ(seen.caption, L"Choose follow-up operation");
+    EXPECT_EQ(seen.text, L"Foo procedures have been installed successfully.");
+    EXPECT_EQ(seen.checkBox, L"Run Foo procedures Immediately.");
+    EXPECT_EQ(seen.button, L"OK");
     EXPECT_TRUE(seen.checkedAtOpen);
     EXPECT_TRUE(WasStarted(FirstRunProgram(), kStartWait));
     EXPECT_EQ(WasStarted(Product(), kStartWait), c.productStarted);
-    EXPECT_NE(RegisteredOpenCommand().find(UpdaterPath), std::string::npos) << RegisteredOpenCommand();
+    EXPECT_NE(RegisteredOpenCommand().find(UpdaterPath), std::wstring::npos) << RegisteredOpenCommand();
     EXPECT_TRUE(IsFile(GroupLink())) << "the shortcuts are refreshed on every success";
     EXPECT_FALSE(IsFolder(workspace_));
     const DWORD afterDialog = returnedAt - seen.answeredAt;

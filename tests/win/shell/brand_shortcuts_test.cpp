@@ -8,21 +8,22 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "shortcut_fixture.h"
+#include "test_files.h"
 #include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {
 
-std::string TargetOf(const std::string& link) {
+std::wstring TargetOf(const std::wstring& link) {
     auto fields = ReadLink(link);
-    return fields ? fields->target : "<unreadable>";
+    return fields ? fields->target : L"<unreadable>";
 }
 
 // ---- AnyShortcutExists ----
 
 struct BrandFolder {
-    const char* name;
-    std::string ShellFolders::*folder;
+    const wchar_t* name;
+    std::wstring ShellFolders::*folder;
 };
 
 class AnyShortcutExistsTest : public ShortcutTest,
@@ -35,18 +36,18 @@ TEST_P(AnyShortcutExistsTest, FindsABrandLinkInThatFolderAlone) {
 }
 
 TEST_P(AnyShortcutExistsTest, AFolderNamedLikeTheLinkDoesNotCount) {
-    ASSERT_TRUE(::CreateDirectoryA(BrandLink(folders_.*GetParam().folder).c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(BrandLink(folders_.*GetParam().folder).c_str(), nullptr));
     EXPECT_FALSE(AnyShortcutExists());
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, AnyShortcutExistsTest,
-                         ::testing::Values(BrandFolder{"UserStartup", &ShellFolders::userStartup},
-                                           BrandFolder{"CommonStartup",
+                         ::testing::Values(BrandFolder{L"UserStartup", &ShellFolders::userStartup},
+                                           BrandFolder{L"CommonStartup",
                                                        &ShellFolders::commonStartup},
-                                           BrandFolder{"UserDesktop", &ShellFolders::userDesktop},
-                                           BrandFolder{"CommonDesktop",
+                                           BrandFolder{L"UserDesktop", &ShellFolders::userDesktop},
+                                           BrandFolder{L"CommonDesktop",
                                                        &ShellFolders::commonDesktop}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return ToUtf8(info.param.name); });
 
 // ---- RefreshShortcuts ----
 
@@ -57,42 +58,42 @@ TEST_F(RefreshShortcutsTest, NoBrandLinkAnywhereCreatesOnlyTheProgramGroup) {
 
     ASSERT_TRUE(IsFolder(GroupFolder()));
     const struct {
-        const char* link;
-        const char* target;
-        const char* description;
+        const wchar_t* link;
+        const wchar_t* target;
+        const wchar_t* description;
     } groupLinks[] = {
-        {"NxShellTest.lnk", "C:\\norix-shell-test\\install dir\\NXSHELLTEST.EXE", "NxShellTest av phone"},
-        {"Uninstall NxShellTest.lnk", "C:\\norix-shell-test\\install dir\\Uninstall.exe", "Uninstall NxShellTest"},
+        {L"NxShellTest.lnk", L"C:\\norix-shell-test\\install dir\\NXSHELLTEST.EXE", L"NxShellTest av phone"},
+        {L"Uninstall NxShellTest.lnk", L"C:\\norix-shell-test\\install dir\\Uninstall.exe", L"Uninstall NxShellTest"},
     };
     for (const auto& expected : groupLinks) {
         SCOPED_TRACE(expected.link);
-        auto fields = ReadLink(GroupFolder() + "\\" + expected.link);
+        auto fields = ReadLink(GroupFolder() + L"\\" + expected.link);
         ASSERT_TRUE(fields);
         EXPECT_EQ(fields->target, expected.target);
-        EXPECT_EQ(fields->arguments, "");
-        EXPECT_EQ(fields->workingDir, "C:\\norix-shell-test\\install dir\\");
+        EXPECT_EQ(fields->arguments, L"");
+        EXPECT_EQ(fields->workingDir, L"C:\\norix-shell-test\\install dir\\");
         EXPECT_EQ(fields->description, expected.description);
     }
 
-    for (const std::string* folder : {&folders_.userStartup, &folders_.commonStartup,
+    for (const std::wstring* folder : {&folders_.userStartup, &folders_.commonStartup,
                                       &folders_.userDesktop, &folders_.commonDesktop}) {
         EXPECT_FALSE(IsFile(BrandLink(*folder))) << *folder;
     }
 }
 
 TEST_F(RefreshShortcutsTest, OfUserAndCommonCopiesOnlyTheUserOneIsRewritten) {
-    for (const std::string* folder : {&folders_.userStartup, &folders_.commonStartup,
+    for (const std::wstring* folder : {&folders_.userStartup, &folders_.commonStartup,
                                       &folders_.userDesktop, &folders_.commonDesktop}) {
         PlaceOldLink(*folder);
     }
     ASSERT_TRUE(RefreshShortcuts());
 
-    for (const std::string* folder : {&folders_.userStartup, &folders_.userDesktop}) {
+    for (const std::wstring* folder : {&folders_.userStartup, &folders_.userDesktop}) {
         auto fields = ReadLink(BrandLink(*folder));
         ASSERT_TRUE(fields) << *folder;
         EXPECT_EQ(fields->target, ProductTarget());
         EXPECT_EQ(fields->workingDir, InstallDir);
-        EXPECT_EQ(fields->description, "NxShellTest av phone");
+        EXPECT_EQ(fields->description, L"NxShellTest av phone");
     }
     EXPECT_EQ(TargetOf(BrandLink(folders_.commonStartup)), kOldTarget);
     EXPECT_EQ(TargetOf(BrandLink(folders_.commonDesktop)), kOldTarget);
@@ -109,12 +110,12 @@ TEST_F(RefreshShortcutsTest, ACommonCopyAloneIsRewritten) {
 }
 
 TEST_F(RefreshShortcutsTest, AnExistingGroupIsUsedAndItsLinksOverwritten) {
-    ASSERT_TRUE(::CreateDirectoryA(GroupFolder().c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(GroupFolder().c_str(), nullptr));
     PlaceOldLink(GroupFolder());
     ASSERT_TRUE(RefreshShortcuts());
-    EXPECT_EQ(TargetOf(GroupFolder() + "\\NxShellTest.lnk"), ProductTarget());
-    EXPECT_EQ(TargetOf(GroupFolder() + "\\Uninstall NxShellTest.lnk"),
-              InstallDir + "Uninstall.exe");
+    EXPECT_EQ(TargetOf(GroupFolder() + L"\\NxShellTest.lnk"), ProductTarget());
+    EXPECT_EQ(TargetOf(GroupFolder() + L"\\Uninstall NxShellTest.lnk"),
+              InstallDir + L"Uninstall.exe");
 }
 
 TEST_F(RefreshShortcutsTest, AStartupLinkThatCannotBeSavedStopsNoOtherLink) {
@@ -122,7 +123,7 @@ TEST_F(RefreshShortcutsTest, AStartupLinkThatCannotBeSavedStopsNoOtherLink) {
     PlaceOldLink(folders_.userDesktop);
     {
         // Held open without sharing, the startup link cannot be saved.
-        framework::FileHandle lock(::CreateFileA(BrandLink(folders_.userStartup).c_str(),
+        framework::FileHandle lock(::CreateFileW(BrandLink(folders_.userStartup).c_str(),
                                                  GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(lock);
@@ -130,12 +131,12 @@ TEST_F(RefreshShortcutsTest, AStartupLinkThatCannotBeSavedStopsNoOtherLink) {
     }
     EXPECT_EQ(TargetOf(BrandLink(folders_.userStartup)), kOldTarget);
     EXPECT_EQ(TargetOf(BrandLink(folders_.userDesktop)), ProductTarget());
-    EXPECT_EQ(TargetOf(GroupFolder() + "\\NxShellTest.lnk"), ProductTarget());
-    EXPECT_EQ(TargetOf(GroupFolder() + "\\Uninstall NxShellTest.lnk"), InstallDir + "Uninstall.exe");
+    EXPECT_EQ(TargetOf(GroupFolder() + L"\\NxShellTest.lnk"), ProductTarget());
+    EXPECT_EQ(TargetOf(GroupFolder() + L"\\Uninstall NxShellTest.lnk"), InstallDir + L"Uninstall.exe");
 }
 
 TEST_F(RefreshShortcutsTest, AFolderNamedLikeTheLinkIsLeftAlone) {
-    ASSERT_TRUE(::CreateDirectoryA(BrandLink(folders_.userStartup).c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(BrandLink(folders_.userStartup).c_str(), nullptr));
     PlaceOldLink(folders_.commonStartup);
     ASSERT_TRUE(RefreshShortcuts());
     EXPECT_TRUE(IsFolder(BrandLink(folders_.userStartup)));
@@ -143,7 +144,7 @@ TEST_F(RefreshShortcutsTest, AFolderNamedLikeTheLinkIsLeftAlone) {
 }
 
 TEST_F(RefreshShortcutsTest, AGroupNameThatIsAFileSkipsTheGroupLinks) {
-    HANDLE file = ::CreateFileA(GroupFolder().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE file = ::CreateFileW(GroupFolder().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ::CloseHandle(file);
@@ -157,9 +158,9 @@ TEST_F(RefreshShortcutsTest, AGroupNameThatIsAFileSkipsTheGroupLinks) {
 TEST_F(RefreshShortcutsTest, UnresolvedFoldersGiveNoLinksInTheDriveRoot) {
     // A brand link where a path built on an empty folder would point: the
     // root of the current drive, here C:.
-    ASSERT_TRUE(::SetCurrentDirectoryA(scratch_.c_str()));
-    const std::string rootLink = std::string("C:\\") + kBrand + ".lnk";
-    PlaceOldLink("");
+    ASSERT_TRUE(::SetCurrentDirectoryW(scratch_.c_str()));
+    const std::wstring rootLink = std::wstring(L"C:\\") + kBrand + L".lnk";
+    PlaceOldLink(L"");
     ASSERT_TRUE(IsFile(rootLink));
     PlaceOldLink(folders_.userDesktop);
     ShellFolders unresolved = folders_;
@@ -170,7 +171,7 @@ TEST_F(RefreshShortcutsTest, UnresolvedFoldersGiveNoLinksInTheDriveRoot) {
     EXPECT_TRUE(RefreshShortcutsIn(unresolved));
 
     EXPECT_EQ(TargetOf(rootLink), kOldTarget);
-    EXPECT_FALSE(IsFolder(std::string("C:\\") + kBrand));
+    EXPECT_FALSE(IsFolder(std::wstring(L"C:\\") + kBrand));
     EXPECT_FALSE(IsFolder(GroupFolder()));
     EXPECT_EQ(TargetOf(BrandLink(folders_.userDesktop)), ProductTarget());
 }

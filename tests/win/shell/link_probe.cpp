@@ -9,33 +9,36 @@
 
 namespace norix::testing {
 
-std::optional<LinkFields> ReadLink(const std::string& linkPath) {
+std::optional<LinkFields> ReadLink(const std::wstring& linkPath) {
     framework::ComApartment apartment;
-    framework::ComPtr<IShellLinkA> link;
+    framework::ComPtr<IShellLinkW> link;
     if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IShellLinkA, link.PutVoid()))) {
+                                  IID_IShellLinkW, link.PutVoid()))) {
         return std::nullopt;
     }
     framework::ComPtr<IPersistFile> file;
     if (FAILED(link.As(IID_IPersistFile, file))) return std::nullopt;
-    wchar_t widePath[MAX_PATH] = {};
-    if (!::MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH)) {
-        return std::nullopt;
-    }
-    if (FAILED(file->Load(widePath, STGM_READ))) return std::nullopt;
+    if (FAILED(file->Load(linkPath.c_str(), STGM_READ))) return std::nullopt;
 
     LinkFields fields;
-    char text[1024] = {};
-    link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
+    wchar_t text[1024] = {};
+    link->GetPath(text, 1024, nullptr, SLGP_RAWPATH);
     fields.target = text;
-    text[0] = '\0';
-    link->GetArguments(text, sizeof text);
+    // The item list is what the shell follows; Wine keeps the raw path in the
+    // link only in the ANSI code page.
+    framework::ItemIdList target;
+    wchar_t resolved[MAX_PATH] = {};
+    if (SUCCEEDED(link->GetIDList(target.Put())) && target && ::SHGetPathFromIDListW(target.Get(), resolved)) {
+        fields.target = resolved;
+    }
+    text[0] = L'\0';
+    link->GetArguments(text, 1024);
     fields.arguments = text;
-    text[0] = '\0';
-    link->GetWorkingDirectory(text, sizeof text);
+    text[0] = L'\0';
+    link->GetWorkingDirectory(text, 1024);
     fields.workingDir = text;
-    text[0] = '\0';
-    link->GetDescription(text, sizeof text);
+    text[0] = L'\0';
+    link->GetDescription(text, 1024);
     fields.description = text;
     return fields;
 }

@@ -7,12 +7,12 @@
 namespace norix::testing {
 
 struct LinkFields {
-    std::string target;
-    std::string arguments;
-    std::string workingDir;
-    std::string description;
+    std::wstring target;
+    std::wstring arguments;
+    std::wstring workingDir;
+    std::wstring description;
 };
 
-std::optional<LinkFields> ReadLink(const std::string& linkPath);
+std::optional<LinkFields> ReadLink(const std::wstring& linkPath);
 
 }  // namespace norix::testing

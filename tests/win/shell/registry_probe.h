@@ -9,18 +9,18 @@
 
 namespace norix::testing {
 
-bool KeyExists(const std::string& key);
+bool KeyExists(const std::wstring& key);
 
 struct RegistryText {
     DWORD type = 0;
-    std::string bytes;  // the stored data, terminating zero included
+    std::wstring text;  // the stored UTF-16 text, terminating zero included
 };
 // The value `name` of `key` ("" for the default value), if there is one.
-std::optional<RegistryText> ReadValue(const std::string& key, const std::string& name = "");
+std::optional<RegistryText> ReadValue(const std::wstring& key, const std::wstring& name = L"");
 
 // Creates `key` (and its parents) and writes a REG_SZ value.
-void WriteText(const std::string& key, const std::string& name, const std::string& value);
+void WriteText(const std::wstring& key, const std::wstring& name, const std::wstring& value);
 
-void DeleteTree(const std::string& key);
+void DeleteTree(const std::wstring& key);
 
 }  // namespace norix::testing

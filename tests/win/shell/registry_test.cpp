@@ -8,7 +8,7 @@
 namespace norix::testing {
 namespace {
 
-const std::string kBase = "NorixShellTest.Registry";
+const std::wstring kBase = L"NorixShellTest.Registry";
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -18,45 +18,45 @@ protected:
 
 TEST_F(RegistryTest, CreatesMissingKeyAndWritesDefaultWithTerminatingZero) {
     framework::TRegistry registry(HKEY_CLASSES_ROOT);
-    ASSERT_TRUE(registry.OpenKey(kBase + "\\shell\\open\\command", true));
-    ASSERT_TRUE(registry.WriteString("", "\"C:\\a b\\x.exe\" \"%1\""));
+    ASSERT_TRUE(registry.OpenKey(kBase + L"\\shell\\open\\command", true));
+    ASSERT_TRUE(registry.WriteString(L"", L"\"C:\\a b\\x.exe\" \"%1\""));
     registry.CloseKey();
     EXPECT_EQ(registry.CurrentKey(), nullptr);
 
-    auto value = ReadValue(kBase + "\\shell\\open\\command");
+    auto value = ReadValue(kBase + L"\\shell\\open\\command");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(value->bytes, std::string("\"C:\\a b\\x.exe\" \"%1\"") + '\0');
+    EXPECT_EQ(value->text, std::wstring(L"\"C:\\a b\\x.exe\" \"%1\"") + L'\0');
 }
 
 TEST_F(RegistryTest, OpenWithoutCreateFailsOnMissingKeyAndCreatesNothing) {
     framework::TRegistry registry(HKEY_CLASSES_ROOT);
     EXPECT_FALSE(registry.OpenKey(kBase, false));
-    EXPECT_FALSE(registry.WriteString("", "x"));
+    EXPECT_FALSE(registry.WriteString(L"", L"x"));
     EXPECT_FALSE(KeyExists(kBase));
 }
 
 TEST_F(RegistryTest, OpensExistingKeyAndOverwritesOnlyTheNamedValue) {
-    WriteText(kBase, "", "old");
-    WriteText(kBase, "Other", "kept");
+    WriteText(kBase, L"", L"old");
+    WriteText(kBase, L"Other", L"kept");
     framework::TRegistry registry(HKEY_CLASSES_ROOT);
     ASSERT_TRUE(registry.OpenKey(kBase, false));
-    ASSERT_TRUE(registry.WriteString("", "new"));
-    EXPECT_EQ(ReadValue(kBase)->bytes, std::string("new", 4));
-    EXPECT_EQ(ReadValue(kBase, "Other")->bytes, std::string("kept", 5));
+    ASSERT_TRUE(registry.WriteString(L"", L"new"));
+    EXPECT_EQ(ReadValue(kBase)->text, std::wstring(L"new", 4));
+    EXPECT_EQ(ReadValue(kBase, L"Other")->text, std::wstring(L"kept", 5));
 }
 
 TEST_F(RegistryTest, DeleteKeyRemovesSubkeysFirst) {
-    WriteText(kBase + "\\a\\b\\c", "", "leaf");
-    WriteText(kBase + "\\a\\d", "v", "x");
-    WriteText(kBase + "\\e", "", "y");
-    WriteText(kBase + "Sibling", "", "stays");
+    WriteText(kBase + L"\\a\\b\\c", L"", L"leaf");
+    WriteText(kBase + L"\\a\\d", L"v", L"x");
+    WriteText(kBase + L"\\e", L"", L"y");
+    WriteText(kBase + L"Sibling", L"", L"stays");
 
     framework::TRegistry registry(HKEY_CLASSES_ROOT);
     EXPECT_TRUE(registry.DeleteKey(kBase));
     EXPECT_FALSE(KeyExists(kBase));
-    EXPECT_TRUE(KeyExists(kBase + "Sibling"));
-    DeleteTree(kBase + "Sibling");
+    EXPECT_TRUE(KeyExists(kBase + L"Sibling"));
+    DeleteTree(kBase + L"Sibling");
 }
 
 TEST_F(RegistryTest, DeleteKeyFailsOnMissingKey) {

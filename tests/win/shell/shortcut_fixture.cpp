@@ -8,97 +8,97 @@
 
 namespace norix::testing {
 
-const char kBrand[] = "NxShellTest";
-const char kOldTarget[] = "C:\\old place\\OLD.EXE";
+const wchar_t kBrand[] = L"NxShellTest";
+const wchar_t kOldTarget[] = L"C:\\old place\\OLD.EXE";
 
 namespace {
 
-const char kTestRoot[] = "C:\\norix-shell-test\\";
+const wchar_t kTestRoot[] = L"C:\\norix-shell-test\\";
 
-void TouchFile(const std::string& path) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+void TouchFile(const std::wstring& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
     ::CloseHandle(file);
 }
 
-void RemoveEntry(const std::string& path) {
+void RemoveEntry(const std::wstring& path) {
     if (IsFolder(path)) {
-        ::RemoveDirectoryA(path.c_str());
+        ::RemoveDirectoryW(path.c_str());
     } else if (IsFile(path)) {
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(path.c_str());
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
     }
 }
 
 }  // namespace
 
 void ShortcutTest::SetUp() {
-    char currentDir[MAX_PATH] = {};
-    ::GetCurrentDirectoryA(MAX_PATH, currentDir);
+    wchar_t currentDir[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, currentDir);
     previousDir_ = currentDir;
     folders_ = ResolveShellFolders();
-    for (const std::string* folder : {&folders_.userStartup, &folders_.commonStartup,
+    for (const std::wstring* folder : {&folders_.userStartup, &folders_.commonStartup,
                                       &folders_.userDesktop, &folders_.commonDesktop,
                                       &folders_.userPrograms}) {
         ASSERT_FALSE(folder->empty()) << "a shell folder of the prefix did not resolve";
-        ::CreateDirectoryA(folder->c_str(), nullptr);
+        ::CreateDirectoryW(folder->c_str(), nullptr);
     }
     Clean();
     BrandName = kBrand;
-    MainExeName = "NXSHELLTEST.EXE";
-    InstallDir = std::string(kTestRoot) + "install dir\\";
-    scratch_ = std::string(kTestRoot) + "scratch";
-    ::CreateDirectoryA(kTestRoot, nullptr);
-    ASSERT_TRUE(::CreateDirectoryA(InstallDir.c_str(), nullptr));
-    ASSERT_TRUE(::CreateDirectoryA(scratch_.c_str(), nullptr));
+    MainExeName = L"NXSHELLTEST.EXE";
+    InstallDir = std::wstring(kTestRoot) + L"install dir\\";
+    scratch_ = std::wstring(kTestRoot) + L"scratch";
+    ::CreateDirectoryW(kTestRoot, nullptr);
+    ASSERT_TRUE(::CreateDirectoryW(InstallDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(scratch_.c_str(), nullptr));
     TouchFile(InstallDir + MainExeName);
-    TouchFile(InstallDir + "Uninstall.exe");
+    TouchFile(InstallDir + L"Uninstall.exe");
 }
 
 void ShortcutTest::TearDown() {
     // A test may have moved into its scratch folder, which Clean removes.
-    ::SetCurrentDirectoryA(previousDir_.c_str());
+    ::SetCurrentDirectoryW(previousDir_.c_str());
     Clean();
 }
 
 void ShortcutTest::Clean() const {
-    for (const std::string* folder : {&folders_.userStartup, &folders_.commonStartup,
+    for (const std::wstring* folder : {&folders_.userStartup, &folders_.commonStartup,
                                       &folders_.userDesktop, &folders_.commonDesktop}) {
         RemoveEntry(BrandLink(*folder));
     }
-    const std::string group = GroupFolder();
-    RemoveEntry(group + "\\" + kBrand + ".lnk");
-    RemoveEntry(group + "\\Uninstall " + kBrand + ".lnk");
+    const std::wstring group = GroupFolder();
+    RemoveEntry(group + L"\\" + kBrand + L".lnk");
+    RemoveEntry(group + L"\\Uninstall " + kBrand + L".lnk");
     RemoveEntry(group);
     // Where a link path built on an unresolved folder would land (the tests
     // that look at that work on drive C:).
-    const std::string rootGroup = std::string("C:\\") + kBrand;
-    RemoveEntry(std::string("C:\\") + kBrand + ".lnk");
-    RemoveEntry(rootGroup + "\\" + kBrand + ".lnk");
-    RemoveEntry(rootGroup + "\\Uninstall " + kBrand + ".lnk");
+    const std::wstring rootGroup = std::wstring(L"C:\\") + kBrand;
+    RemoveEntry(std::wstring(L"C:\\") + kBrand + L".lnk");
+    RemoveEntry(rootGroup + L"\\" + kBrand + L".lnk");
+    RemoveEntry(rootGroup + L"\\Uninstall " + kBrand + L".lnk");
     RemoveEntry(rootGroup);
 
-    const std::string installDir = std::string(kTestRoot) + "install dir\\";
-    RemoveEntry(installDir + "NXSHELLTEST.EXE");
-    RemoveEntry(installDir + "Uninstall.exe");
+    const std::wstring installDir = std::wstring(kTestRoot) + L"install dir\\";
+    RemoveEntry(installDir + L"NXSHELLTEST.EXE");
+    RemoveEntry(installDir + L"Uninstall.exe");
     RemoveEntry(installDir);
-    const std::string scratch = std::string(kTestRoot) + "scratch";
-    RemoveEntry(scratch + "\\link with blanks.lnk");
+    const std::wstring scratch = std::wstring(kTestRoot) + L"scratch";
+    RemoveEntry(scratch + L"\\link with blanks.lnk");
     RemoveEntry(scratch);
     RemoveEntry(kTestRoot);
 }
 
-std::string ShortcutTest::BrandLink(const std::string& folder) const {
-    return folder + "\\" + kBrand + ".lnk";
+std::wstring ShortcutTest::BrandLink(const std::wstring& folder) const {
+    return folder + L"\\" + kBrand + L".lnk";
 }
 
-std::string ShortcutTest::GroupFolder() const { return folders_.userPrograms + "\\" + kBrand; }
+std::wstring ShortcutTest::GroupFolder() const { return folders_.userPrograms + L"\\" + kBrand; }
 
-std::string ShortcutTest::ProductTarget() const { return InstallDir + MainExeName; }
+std::wstring ShortcutTest::ProductTarget() const { return InstallDir + MainExeName; }
 
-void ShortcutTest::PlaceOldLink(const std::string& folder) const {
-    ASSERT_TRUE(CreateShortcut(kOldTarget, "", "C:\\old place\\", BrandLink(folder), "old link"));
+void ShortcutTest::PlaceOldLink(const std::wstring& folder) const {
+    ASSERT_TRUE(CreateShortcut(kOldTarget, L"", L"C:\\old place\\", BrandLink(folder), L"old link"));
     ASSERT_TRUE(IsFile(BrandLink(folder)));
 }
 

@@ -14,27 +14,27 @@
 
 namespace norix::testing {
 
-extern const char kBrand[];
-extern const char kOldTarget[];
+extern const wchar_t kBrand[];
+extern const wchar_t kOldTarget[];
 
 class ShortcutTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string BrandLink(const std::string& folder) const;
-    std::string GroupFolder() const;
-    std::string ProductTarget() const;
+    std::wstring BrandLink(const std::wstring& folder) const;
+    std::wstring GroupFolder() const;
+    std::wstring ProductTarget() const;
     // A link of another install, as the product's own installer left it.
-    void PlaceOldLink(const std::string& folder) const;
+    void PlaceOldLink(const std::wstring& folder) const;
 
     ShellFolders folders_;
-    std::string scratch_;  // a folder of the test's own, for links outside the shell folders
+    std::wstring scratch_;  // a folder of the test's own, for links outside the shell folders
 
 private:
     void Clean() const;
 
-    std::string previousDir_;
+    std::wstring previousDir_;
 };
 
 }  // namespace norix::testing

@@ -13,23 +13,26 @@
 namespace norix::testing {
 namespace {
 
-using Names = std::vector<std::string>;
+using Names = std::vector<std::wstring>;
 using ExpandDirArchiveTest = WorkerTest;
 
 TEST_F(ExpandDirArchiveTest, PointsEveryDefaultInfAtTheBrandsExecutable) {
     struct Brand {
-        const char* brandName;
-        const char* mainExeName;
-        const char* written;
+        std::wstring brandName;
+        std::wstring mainExeName;
+        std::string written;  // GBK, as the profiles store it
     };
-    const std::vector<Brand> brands = {{"NORIX", "NORIX.EXE", "NORIX.exe"}, {"Foo", "FOO.EXE", "Foo.exe"}};
+    const std::vector<Brand> brands = {{L"NORIX", L"NORIX.EXE", "NORIX.exe"},
+                                       {L"Foo", L"FOO.EXE", "Foo.exe"},
+                                       // 网络, whatever the system's code page
+                                       {L"\u7f51\u7edc", L"\u7f51\u7edc.EXE", "\xcd\xf8\xc2\xe7.exe"}};
     for (const Brand& brand : brands) {
-        SCOPED_TRACE(brand.brandName);
+        SCOPED_TRACE(brand.written);
         BrandName = brand.brandName;
         MainExeName = brand.mainExeName;
-        const std::string folder = install_ + brand.brandName + "\\";
+        const std::wstring folder = install_ + brand.brandName + L"\\";
         RemoveTree(folder);
-        const std::string member = install_ + brand.brandName + ".dir";
+        const std::wstring member = install_ + brand.brandName + L".dir";
         WriteBytes(member, DirArchive({{"default.inf", kProductProfile},
                                        {"skin.dir", DirArchive({{"Default.INF", kSkinProfile}})},
                                        {"default.zh.inf", kProductProfile},
@@ -37,57 +40,57 @@ TEST_F(ExpandDirArchiveTest, PointsEveryDefaultInfAtTheBrandsExecutable) {
 
         ASSERT_TRUE(ExpandDirArchive(member, view_));
 
-        const std::string written = brand.written;
-        EXPECT_EQ(ReadBytes(folder + "default.inf"),
+        const std::string& written = brand.written;
+        EXPECT_EQ(ReadBytes(folder + L"default.inf"),
                   "[brimset]\r\nmain=" + written + "\r\nskin=default\r\n[video]\r\nsize=352\r\n");
-        EXPECT_EQ(ReadBytes(folder + "skin\\Default.INF"),
+        EXPECT_EQ(ReadBytes(folder + L"skin\\Default.INF"),
                   std::string(kSkinProfile) + "[brimset]\r\nmain=" + written + "\r\n");
-        EXPECT_EQ(ReadBytes(folder + "default.zh.inf"), kProductProfile);
-        EXPECT_EQ(ReadBytes(folder + "headset.inf"), kProductProfile);
-        EXPECT_FALSE(IsFile(folder + "skin.dir")) << "a nested member is deleted after its expansion";
+        EXPECT_EQ(ReadBytes(folder + L"default.zh.inf"), kProductProfile);
+        EXPECT_EQ(ReadBytes(folder + L"headset.inf"), kProductProfile);
+        EXPECT_FALSE(IsFile(folder + L"skin.dir")) << "a nested member is deleted after its expansion";
         EXPECT_TRUE(IsFile(member)) << "the caller deletes the outer member";
     }
 }
 
 TEST_F(ExpandDirArchiveTest, UsesAFolderThatIsAlreadyThere) {
-    ASSERT_TRUE(::CreateDirectoryA((install_ + "bin").c_str(), nullptr));
-    WriteBytes(install_ + "bin\\First.exe", "older");
-    WriteBytes(install_ + "bin\\keep.txt", "kept");
-    WriteBytes(install_ + "bin.dir", DirArchive({{"First.exe", "newer"}}));
+    ASSERT_TRUE(::CreateDirectoryW((install_ + L"bin").c_str(), nullptr));
+    WriteBytes(install_ + L"bin\\First.exe", "older");
+    WriteBytes(install_ + L"bin\\keep.txt", "kept");
+    WriteBytes(install_ + L"bin.dir", DirArchive({{"First.exe", "newer"}}));
 
-    ASSERT_TRUE(ExpandDirArchive(install_ + "bin.dir", view_));
+    ASSERT_TRUE(ExpandDirArchive(install_ + L"bin.dir", view_));
 
-    EXPECT_EQ(ReadBytes(install_ + "bin\\First.exe"), "newer");
-    EXPECT_EQ(ReadBytes(install_ + "bin\\keep.txt"), "kept");
+    EXPECT_EQ(ReadBytes(install_ + L"bin\\First.exe"), "newer");
+    EXPECT_EQ(ReadBytes(install_ + L"bin\\keep.txt"), "kept");
     // Both files of the folder are shown, whether they came from the member or not.
-    const std::vector<std::string> events = view_.Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "file:" + install_ + "bin\\keep.txt"), 1);
+    const std::vector<std::wstring> events = view_.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), L"file:" + install_ + L"bin\\keep.txt"), 1);
 }
 
 TEST_F(ExpandDirArchiveTest, MissingMemberFailsAfterCreatingTheFolder) {
-    EXPECT_FALSE(ExpandDirArchive(install_ + "absent.dir", view_));
-    EXPECT_TRUE(IsFolder(install_ + "absent"));
+    EXPECT_FALSE(ExpandDirArchive(install_ + L"absent.dir", view_));
+    EXPECT_TRUE(IsFolder(install_ + L"absent"));
 }
 
 TEST_F(ExpandDirArchiveTest, FailsWhenTheFolderCannotBeMade) {
     // A file of the folder's name stands in the way.
-    WriteBytes(install_ + "bin", "a file");
-    WriteBytes(install_ + "bin.dir", DirArchive({{"a.txt", "a"}}));
-    EXPECT_FALSE(ExpandDirArchive(install_ + "bin.dir", view_));
-    EXPECT_EQ(ReadBytes(install_ + "bin"), "a file");
+    WriteBytes(install_ + L"bin", "a file");
+    WriteBytes(install_ + L"bin.dir", DirArchive({{"a.txt", "a"}}));
+    EXPECT_FALSE(ExpandDirArchive(install_ + L"bin.dir", view_));
+    EXPECT_EQ(ReadBytes(install_ + L"bin"), "a file");
 }
 
 TEST_F(ExpandDirArchiveTest, RefusesAMemberWhoseFolderWouldLieOutsideItsOwnFolder) {
-    const std::string nested = install_ + "inner\\";
-    ASSERT_TRUE(::CreateDirectoryA(nested.c_str(), nullptr));
-    for (const char* name : {"...dir", ".dir", "..dir"}) {
-        SCOPED_TRACE(name);
+    const std::wstring nested = install_ + L"inner\\";
+    ASSERT_TRUE(::CreateDirectoryW(nested.c_str(), nullptr));
+    for (const wchar_t* name : {L"...dir", L".dir", L"..dir"}) {
+        SCOPED_TRACE(ToUtf8(name));
         WriteBytes(nested + name, DirArchive({{"escaped.txt", "x"}}));
         ::SetLastError(0);
         EXPECT_FALSE(ExpandDirArchive(nested + name, view_));
         EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
-        EXPECT_FALSE(IsFile(install_ + "escaped.txt"));
-        EXPECT_FALSE(IsFile(nested + "escaped.txt"));
+        EXPECT_FALSE(IsFile(install_ + L"escaped.txt"));
+        EXPECT_FALSE(IsFile(nested + L"escaped.txt"));
     }
 }
 
@@ -102,8 +105,8 @@ TEST(SecondPassPosition, IsOneHundredPlusTheWholePartOfTheShareBefore) {
 }
 
 TEST(UpdaterPathIn, PutsOneBackslashBetweenFolderAndName) {
-    EXPECT_EQ(UpdaterPathIn("C:\\WINDOWS"), "C:\\WINDOWS\\selfhood.exe");
-    EXPECT_EQ(UpdaterPathIn("C:\\"), "C:\\selfhood.exe");
+    EXPECT_EQ(UpdaterPathIn(L"C:\\WINDOWS"), L"C:\\WINDOWS\\selfhood.exe");
+    EXPECT_EQ(UpdaterPathIn(L"C:\\"), L"C:\\selfhood.exe");
 }
 
 }  // namespace

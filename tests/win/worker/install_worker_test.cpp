@@ -12,30 +12,30 @@
 namespace norix::testing {
 namespace {
 
-using Names = std::vector<std::string>;
+using Names = std::vector<std::wstring>;
 
-const char kCopyFailedPrefix[] = "An error ocurred when copying files, error code:";
+const wchar_t kCopyFailedPrefix[] = L"An error ocurred when copying files, error code:";
 
-std::string LeftEdgeEvent() { return "left:" + std::to_string(::GetSystemMetrics(SM_CXSCREEN)); }
+std::wstring LeftEdgeEvent() { return L"left:" + std::to_wstring(::GetSystemMetrics(SM_CXSCREEN)); }
 
 // Every way out ends the same: the window moved off the screen, then the close request, nothing after it.
 void ExpectFinished(const RecordingView& view) {
-    const std::vector<std::string> events = view.Events();
+    const std::vector<std::wstring> events = view.Events();
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2], LeftEdgeEvent());
-    EXPECT_EQ(events.back(), "close");
+    EXPECT_EQ(events.back(), L"close");
     EXPECT_FALSE(InstallRunning);
 }
 
 // The code that a failure text carries, or "<none>" when it is not message 11.
-std::string CodeOf(const std::string& failureText) {
-    const std::string prefix = kCopyFailedPrefix;
-    if (failureText.compare(0, prefix.size(), prefix) != 0 || failureText.back() != '.') return "<none>";
+std::wstring CodeOf(const std::wstring& failureText) {
+    const std::wstring prefix = kCopyFailedPrefix;
+    if (failureText.compare(0, prefix.size(), prefix) != 0 || failureText.back() != L'.') return L"<none>";
     return failureText.substr(prefix.size(), failureText.size() - prefix.size() - 1);
 }
 
-bool IsDecimal(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+bool IsDecimal(const std::wstring& text) {
+    return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
 }
 
 using InstallWorker = WorkerTest;
@@ -45,20 +45,20 @@ TEST_F(InstallWorker, InstallsTheShippedProductUnderItsOwnBrand) {
     RunWorker();
 
     EXPECT_TRUE(InstallSucceeded);
-    EXPECT_EQ(FailureText, "");
-    EXPECT_EQ(NamesIn(install_), (Names{"NORIX.exe", "Uninstall.exe", "bin", "locale", "skin", "sound", "update"}));
-    EXPECT_EQ(NamesIn(install_ + "bin\\"), (Names{"First.exe", "NORIX.exe", "NORIX.exe.sha", "default.inf"}));
-    EXPECT_EQ(NamesIn(install_ + "update\\"), (Names{"locale", "selfhood.exe"}));
-    EXPECT_EQ(ReadBytes(install_ + "update\\locale\\update.lang"), "texts");
-    EXPECT_EQ(ReadBytes(install_ + "sound\\ring.wav"), "ring");
+    EXPECT_EQ(FailureText, L"");
+    EXPECT_EQ(NamesIn(install_), (Names{L"NORIX.exe", L"Uninstall.exe", L"bin", L"locale", L"skin", L"sound", L"update"}));
+    EXPECT_EQ(NamesIn(install_ + L"bin\\"), (Names{L"First.exe", L"NORIX.exe", L"NORIX.exe.sha", L"default.inf"}));
+    EXPECT_EQ(NamesIn(install_ + L"update\\"), (Names{L"locale", L"selfhood.exe"}));
+    EXPECT_EQ(ReadBytes(install_ + L"update\\locale\\update.lang"), "texts");
+    EXPECT_EQ(ReadBytes(install_ + L"sound\\ring.wav"), "ring");
 
-    const std::vector<std::string> events = view_.Events();
+    const std::vector<std::wstring> events = view_.Events();
     ASSERT_GE(events.size(), 5u);
-    EXPECT_EQ(events[0], "max:200");
-    EXPECT_EQ(events[1], "position:0");
-    EXPECT_EQ(events[2], "step:Decompressing files...");
-    EXPECT_EQ(events[3], "position:100");
-    EXPECT_EQ(events[4], "step:Copying files...");
+    EXPECT_EQ(events[0], L"max:200");
+    EXPECT_EQ(events[1], L"position:0");
+    EXPECT_EQ(events[2], L"step:Decompressing files...");
+    EXPECT_EQ(events[3], L"position:100");
+    EXPECT_EQ(events[4], L"step:Copying files...");
     // One position per listed file, after the jump to 100 for the archive.
     EXPECT_EQ(view_.Positions(), (std::vector<int>{0, 100, 100, 114, 128, 142, 157, 171, 185}));
     ExpectFinished(view_);
@@ -71,39 +71,39 @@ TEST_F(InstallWorker, ShowsEachFileOfBothPassesBeforeTheCloseRequest) {
     WriteProductArchive(ShippedProduct());
     RunWorker();
 
-    const std::vector<std::string> events = view_.Events();
-    auto indexOf = [&events](const std::string& event) {
+    const std::vector<std::wstring> events = view_.Events();
+    auto indexOf = [&events](const std::wstring& event) {
         for (std::size_t i = 0; i < events.size(); ++i)
             if (events[i] == event) return static_cast<long>(i);
         return -1L;
     };
-    const long topFile = indexOf("file:" + install_ + "Uninstall.exe");
-    const long nestedFile = indexOf("file:" + install_ + "update\\locale\\update.lang");
+    const long topFile = indexOf(L"file:" + install_ + L"Uninstall.exe");
+    const long nestedFile = indexOf(L"file:" + install_ + L"update\\locale\\update.lang");
     ASSERT_GE(topFile, 0);
     ASSERT_GE(nestedFile, 0);
-    EXPECT_LT(indexOf("step:Copying files..."), topFile);
-    EXPECT_LT(nestedFile, indexOf("close"));
+    EXPECT_LT(indexOf(L"step:Copying files..."), topFile);
+    EXPECT_LT(nestedFile, indexOf(L"close"));
 }
 
 TEST_F(InstallWorker, GivesTheBrandsFilesTheBrandsNameAtBothLevels) {
-    BrandName = "Foo";
-    MainExeName = "FOO.EXE";
+    BrandName = L"Foo";
+    MainExeName = L"FOO.EXE";
     std::vector<Member> product = ShippedProduct();
     product.push_back({"norix.EXE.SHA", "top-level signature"});
     product.push_back({"default.inf", kProductProfile});
     WriteProductArchive(product);
-    WriteBytes(install_ + "FOO.EXE", "older copy");
+    WriteBytes(install_ + L"FOO.EXE", "older copy");
     RunWorker();
 
     EXPECT_TRUE(InstallSucceeded) << FailureText;
     EXPECT_EQ(NamesIn(install_),
-              (Names{"FOO.EXE", "FOO.EXE.sha", "Uninstall.exe", "bin", "default.inf", "locale", "skin", "sound", "update"}));
-    EXPECT_EQ(ReadBytes(install_ + "default.inf"), kProductProfile) << "only expanded folders have their profiles rewritten";
-    EXPECT_EQ(ReadBytes(install_ + "FOO.EXE"), "top-level executable");
-    EXPECT_EQ(ReadBytes(install_ + "FOO.EXE.sha"), "top-level signature");
-    EXPECT_EQ(NamesIn(install_ + "bin\\"), (Names{"FOO.EXE", "FOO.EXE.sha", "First.exe", "default.inf"}));
-    EXPECT_EQ(ReadBytes(install_ + "bin\\FOO.EXE"), "main executable");
-    EXPECT_EQ(ReadBytes(install_ + "bin\\FOO.EXE.sha"), "signature");
+              (Names{L"FOO.EXE", L"FOO.EXE.sha", L"Uninstall.exe", L"bin", L"default.inf", L"locale", L"skin", L"sound", L"update"}));
+    EXPECT_EQ(ReadBytes(install_ + L"default.inf"), kProductProfile) << "only expanded folders have their profiles rewritten";
+    EXPECT_EQ(ReadBytes(install_ + L"FOO.EXE"), "top-level executable");
+    EXPECT_EQ(ReadBytes(install_ + L"FOO.EXE.sha"), "top-level signature");
+    EXPECT_EQ(NamesIn(install_ + L"bin\\"), (Names{L"FOO.EXE", L"FOO.EXE.sha", L"First.exe", L"default.inf"}));
+    EXPECT_EQ(ReadBytes(install_ + L"bin\\FOO.EXE"), "main executable");
+    EXPECT_EQ(ReadBytes(install_ + L"bin\\FOO.EXE.sha"), "signature");
     ExpectFinished(view_);
 }
 
@@ -112,9 +112,9 @@ TEST_F(InstallWorker, ExpandsAnEmptyDirectoryArchiveIntoAnEmptyFolder) {
     RunWorker();
 
     EXPECT_TRUE(InstallSucceeded);
-    EXPECT_EQ(NamesIn(install_), (Names{"empty", "readme.txt"}));
-    EXPECT_TRUE(IsFolder(install_ + "empty"));
-    EXPECT_EQ(NamesIn(install_ + "empty\\"), Names{});
+    EXPECT_EQ(NamesIn(install_), (Names{L"empty", L"readme.txt"}));
+    EXPECT_TRUE(IsFolder(install_ + L"empty"));
+    EXPECT_EQ(NamesIn(install_ + L"empty\\"), Names{});
 }
 
 TEST_F(InstallWorker, ProductWithoutUpdaterSucceedsWithTheUpdaterPathInsideTheInstallFolder) {
@@ -122,8 +122,8 @@ TEST_F(InstallWorker, ProductWithoutUpdaterSucceedsWithTheUpdaterPathInsideTheIn
     RunWorker();
 
     EXPECT_TRUE(InstallSucceeded);
-    EXPECT_EQ(FailureText, "");
-    EXPECT_EQ(UpdaterPath, install_ + "update\\selfhood.exe");
+    EXPECT_EQ(FailureText, L"");
+    EXPECT_EQ(UpdaterPath, install_ + L"update\\selfhood.exe");
     EXPECT_FALSE(IsFile(WindowsUpdaterPath()));
     ExpectFinished(view_);
 }
@@ -132,24 +132,24 @@ TEST_F(InstallWorker, MissingProductArchiveFailsWithMessageNine) {
     RunWorker();
 
     EXPECT_FALSE(InstallSucceeded);
-    EXPECT_EQ(FailureText, "Decompress failed!");
+    EXPECT_EQ(FailureText, L"Decompress failed!");
     EXPECT_EQ(view_.Positions(), std::vector<int>{0});
     ExpectFinished(view_);
 }
 
 TEST_F(InstallWorker, FailedBrandRenameAtTheTopFailsWithCodeMinusOne) {
-    BrandName = "Foo";
-    MainExeName = "FOO.EXE";
+    BrandName = L"Foo";
+    MainExeName = L"FOO.EXE";
     WriteProductArchive({{"NORIX.exe", "main"}, {"bin.dir", DirArchive({{"a.txt", "a"}})}});
     // A folder in the way cannot be deleted and cannot be renamed onto.
-    ASSERT_TRUE(::CreateDirectoryA((install_ + "FOO.EXE").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((install_ + L"FOO.EXE").c_str(), nullptr));
     RunWorker();
 
     EXPECT_FALSE(InstallSucceeded);
-    EXPECT_EQ(FailureText, std::string(kCopyFailedPrefix) + "-1.");
+    EXPECT_EQ(FailureText, std::wstring(kCopyFailedPrefix) + L"-1.");
     EXPECT_EQ(view_.Positions(), (std::vector<int>{0, 100}));
-    EXPECT_TRUE(IsFile(install_ + "NORIX.exe"));
-    EXPECT_TRUE(IsFile(install_ + "bin.dir")) << "the second pass must not run";
+    EXPECT_TRUE(IsFile(install_ + L"NORIX.exe"));
+    EXPECT_TRUE(IsFile(install_ + L"bin.dir")) << "the second pass must not run";
     ExpectFinished(view_);
 }
 
@@ -157,37 +157,37 @@ TEST_F(InstallWorker, FailedExpansionFailsWithTheSystemErrorCodeAndLeavesTheMemb
     struct Case {
         const char* what;
         std::vector<Member> product;
-        const char* preparedFolder;  // made inside InstallDir before the worker runs
-        const char* memberLeft;
+        const wchar_t* preparedFolder;  // made inside InstallDir before the worker runs
+        const wchar_t* memberLeft;
         bool systemKnowsTheCause;  // the library reports no system error for a damaged stream
     };
     const std::vector<Case> cases = {
-        {"a member that is no archive", {{"a.txt", "a"}, {"bad.dir", "this is no archive"}}, nullptr, "bad.dir", false},
+        {"a member that is no archive", {{"a.txt", "a"}, {"bad.dir", "this is no archive"}}, nullptr, L"bad.dir", false},
         {"a brand rename inside bin",
          {{"bin.dir", DirArchive({{"NORIX.exe", "main"}})}},
-         "bin\\FOO.EXE",
-         "bin.dir",
+         L"bin\\FOO.EXE",
+         L"bin.dir",
          true},
     };
-    BrandName = "Foo";
-    MainExeName = "FOO.EXE";
+    BrandName = L"Foo";
+    MainExeName = L"FOO.EXE";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RemoveTree(install_);
-        ASSERT_TRUE(::CreateDirectoryA(install_.c_str(), nullptr));
+        ASSERT_TRUE(::CreateDirectoryW(install_.c_str(), nullptr));
         if (c.preparedFolder) {
-            ASSERT_TRUE(::CreateDirectoryA((install_ + "bin").c_str(), nullptr));
-            ASSERT_TRUE(::CreateDirectoryA((install_ + c.preparedFolder).c_str(), nullptr));
+            ASSERT_TRUE(::CreateDirectoryW((install_ + L"bin").c_str(), nullptr));
+            ASSERT_TRUE(::CreateDirectoryW((install_ + c.preparedFolder).c_str(), nullptr));
         }
         FailureText.clear();
         WriteProductArchive(c.product);
         RunWorker();
 
         EXPECT_FALSE(InstallSucceeded);
-        const std::string code = CodeOf(FailureText);
+        const std::wstring code = CodeOf(FailureText);
         EXPECT_TRUE(IsDecimal(code)) << FailureText;
         if (c.systemKnowsTheCause) {
-            EXPECT_NE(code, "0") << FailureText;
+            EXPECT_NE(code, L"0") << FailureText;
         }
         EXPECT_TRUE(IsFile(install_ + c.memberLeft));
         EXPECT_FALSE(IsFile(WindowsUpdaterPath()));
@@ -201,8 +201,8 @@ TEST_F(InstallWorker, StoppedWorkerMakesNoFurtherUpdateAndWritesNoResult) {
     WriteProductArchive(product);
     // Slow enough that the stop arrives while the first pass is still listing.
     HANDLE firstFile = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    view_.afterEvent = [firstFile](const std::string& event) {
-        if (event.compare(0, 5, "file:") != 0) return;
+    view_.afterEvent = [firstFile](const std::wstring& event) {
+        if (event.compare(0, 5, L"file:") != 0) return;
         ::SetEvent(firstFile);
         ::Sleep(100);
     };
@@ -214,12 +214,12 @@ TEST_F(InstallWorker, StoppedWorkerMakesNoFurtherUpdateAndWritesNoResult) {
 
     EXPECT_EQ(::WaitForSingleObject(InstallThread, 0), WAIT_OBJECT_0) << "the worker must have ended";
     EXPECT_EQ(view_.Events().size(), eventsAtStop);
-    for (const std::string& event : view_.Events()) EXPECT_NE(event, "close");
+    for (const std::wstring& event : view_.Events()) EXPECT_NE(event, L"close");
     EXPECT_TRUE(InstallRunning) << "a stopped worker leaves its flag as it was";
     EXPECT_FALSE(InstallSucceeded);
-    EXPECT_EQ(FailureText, "");
-    EXPECT_TRUE(IsFile(install_ + "bin.dir")) << "no directory archive is expanded after the stop";
-    EXPECT_FALSE(IsFolder(install_ + "bin"));
+    EXPECT_EQ(FailureText, L"");
+    EXPECT_TRUE(IsFile(install_ + L"bin.dir")) << "no directory archive is expanded after the stop";
+    EXPECT_FALSE(IsFolder(install_ + L"bin"));
 }
 
 }  // namespace

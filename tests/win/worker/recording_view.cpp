@@ -2,21 +2,21 @@
 
 namespace norix::testing {
 
-std::vector<std::string> RecordingView::Events() const {
+std::vector<std::wstring> RecordingView::Events() const {
     std::lock_guard<std::mutex> hold(lock_);
     return events_;
 }
 
 std::vector<int> RecordingView::Positions() const {
     std::vector<int> positions;
-    const std::string prefix = "position:";
-    for (const std::string& event : Events()) {
+    const std::wstring prefix = L"position:";
+    for (const std::wstring& event : Events()) {
         if (event.compare(0, prefix.size(), prefix) == 0) positions.push_back(std::stoi(event.substr(prefix.size())));
     }
     return positions;
 }
 
-void RecordingView::Record(const std::string& event) {
+void RecordingView::Record(const std::wstring& event) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         events_.push_back(event);

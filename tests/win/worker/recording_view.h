@@ -17,24 +17,24 @@ namespace norix::testing {
 class RecordingView : public ProgressView {
 public:
     // "step:<text>", "file:<path>", "max:<n>", "position:<n>", "left:<n>", "close".
-    std::vector<std::string> Events() const;
+    std::vector<std::wstring> Events() const;
     // The positions given to the progress bar, in order.
     std::vector<int> Positions() const;
     // Called after each recorded event, on the worker's thread.
-    std::function<void(const std::string& event)> afterEvent;
+    std::function<void(const std::wstring& event)> afterEvent;
 
-    void SetStepText(const std::string& text) override { Record("step:" + text); }
-    void SetFileText(const std::string& text) override { Record("file:" + text); }
-    void SetProgressMax(int maximum) override { Record("max:" + std::to_string(maximum)); }
-    void SetProgressPosition(int position) override { Record("position:" + std::to_string(position)); }
-    void SetLeftEdge(int left) override { Record("left:" + std::to_string(left)); }
-    void RequestClose() override { Record("close"); }
+    void SetStepText(const std::wstring& text) override { Record(L"step:" + text); }
+    void SetFileText(const std::wstring& text) override { Record(L"file:" + text); }
+    void SetProgressMax(int maximum) override { Record(L"max:" + std::to_wstring(maximum)); }
+    void SetProgressPosition(int position) override { Record(L"position:" + std::to_wstring(position)); }
+    void SetLeftEdge(int left) override { Record(L"left:" + std::to_wstring(left)); }
+    void RequestClose() override { Record(L"close"); }
 
 private:
-    void Record(const std::string& event);
+    void Record(const std::wstring& event);
 
     mutable std::mutex lock_;
-    std::vector<std::string> events_;
+    std::vector<std::wstring> events_;
 };
 
 }  // namespace norix::testing

@@ -12,6 +12,7 @@
 #include "setup/framework/seams.h"
 #include "setup/install/compress.h"
 #include "setup/install/install_worker.h"
+#include "setup/install/worker_stop.h"
 #include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
@@ -65,25 +66,27 @@ std::vector<Member> ShippedProduct() {
     };
 }
 
-std::string WindowsUpdaterPath() {
-    char folder[MAX_PATH] = {};
-    ::GetWindowsDirectoryA(folder, MAX_PATH);
-    return std::string(folder) + "\\selfhood.exe";
+std::wstring WindowsUpdaterPath() {
+    wchar_t folder[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder) + L"\\selfhood.exe";
 }
 
 void WorkerTest::SetUp() {
     ASSERT_TRUE(IsFolder(root_.Path())) << root_.Path();
-    workspace_ = root_ / "ws\\";
-    install_ = root_ / "install\\";
-    ASSERT_TRUE(::CreateDirectoryA(install_.c_str(), nullptr));
-    ::DeleteFileA(WindowsUpdaterPath().c_str());
+    workspace_ = root_ / L"ws\\";
+    install_ = root_ / L"install\\";
+    ASSERT_TRUE(::CreateDirectoryW(install_.c_str(), nullptr));
+    ::DeleteFileW(WindowsUpdaterPath().c_str());
 
     framework::SystemDefaultLocale = &English;
     ForgetMessageCatalogue();
     WorkspaceDir = workspace_;
     InstallDir = install_;
-    BrandName = "NORIX";
-    MainExeName = "NORIX.EXE";
+    BrandName = L"NORIX";
+    MainExeName = L"NORIX.EXE";
+    // The last test's stop request would turn every expansion of this one away.
+    ClearWorkerStop();
     InstallRunning = false;
     InstallSucceeded = false;
     FailureText.clear();
@@ -92,10 +95,10 @@ void WorkerTest::SetUp() {
 }
 
 void WorkerTest::PrepareWorkspace() {
-    ASSERT_TRUE(::CreateDirectoryA(workspace_.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
-    ASSERT_TRUE(::CopyFileA((LanguageFolder() + "0x0809.ini").c_str(),
-                            (workspace_ + "0x0809.ini").c_str(), FALSE));
-    TheCompressor = std::make_unique<CCompress>(ProgramFolder() + "norixcpr.dll");
+    ASSERT_TRUE(::CreateDirectoryW(workspace_.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(::CopyFileW((LanguageFolder() + L"0x0809.ini").c_str(),
+                            (workspace_ + L"0x0809.ini").c_str(), FALSE));
+    TheCompressor = std::make_unique<CCompress>(ProgramFolder() + L"norixcpr.dll");
     ASSERT_TRUE(TheCompressor->IsLoaded());
 }
 
@@ -103,11 +106,11 @@ void WorkerTest::TearDown() {
     StopInstallWorker();
     TheCompressor.reset();
     ForgetMessageCatalogue();
-    ::DeleteFileA(WindowsUpdaterPath().c_str());
+    ::DeleteFileW(WindowsUpdaterPath().c_str());
 }
 
 void WorkerTest::WriteProductArchive(const std::vector<Member>& members) {
-    WriteBytes(workspace_ + "NORIXSetup.nzip", DirArchive(members));
+    WriteBytes(workspace_ + L"NORIXSetup.nzip", DirArchive(members));
 }
 
 void WorkerTest::RunWorker() {

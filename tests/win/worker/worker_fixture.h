@@ -17,7 +17,7 @@
 namespace norix::testing {
 
 struct Member {
-    std::string name;
+    std::string name;  // GBK, as the archive stores it
     std::string data;  // a directory archive's data is itself DirArchive(...)
 };
 
@@ -34,7 +34,7 @@ extern const char kProductProfile[];
 extern const char kSkinProfile[];
 
 // The Windows folder's selfhood.exe, where the worker copies the updater.
-std::string WindowsUpdaterPath();
+std::wstring WindowsUpdaterPath();
 
 class WorkerTest : public ::testing::Test {
 protected:
@@ -51,8 +51,8 @@ protected:
     void RunWorker();
 
     ScratchFolder root_;     // the test's own folder
-    std::string workspace_;  // WorkspaceDir
-    std::string install_;    // InstallDir
+    std::wstring workspace_;  // WorkspaceDir
+    std::wstring install_;    // InstallDir
     RecordingView view_;
 };
 
