@@ -14,7 +14,7 @@ TEST(CompletionDialog, StartsWithTheCheckBoxChecked) {
     TfrmLastChoose dialog;
     EXPECT_TRUE(dialog.CB2->Checked());
     EXPECT_FALSE(dialog.Visible());
-    EXPECT_EQ(dialog.Caption(), "");
+    EXPECT_EQ(dialog.Caption(), L"");
 }
 
 TEST(CompletionDialog, OkGivesOkAndTheCloseBoxGivesCancel) {
@@ -25,9 +25,9 @@ TEST(CompletionDialog, OkGivesOkAndTheCloseBoxGivesCancel) {
     for (const Case c : {Case{false, framework::mrOk}, Case{true, framework::mrCancel}}) {
         SCOPED_TRACE(c.useCloseBox ? "close box" : "OK");
         TfrmLastChoose dialog;
-        dialog.SetCaption("Done");
-        dialog.BitBtn1->SetText("Fine");
-        dialog.CB2->SetText("Run it");
+        dialog.SetCaption(L"Done");
+        dialog.BitBtn1->SetText(L"Fine");
+        dialog.CB2->SetText(L"Run it");
         bool checkedWhenShown = false;
         const int result = RunModalDriven(dialog, "TfrmLastChoose", "Done", [&](HWND window) {
             checkedWhenShown = IsChecked(FindControl(window, "Button", "Run it"));
@@ -46,7 +46,7 @@ TEST(CompletionDialog, OkGivesOkAndTheCloseBoxGivesCancel) {
 TEST(CompletionDialog, LaysOutControlsAsDesigned) {
     TfrmLastChoose dialog;
     ExpectClientSize(dialog.Handle(), 319, 213);
-    const LONG_PTR style = ::GetWindowLongPtrA(dialog.Handle(), GWL_STYLE);
+    const LONG_PTR style = ::GetWindowLongPtrW(dialog.Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
     ExpectLayout({

@@ -50,7 +50,7 @@ std::string BrowseFrom(const std::string& typed, const std::string& button, Brow
         const DWORD start = ::GetTickCount();
         while (!::IsWindowEnabled(window) && ::GetTickCount() - start < 5000) ::Sleep(50);
     });
-    return dialog.edtPath->Text();
+    return ToUtf8(dialog.edtPath->Text());
 }
 
 TEST(FolderBrowser, PutsTheChosenFolderIntoTheEditBox) {

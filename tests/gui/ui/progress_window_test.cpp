@@ -25,12 +25,12 @@ TEST(ProgressWindow, StartsTheWorkerOnceAlthoughPaintedManyTimes) {
     SetupState state = SetupState::Shipped(0x0409);
     int starts = 0;
     TfrmMain form([&](ProgressView&) { ++starts; });
-    EXPECT_EQ(form.Caption(), "");
+    EXPECT_EQ(form.Caption(), L"");
     form.Show();
     for (int i = 0; i < 20; ++i) {
         ::InvalidateRect(form.Handle(), nullptr, TRUE);
         ::UpdateWindow(form.Handle());
-        form.Label1->SetText("step " + std::to_string(i));
+        form.Label1->SetText(L"step " + std::to_wstring(i));
         PumpFor(10);
     }
     EXPECT_EQ(starts, 1);
@@ -41,14 +41,16 @@ TEST(ProgressWindow, TitleIsTheBrandedInstallationCaption) {
         LCID locale;
         const char* title;
     };
-    // Foo安装程序 in GBK
-    const Case cases[] = {{0x0409, "Foo Installation"}, {0x0804, "Foo\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2"}};
+    // Foo安装程序 and Foo安裝程式 in GBK
+    const Case cases[] = {{0x0409, "Foo Installation"},
+                          {0x0804, "Foo\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2"},
+                          {0x0404, "Foo\xb0\xb2\xd1\x62\xb3\xcc\xca\xbd"}};
     for (const Case& c : cases) {
-        SetupState state = SetupState::Shipped(c.locale, "Foo");
+        SetupState state = SetupState::Shipped(c.locale, L"Foo");
         TfrmMain form([](ProgressView&) {});
         form.Show();
         PumpFor(100);
-        EXPECT_EQ(form.Caption(), c.title) << c.locale;
+        EXPECT_EQ(form.Caption(), FromGbk(c.title)) << c.locale;
     }
 }
 
@@ -59,18 +61,18 @@ TEST(ProgressWindow, AppliesWorkerUpdatesInOrderBeforeItsCloseRequest) {
         worker = std::thread([&view] {
             view.SetProgressMax(200);
             for (int i = 0; i <= 150; ++i) {
-                view.SetFileText("file " + std::to_string(i));
+                view.SetFileText(L"file " + std::to_wstring(i));
                 view.SetProgressPosition(i);
             }
-            view.SetStepText("first step");
-            view.SetStepText("last step");
+            view.SetStepText(L"first step");
+            view.SetStepText(L"last step");
             view.SetLeftEdge(3000);
             view.RequestClose();
         });
     });
     struct Seen {
         bool closed = false;
-        std::string step, file;
+        std::wstring step, file;
         int max = 0, position = 0, left = 0;
     } seen;
     form.OnClose = [&](framework::Form&, framework::CloseAction& action) {
@@ -91,8 +93,8 @@ TEST(ProgressWindow, AppliesWorkerUpdatesInOrderBeforeItsCloseRequest) {
     }
     if (worker.joinable()) worker.join();
     EXPECT_TRUE(seen.closed);
-    EXPECT_EQ(seen.step, "last step");
-    EXPECT_EQ(seen.file, "file 150");
+    EXPECT_EQ(seen.step, L"last step");
+    EXPECT_EQ(seen.file, L"file 150");
     EXPECT_EQ(seen.max, 200);
     EXPECT_EQ(seen.position, 150);
     EXPECT_EQ(seen.left, 3000);

@@ -7,16 +7,16 @@
 namespace norix::testing {
 
 RunningStandIn::RunningStandIn(const std::string& folder, const std::string& exeName, const std::string& argument) {
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    const std::string path = folder + "\\" + exeName;
-    if (!::CopyFileA((ProgramFolder() + "nxui_stand_in.exe").c_str(), path.c_str(), FALSE)) return;
-    std::string commandLine = "\"" + path + "\" " + argument;
-    std::vector<char> writable(commandLine.begin(), commandLine.end());
-    writable.push_back('\0');
-    STARTUPINFOA startup{};
+    ::CreateDirectoryW(FromUtf8(folder).c_str(), nullptr);
+    const std::wstring path = FromUtf8(folder + "\\" + exeName);
+    if (!::CopyFileW((ProgramFolder() + L"nxui_stand_in.exe").c_str(), path.c_str(), FALSE)) return;
+    std::wstring commandLine = L"\"" + path + L"\" " + FromUtf8(argument);
+    std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
+    writable.push_back(L'\0');
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessA(path.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    if (!::CreateProcessW(path.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                           &info)) {
         return;
     }
@@ -39,7 +39,7 @@ void RunningStandIn::End() {
 bool WaitForMutex(const std::string& name, DWORD timeoutMs) {
     const DWORD start = ::GetTickCount();
     for (;;) {
-        framework::KernelHandle mutex(::OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()));
+        framework::KernelHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, FromUtf8(name).c_str()));
         if (mutex) return true;
         if (::GetTickCount() - start >= timeoutMs) return false;
         ::Sleep(50);

@@ -51,15 +51,15 @@ int main(int argc, char** argv) {
     const std::string tag = argv[2];
 
     // The catalogue is read from a workspace of this program's own.
-    const std::string workspace = "C:\\nxui_screenshots_" + tag + "\\";
+    const std::wstring workspace = norix::testing::FromUtf8("C:\\nxui_screenshots_" + tag + "\\");
     norix::testing::RemoveTree(workspace);
-    ::CreateDirectoryA(workspace.c_str(), nullptr);
-    for (const char* file : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
-        ::CopyFileA((norix::testing::ProgramFolder() + "..\\lang\\" + file).c_str(), (workspace + file).c_str(), FALSE);
+    ::CreateDirectoryW(workspace.c_str(), nullptr);
+    for (const wchar_t* file : {L"0x0804.ini", L"0x0404.ini", L"0x0809.ini"}) {
+        ::CopyFileW((norix::testing::ProgramFolder() + L"..\\lang\\" + file).c_str(), (workspace + file).c_str(), FALSE);
     }
     WorkspaceDir = workspace;
-    BrandName = "NORIX";
-    MainExeName = "NORIX.EXE";
+    BrandName = L"NORIX";
+    MainExeName = L"NORIX.EXE";
     framework::App().Initialize();
 
     bool ok = true;
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     {
         TfrmMain progress([](ProgressView& view) {
             view.SetStepText(GetMessageText(Messages, MessageId::Decompressing));
-            view.SetFileText("bin\\First.exe");
+            view.SetFileText(L"bin\\First.exe");
             view.SetProgressMax(200);
             view.SetProgressPosition(120);
         });

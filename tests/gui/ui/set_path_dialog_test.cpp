@@ -69,7 +69,7 @@ Outcome TypeAndConfirm(const std::string& typed, const std::vector<std::string>&
             AnswerNextBox("OK", outcome.boxes, 700);
         },
         &outcome.found);
-    outcome.editText = dialog.edtPath->Text();
+    outcome.editText = ToUtf8(dialog.edtPath->Text());
     return outcome;
 }
 
@@ -91,24 +91,28 @@ TEST(SetPathDialog, ShowsBrandedCaptionsAndInitialFolder) {
         // Foo安装程序, 选择安装目录, 确定, 取消
         {0x0804, "Foo\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2", "\xd1\xa1\xd4\xf1\xb0\xb2\xd7\xb0\xc4\xbf\xc2\xbc",
          "\xc8\xb7\xb6\xa8", "\xc8\xa1\xcf\xfb"},
+        // Foo安裝程式, 選擇安裝目錄, 確定, 取消 (stored as GBK too)
+        {0x0404, "Foo\xb0\xb2\xd1\x62\xb3\xcc\xca\xbd", "\xdf\x78\x93\xf1\xb0\xb2\xd1\x62\xc4\xbf\xe4\x9b",
+         "\xb4\x5f\xb6\xa8", "\xc8\xa1\xcf\xfb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
-        SetupState state = SetupState::Shipped(c.locale, "Foo");
+        SetupState state = SetupState::Shipped(c.locale, L"Foo");
         TfrmSetPath dialog;
-        EXPECT_EQ(dialog.Caption(), c.caption);
-        EXPECT_EQ(dialog.Label1->Text(), c.label);
-        EXPECT_EQ(dialog.BitBtn1->Text(), c.ok);
-        EXPECT_EQ(dialog.BitBtn2->Text(), c.cancel);
-        EXPECT_EQ(dialog.BitBtn3->Text(), "...");
-        EXPECT_EQ(dialog.edtPath->Text(), builtin_texts::kInitialInstallFolder);
+        // Decoded from GBK whatever the system's code page.
+        EXPECT_EQ(dialog.Caption(), FromGbk(c.caption));
+        EXPECT_EQ(dialog.Label1->Text(), FromGbk(c.label));
+        EXPECT_EQ(dialog.BitBtn1->Text(), FromGbk(c.ok));
+        EXPECT_EQ(dialog.BitBtn2->Text(), FromGbk(c.cancel));
+        EXPECT_EQ(dialog.BitBtn3->Text(), L"...");
+        EXPECT_EQ(dialog.edtPath->Text(), L"C:\\\u7f51\u7edc\u7535\u8bdd\\");
     }
 }
 
 TEST(SetPathDialog, BrandReplacesEveryNorixWhateverItsCase) {
-    SetupState state = SetupState::Fixture("Foo");
+    SetupState state = SetupState::Fixture(L"Foo");
     TfrmSetPath dialog;
-    EXPECT_EQ(dialog.Caption(), "Foo Installation");
+    EXPECT_EQ(dialog.Caption(), L"Foo Installation");
 }
 
 TEST(SetPathDialog, LaysOutControlsAsDesigned) {
@@ -121,7 +125,7 @@ TEST(SetPathDialog, LaysOutControlsAsDesigned) {
         {dialog.Panel2, {2, 167, 382, 41}},   {dialog.BitBtn1, {78, 9, 75, 25}},
         {dialog.BitBtn2, {230, 9, 75, 25}},
     });
-    const LONG_PTR style = ::GetWindowLongPtrA(dialog.Handle(), GWL_STYLE);
+    const LONG_PTR style = ::GetWindowLongPtrW(dialog.Handle(), GWL_STYLE);
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
     // Tab order: the browse button, OK, Cancel, then the edit box.
@@ -164,12 +168,12 @@ TEST(SetPathDialog, NormalisesTheTypedFolderAndCreatesItOnRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RemoveTree(r);
+        RemoveTree(FromUtf8(r));
         if (!c.prepare.empty()) {
-            ASSERT_TRUE(::CreateDirectoryA(r.c_str(), nullptr));
+            ASSERT_TRUE(::CreateDirectoryW(FromUtf8(r).c_str(), nullptr));
         }
         if (c.prepare == "file") {
-            framework::FileHandle file(::CreateFileA((r + "\\F").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            framework::FileHandle file(::CreateFileW(FromUtf8(r + "\\F").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                                      FILE_ATTRIBUTE_NORMAL, nullptr));
             ASSERT_TRUE(file);
         }
@@ -178,16 +182,16 @@ TEST(SetPathDialog, NormalisesTheTypedFolderAndCreatesItOnRequest) {
         EXPECT_EQ(outcome.boxes, c.boxes);
         EXPECT_EQ(outcome.editText, c.editText);
         EXPECT_EQ(outcome.result, c.result);
-        for (const std::string& folder : c.foldersAfter) EXPECT_TRUE(framework::DirectoryExists(folder)) << folder;
-        for (const std::string& path : c.missingAfter) EXPECT_FALSE(framework::DirectoryExists(path)) << path;
-        RemoveTree("nxui_relative_folder");
+        for (const std::string& folder : c.foldersAfter) EXPECT_TRUE(IsFolder(FromUtf8(folder))) << folder;
+        for (const std::string& path : c.missingAfter) EXPECT_FALSE(IsFolder(FromUtf8(path))) << path;
+        RemoveTree(L"nxui_relative_folder");
     }
 }
 
 TEST(SetPathDialog, RefusesWhileTheProductRuns) {
     SetupState state = SetupState::Fixture();
     ScratchRoot root;
-    ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(FromUtf8(root.Path()).c_str(), nullptr));
     for (const char* exeName : {"NORIX.EXE", "norix.exe"}) {
         SCOPED_TRACE(exeName);
         RunningStandIn product(root / "bin", exeName);
@@ -201,8 +205,8 @@ TEST(SetPathDialog, RefusesWhileTheProductRuns) {
 TEST(SetPathDialog, NeverTakesTheSystemProcessForTheProduct) {
     SetupState state = SetupState::Fixture();
     ScratchRoot root;
-    ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
-    MainExeName = "SYSTEM";
+    ASSERT_TRUE(::CreateDirectoryW(FromUtf8(root.Path()).c_str(), nullptr));
+    MainExeName = L"SYSTEM";
     {
         // Only the exact name "System" is passed over; another spelling is the product.
         RunningStandIn product(root / "lower", "system");
@@ -219,11 +223,11 @@ TEST(SetPathDialog, NeverTakesTheSystemProcessForTheProduct) {
 TEST(SetPathDialog, TheSetupsOwnProcessIsNeverTheProduct) {
     SetupState state = SetupState::Fixture();
     ScratchRoot root;
-    ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(FromUtf8(root.Path()).c_str(), nullptr));
     // This test program stands for a setup saved under the brand's executable name.
-    const std::string ownPath = framework::App().ExeName();
+    const std::string ownPath = ToUtf8(framework::App().ExeName());
     const std::string ownName = ownPath.substr(ownPath.find_last_of('\\') + 1);
-    MainExeName = framework::UpperCase(ownName);
+    MainExeName = framework::UpperCase(FromUtf8(ownName));
     EXPECT_FALSE(IsProductRunning()) << "the setup took itself for the running product";
     EXPECT_EQ(TypeAndConfirm(root.Path(), {}).result, framework::mrOk);
 
@@ -233,9 +237,9 @@ TEST(SetPathDialog, TheSetupsOwnProcessIsNeverTheProduct) {
 }
 
 TEST(SetPathDialog, RefusesWhileTheUpdaterHoldsItsMutexAndGoesOnAfterwards) {
-    SetupState state = SetupState::Fixture("Foo");
+    SetupState state = SetupState::Fixture(L"Foo");
     ScratchRoot root;
-    ASSERT_TRUE(::CreateDirectoryA(root.Path().c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(FromUtf8(root.Path()).c_str(), nullptr));
     RunningStandIn updater(root / "win", "selfhood.exe", "FooUpdate20070927CreatedByKestov");
     ASSERT_TRUE(updater.Started());
     ASSERT_TRUE(WaitForMutex("FooUpdate20070927CreatedByKestov", 10000));
@@ -255,7 +259,7 @@ TEST(SetPathDialog, RefusesWhileTheUpdaterHoldsItsMutexAndGoesOnAfterwards) {
     EXPECT_TRUE(closedAfterUpdaterEnded);
     EXPECT_EQ(result, framework::mrOk);
     // The probe mutex is not kept: once the dialog is done, nobody holds one.
-    framework::KernelHandle probe(::OpenMutexA(SYNCHRONIZE, FALSE, "FooUpdate20070927CreatedByKestov"));
+    framework::KernelHandle probe(::OpenMutexW(SYNCHRONIZE, FALSE, L"FooUpdate20070927CreatedByKestov"));
     EXPECT_FALSE(probe);
 }
 

@@ -27,12 +27,6 @@ std::string TestName() {
     return name;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-}
 
 // Answers whatever the script left behind until the form has gone.
 void EndLeftovers(HWND form) {
@@ -64,28 +58,28 @@ const char kFixtureMessages[] =
     "26=Create DirName? (dirname)\r\n"
     "27=Create directory failed!\r\n";
 
-SetupState SetupState::Shipped(LCID locale, const std::string& brand) {
+SetupState SetupState::Shipped(LCID locale, const std::wstring& brand) {
     SetupState state(locale, brand);
-    const std::string built = ProgramFolder() + "..\\lang\\";
-    for (const char* file : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
-        EXPECT_TRUE(::CopyFileA((built + file).c_str(), (*state.folder_ / file).c_str(), FALSE)) << built + file;
+    const std::wstring built = ProgramFolder() + L"..\\lang\\";
+    for (const wchar_t* file : {L"0x0804.ini", L"0x0404.ini", L"0x0809.ini"}) {
+        EXPECT_TRUE(::CopyFileW((built + file).c_str(), (*state.folder_ / file).c_str(), FALSE)) << built + file;
     }
     return state;
 }
 
-SetupState SetupState::Fixture(const std::string& brand) {
+SetupState SetupState::Fixture(const std::wstring& brand) {
     SetupState state(0x0409, brand);
-    WriteText(*state.folder_ / "0x0809.ini", kFixtureMessages);
+    WriteBytes(*state.folder_ / L"0x0809.ini", kFixtureMessages);
     return state;
 }
 
-SetupState::SetupState(LCID locale, const std::string& brand) : folder_(std::make_unique<ScratchFolder>()) {
+SetupState::SetupState(LCID locale, const std::wstring& brand) : folder_(std::make_unique<ScratchFolder>()) {
     ChosenLocale = locale;
     framework::SystemDefaultLocale = &ChosenLocaleOf;
     ForgetMessageCatalogue();
     WorkspaceDir = folder_->Path();
     BrandName = brand;
-    MainExeName = "NORIX.EXE";
+    MainExeName = L"NORIX.EXE";
 }
 
 SetupState::SetupState(SetupState&& other) noexcept : folder_(std::move(other.folder_)) {}
@@ -99,9 +93,9 @@ SetupState::~SetupState() {
     MainExeName.clear();
 }
 
-ScratchRoot::ScratchRoot() : path_("C:\\nxui_" + TestName()) { RemoveTree(path_); }
+ScratchRoot::ScratchRoot() : path_("C:\\nxui_" + TestName()) { RemoveTree(FromUtf8(path_)); }
 
-ScratchRoot::~ScratchRoot() { RemoveTree(path_); }
+ScratchRoot::~ScratchRoot() { RemoveTree(FromUtf8(path_)); }
 
 int RunModalDriven(framework::Form& form, const std::string& className, const std::string& caption,
                    const std::function<void(HWND window)>& script, bool* found) {

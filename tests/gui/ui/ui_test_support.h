@@ -26,20 +26,21 @@ extern const char kFixtureMessages[];
 class SetupState {
 public:
     // The shipped language files (as built), read for `locale`.
-    static SetupState Shipped(LCID locale, const std::string& brand = "Foo");
+    static SetupState Shipped(LCID locale, const std::wstring& brand = L"Foo");
     // kFixtureMessages as the English file.
-    static SetupState Fixture(const std::string& brand = "Foo");
+    static SetupState Fixture(const std::wstring& brand = L"Foo");
 
     SetupState(SetupState&& other) noexcept;
     ~SetupState();
 
 private:
-    SetupState(LCID locale, const std::string& brand);
+    SetupState(LCID locale, const std::wstring& brand);
     std::unique_ptr<ScratchFolder> folder_;
 };
 
-// A folder path right under C:\ named after the running test, removed with
-// all it holds when the object ends. Nothing is created up front. The folder
+// A folder path right under C:\ named after the running test (ASCII, so
+// that it serves the driver's UTF-8 texts and the setup's UTF-16 alike),
+// removed with all it holds when the object ends. Nothing is created up front. The folder
 // browser is driven to it, which a deeper path with dots in its names upsets.
 class ScratchRoot {
 public:
