@@ -67,42 +67,48 @@ std::string WriteProfileValue(std::string_view text, std::string_view section, s
                               std::string_view value) {
     const std::size_t firstBreak = text.find('\n');
     const bool lfOnly = firstBreak != std::string_view::npos && (firstBreak == 0 || text[firstBreak - 1] != '\r');
-    const std::string lineEnd = lfOnly ? "\n" : "\r\n";
-    auto keyLine = [&](std::string_view name) { return std::string(name) + "=" + std::string(value); };
+    const std::string_view lineEnd = lfOnly ? "\n" : "\r\n";
 
-    bool inSection = false;
+    // The text is copied once, with the key's line replaced or inserted at `at`.
+    std::size_t at = text.size();
+    std::size_t resumeAt = text.size();
+    std::string_view name = key;  // as the file writes it, when it has the key
     bool sectionFound = false;
-    std::size_t insertAt = 0;  // behind the found section's last line that is not blank
-    for (std::size_t at = 0; at < text.size();) {
-        const Line line = LineAt(text, at);
+    bool inSection = false;
+    for (std::size_t next = 0; next < text.size();) {
+        const Line line = LineAt(text, next);
         const std::string_view content = text.substr(line.start, line.contentEnd - line.start);
         const LineKind kind = KindOf(content);
-        at = line.next;
+        next = line.next;
         if (kind == LineKind::Section) {
             if (sectionFound) break;  // the first such section is the one read
             inSection = SameName(SectionName(content), section);
             sectionFound = inSection;
-            if (inSection) insertAt = line.next;
+            if (inSection) at = resumeAt = line.next;
             continue;
         }
         if (!inSection) continue;
         if (kind == LineKind::Key && SameName(KeyName(content), key)) {
-            const std::string_view name = KeyName(content);  // a view into `text`
-            const std::size_t keyStart = static_cast<std::size_t>(name.data() - text.data());
-            return std::string(text.substr(0, keyStart)) + keyLine(name) +
-                   std::string(text.substr(line.contentEnd));
+            name = KeyName(content);  // a view into `text`
+            at = static_cast<std::size_t>(name.data() - text.data());
+            resumeAt = line.contentEnd;
+            break;
         }
-        if (kind != LineKind::Blank) insertAt = line.next;
+        // A new key goes behind the section's last line that is not blank.
+        if (kind != LineKind::Blank) at = resumeAt = line.next;
     }
-    if (sectionFound) {
-        std::string before(text.substr(0, insertAt));
-        // A last line without its end gets one before the new line follows it.
-        if (!before.empty() && before.back() != '\n') before += lineEnd;
-        return before + keyLine(key) + lineEnd + std::string(text.substr(insertAt));
-    }
-    std::string result(text);
-    if (!result.empty() && result.back() != '\n') result += lineEnd;
-    return result + "[" + std::string(section) + "]" + lineEnd + keyLine(key) + lineEnd;
+    const bool replacing = resumeAt != at;
+
+    std::string result;
+    result.reserve(text.size() + section.size() + key.size() + value.size() + 8);
+    result.append(text.substr(0, at));
+    // A last line without its end gets one before anything follows it.
+    if (!result.empty() && result.back() != '\n' && !replacing) result.append(lineEnd);
+    if (!sectionFound) result.append("[").append(section).append("]").append(lineEnd);
+    result.append(name).append("=").append(value);
+    if (!replacing) result.append(lineEnd);
+    result.append(text.substr(resumeAt));
+    return result;
 }
 
 std::optional<std::string> ReadProfileValue(std::string_view text, std::string_view section, std::string_view key) {
@@ -126,20 +132,6 @@ std::optional<std::string> ReadProfileValue(std::string_view text, std::string_v
         return std::string(value.substr(0, kMaxProfileValueLength));
     }
     return std::nullopt;
-}
-
-std::string GbkTextProblem(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == 0) return "a zero byte at offset " + std::to_string(i);
-        if (c < 0x80) continue;
-        if (c == 0x80 || c == 0xFF) return "the byte at offset " + std::to_string(i) + " starts no GBK character";
-        if (i + 1 >= text.size()) return "the text ends inside a GBK character";
-        const unsigned char trail = static_cast<unsigned char>(text[++i]);
-        if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
-            return "the byte at offset " + std::to_string(i - 1) + " starts no GBK character";
-    }
-    return {};
 }
 
 }  // namespace norix::formats

@@ -32,8 +32,4 @@ std::optional<std::string> ReadProfileValue(std::string_view text, std::string_v
 std::string WriteProfileValue(std::string_view text, std::string_view section, std::string_view key,
                               std::string_view value);
 
-// Why the bytes are not GBK text (a byte that starts no character, a lead
-// byte without its trail byte, a zero byte), or an empty string when they are.
-std::string GbkTextProblem(std::string_view text);
-
 }  // namespace norix::formats

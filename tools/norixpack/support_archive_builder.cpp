@@ -10,6 +10,7 @@
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
+#include "formats/installed_name.h"
 #include "support_filetime.h"
 #include "support_host_files.h"
 #include "support_progress.h"

@@ -9,8 +9,10 @@
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
-#include "formats/pe_image.h"
+#include "formats/gbk_text.h"
+#include "formats/installed_name.h"
 #include "formats/payload_trailer.h"
+#include "formats/pe_image.h"
 #include "formats/profile_text.h"
 
 namespace norixpack {

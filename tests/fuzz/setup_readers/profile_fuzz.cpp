@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/gbk_text.h"
 #include "formats/payload_trailer.h"
 #include "formats/profile_text.h"
 

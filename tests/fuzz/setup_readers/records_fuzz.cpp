@@ -7,6 +7,7 @@
 
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
+#include "formats/installed_name.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace norix::formats;

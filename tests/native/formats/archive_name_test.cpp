@@ -1,4 +1,5 @@
 #include "formats/archive_name.h"
+#include "formats/installed_name.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
+#include "formats/installed_name.h"
 #include "norixpack_runner.h"
 
 namespace norix::testing {
