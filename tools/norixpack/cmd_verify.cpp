@@ -24,7 +24,7 @@ void RunVerify(const Arguments& args) {
     if (list) {
         std::printf("installed tree:\n");
         for (const InstalledEntry& entry : result.tree)
-            std::printf("  %s%s\n", entry.path.c_str(),
+            std::printf("  %s%s\n", TerminalTextFromGbk(entry.path).c_str(),
                         entry.isFolder ? "" : ("  " + std::to_string(entry.size)).c_str());
     }
     std::fflush(stdout);

@@ -38,6 +38,9 @@ void MakeHostFolder(const std::string& path);
 void SetHostTimes(const std::string& path, std::uint64_t creationTime, std::uint64_t lastWriteTime);
 // The record name's host form below a folder: GBK converted to UTF-8 on POSIX, backslashes as separators.
 std::string HostNameFromAnsi(const std::string& ansiName);
+// A GBK text as the terminal shows it: UTF-8 on POSIX, the console's code page
+// on Windows; bytes that are no GBK text come out as '?'.
+std::string TerminalTextFromGbk(const std::string& gbk);
 // Absolute, normalised form of a path, for telling whether two arguments name the same file.
 std::string CanonicalHostPath(const std::string& path);
 void RemoveHostFile(const std::string& path);

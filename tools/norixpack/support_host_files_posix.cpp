@@ -151,6 +151,24 @@ std::string HostNameFromAnsi(const std::string& ansiName) {
     return name;
 }
 
+std::string TerminalTextFromGbk(const std::string& gbk) {
+    std::string text;
+    if (Convert("UTF-8", "GBK", gbk, text)) return text;
+    // Character by character, so that one bad byte does not hide the rest.
+    text.clear();
+    for (std::size_t i = 0; i < gbk.size(); ++i) {
+        const bool pair = static_cast<unsigned char>(gbk[i]) >= 0x81 && i + 1 < gbk.size();
+        std::string character;
+        if (Convert("UTF-8", "GBK", gbk.substr(i, pair ? 2 : 1), character)) {
+            text += character;
+            i += pair ? 1 : 0;
+        } else {
+            text += '?';
+        }
+    }
+    return text;
+}
+
 std::string CanonicalHostPath(const std::string& path) {
     std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr), std::free);
     if (resolved) return resolved.get();

@@ -135,6 +135,24 @@ void SetHostTimes(const std::string& path, std::uint64_t creationTime, std::uint
 
 std::string HostNameFromAnsi(const std::string& ansiName) { return ansiName; }
 
+std::string TerminalTextFromGbk(const std::string& gbk) {
+    if (gbk.empty()) return gbk;
+    const int size = static_cast<int>(gbk.size());
+    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(936, 0, gbk.data(), size, nullptr, 0)), L'\0');
+    if (wide.empty()) return gbk;
+    ::MultiByteToWideChar(936, 0, gbk.data(), size, &wide[0], static_cast<int>(wide.size()));
+    const UINT console = ::GetConsoleOutputCP() != 0 ? ::GetConsoleOutputCP() : ::GetACP();
+    const int wideSize = static_cast<int>(wide.size());
+    std::string text(static_cast<std::size_t>(::WideCharToMultiByte(console, 0, wide.data(), wideSize, nullptr, 0,
+                                                                     nullptr, nullptr)),
+                     '\0');
+    if (!text.empty()) {
+        ::WideCharToMultiByte(console, 0, wide.data(), wideSize, &text[0], static_cast<int>(text.size()), nullptr,
+                              nullptr);
+    }
+    return text;
+}
+
 std::string CanonicalHostPath(const std::string& path) {
     char full[MAX_PATH * 4];
     const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
