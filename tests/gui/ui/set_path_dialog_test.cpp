@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "control_bounds.h"
-#include "setup/common/builtin_texts.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/text_utils.h"
+#include "setup/ui/folder_chain.h"
 #include "setup/ui/product_running.h"
 #include "setup/ui/untSetPath.h"
 #include "tests/gui/driver/gui_driver.h"
@@ -218,6 +218,20 @@ TEST(SetPathDialog, NeverTakesTheSystemProcessForTheProduct) {
     const Outcome outcome = TypeAndConfirm(root.Path(), {});
     EXPECT_TRUE(outcome.boxes.empty());
     EXPECT_EQ(outcome.result, framework::mrOk);
+}
+
+// The rules work on characters: 乗 is 81 5C in GBK, whose second byte the
+// byte rules took for a backslash, and Cyrillic lies outside code page 1252.
+TEST(SetPathDialog, FolderChainWorksOnCharacters) {
+    ScratchRoot root;
+    const std::wstring base = FromUtf8(root.Path());
+    const std::wstring typed = L" " + base + L"\\\u4e57\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b \t";
+    const std::wstring path = NormaliseInstallPath(typed);
+    EXPECT_EQ(path, base + L"\\\u4e57\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b\\");
+    ASSERT_TRUE(CreateFolderChain(path));
+    EXPECT_EQ(NamesIn(base + L"\\"), std::vector<std::wstring>{L"\u4e57"});
+    EXPECT_EQ(NamesIn(base + L"\\\u4e57\\"),
+              std::vector<std::wstring>{L"\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b"});
 }
 
 TEST(SetPathDialog, TheSetupsOwnProcessIsNeverTheProduct) {

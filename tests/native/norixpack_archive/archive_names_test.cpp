@@ -98,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadEntry{"a|b", "'|'"}, BadEntry{"why?", "'?'"}, BadEntry{"all*", "'*'"},
                       BadEntry{"tab\there", "control character 0x09"}, BadEntry{"back\\slash", "folder separator"},
                       BadEntry{".ntmp", "temporary"}, BadEntry{"bin/.NTMP", "temporary"},
-                      BadEntry{"\xE7\xB1\xA0.txt", "0x5C"}));  // 籠: GBK BB 5C
+                      BadEntry{"\xE7\xB1\xA0.txt", "0x5C"},  // 籠: GBK BB 5C
+                      // Korean and an emoji have no GBK form.
+                      BadEntry{"\xED\x95\x9C\xEA\xB5\xAD.txt", "GBK code page"},
+                      BadEntry{"bin/\xF0\x9F\x98\x80", "GBK code page"}));
 
 // Reads an archive as the setup does, record by record with its name rule, and
 // lists every installed path with each folder's members below it.
