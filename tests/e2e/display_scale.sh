@@ -5,6 +5,8 @@
 # At 96 DPI the path dialog has its design's size. At 144 DPI every control
 # lies 1.5 times as far from its window's corner and is 1.5 times as large as
 # at 96 DPI, within a pixel of rounding, and so are the windows' client areas.
+# (Panels that fill their parent's side are left out: they keep the parent's
+# bevel, which stays one or two pixels wide at any DPI, as Windows' edges do.)
 # At both, every text fits its control's width, measured with the control's
 # own font. The installation is stopped once the progress window is measured.
 locale=$1
@@ -42,15 +44,15 @@ at_dpi() {
   # after it appears; the stop question is shown before it is answered.
   drive "$locale" \
     "window:TfrmSetPath|${text[21]}|90000" size: "size:Static|0" "size:Edit|0" "size:Button|0" \
-    "size:Button|1" "size:Button|2" "size:TPanel|1" \
+    "size:Button|1" "size:Button|2" \
     "fits:Static|0" "fits:Edit|0" "fits:Button|0" "fits:Button|1" "fits:Button|2" \
     "shot:$work/path-dialog-$dpi.bmp" \
     "type:0|$(esc "$install_dir_windows")" "click:${text[18]}" "box:${text[6]}|${text[26]}|$yes" \
     "window:TfrmMain|${text[21]}|60000" "sleep:1000" size: "size:Static|0" "size:Static|1" \
     "size:msctls_progress32|0" "fits:Static|0" "fits:Static|1" "shot:$work/progress-window-$dpi.bmp" \
     "close" "sleep:500" "shot:$work/stop-question-$dpi.bmp" \
-    "box:${text[6]}|${text[5]}|$yes" "box:${text[2]}||$(ok_button "$locale")|60000" >"$work/layout-$dpi.txt"
-  local status=$?
+    "box:${text[6]}|${text[5]}|$yes" "box:${text[2]}||$(ok_button "$locale")|60000" | tr -d '\r' >"$work/layout-$dpi.txt"
+  local status=${PIPESTATUS[0]}
   sed 's/^/  /' "$work/layout-$dpi.txt"
   check "the path dialog and the progress window at $dpi DPI are measured, every text fits" test "$status" -eq 0
   wait_setup 120
