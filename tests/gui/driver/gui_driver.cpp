@@ -154,7 +154,7 @@ HOOKPROC MeasureHookProc(HMODULE& library) {
         return LoadLibraryW(path.c_str());
     }();
     library = loaded;
-    return loaded ? reinterpret_cast<HOOKPROC>(GetProcAddress(loaded, "MeasureHook")) : nullptr;
+    return loaded ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(loaded, "MeasureHook"))) : nullptr;
 }
 
 class WindowHook {
@@ -181,6 +181,7 @@ bool MeasureText(HWND control, TextFit& fit) {
     // Whatever an earlier measuring left must not pass for this one's answer.
     RemovePropW(control, measure::kTextProperty);
     RemovePropW(control, measure::kClientProperty);
+    RemovePropW(control, measure::kMissingGlyphsProperty);
     {
         WindowHook hook(SetWindowsHookExW(WH_CALLWNDPROC, proc, library, GetWindowThreadProcessId(control, nullptr)));
         if (!hook) return false;
@@ -189,9 +190,11 @@ bool MeasureText(HWND control, TextFit& fit) {
     }
     HANDLE text = RemovePropW(control, measure::kTextProperty);
     HANDLE client = RemovePropW(control, measure::kClientProperty);
-    if (!text || !client) return false;
+    HANDLE missing = RemovePropW(control, measure::kMissingGlyphsProperty);
+    if (!text || !client || !missing) return false;
     fit.text = measure::UnpackSize(text);
     fit.client = measure::UnpackSize(client);
+    fit.missingGlyphs = measure::UnpackSize(missing).cx;
     return true;
 }
 

@@ -36,8 +36,9 @@ struct MessageBoxInfo {
 // A control's text as its own font draws it on one line, beside the room the
 // control has for it.
 struct TextFit {
-    SIZE text;    // extent of the whole text, in pixels
-    SIZE client;  // the control's client area, in pixels
+    SIZE text;          // extent of the whole text, in pixels
+    SIZE client;        // the control's client area, in pixels
+    int missingGlyphs;  // characters the font has no glyph for: drawn as boxes
 };
 
 // UTF-8 and UTF-16, for callers that hold texts of the other kind.

@@ -2,10 +2,12 @@
 // driver measures (a window hook of the control's thread), because only there
 // is the handle of the control's font valid. On the driver's message it draws
 // nothing: it measures the control's text with that font and leaves the
-// extent and the client size as window properties of the control.
+// extent, the client size and the count of characters the font has no glyph
+// for (drawn as boxes) as window properties of the control.
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/gui/driver/measure_protocol.h"
 
@@ -38,6 +40,13 @@ void Measure(HWND control) {
     HGDIOBJ old = ::SelectObject(dc, font ? font : ::GetStockObject(SYSTEM_FONT));
     const std::wstring text = DrawnText(control);
     const bool measured = ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    std::vector<WORD> glyphs(text.size());
+    LONG missing = 0;
+    if (!text.empty() && ::GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                                            GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+        missing = static_cast<LONG>(text.size());
+    for (WORD glyph : glyphs)
+        if (glyph == 0xFFFF) ++missing;
     ::SelectObject(dc, old);
     ::ReleaseDC(control, dc);
     RECT client{};
@@ -45,6 +54,8 @@ void Measure(HWND control) {
     ::SetPropW(control, norix::testing::measure::kTextProperty, norix::testing::measure::PackSize(extent));
     ::SetPropW(control, norix::testing::measure::kClientProperty,
                norix::testing::measure::PackSize(SIZE{client.right - client.left, client.bottom - client.top}));
+    ::SetPropW(control, norix::testing::measure::kMissingGlyphsProperty,
+               norix::testing::measure::PackSize(SIZE{missing, 0}));
 }
 
 }  // namespace

@@ -12,9 +12,12 @@ namespace norix::testing::measure {
 // Registered (RegisterWindowMessageW) and sent to the control; the hook on the
 // control's thread sees it before the control does.
 constexpr wchar_t kMessageName[] = L"NorixDriverMeasureText";
-// The text's extent and the client area's size, each as PackSize gives it.
+// The text's extent, the client area's size and, as the width of a size, the
+// number of the text's characters that the font has no glyph for; each as
+// PackSize gives it.
 constexpr wchar_t kTextProperty[] = L"NorixDriverTextExtent";
 constexpr wchar_t kClientProperty[] = L"NorixDriverClientSize";
+constexpr wchar_t kMissingGlyphsProperty[] = L"NorixDriverMissingGlyphs";
 
 // A size as a property value: never null, so that a missing answer shows.
 inline HANDLE PackSize(SIZE size) {

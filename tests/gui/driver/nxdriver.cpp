@@ -19,6 +19,8 @@
 //   fits:CLASS|INDEX               that control's text, measured with the control's own
 //                                  font, fits the control's width on one line (a button's
 //                                  edges or check box left out)
+//   glyphs:CLASS|INDEX             that control's own font has a glyph for every character
+//                                  of its text: none is drawn as a box
 //   shot:FILE.bmp                  screenshot of the whole screen
 //   sleep:MS
 //   clock                          print "clock MS", a steady clock in milliseconds
@@ -136,6 +138,8 @@ public:
             PrintSize(args);
         } else if (verb == "fits") {
             CheckFit(Argument(args, 0, verb), std::atoi(Argument(args, 1, verb).c_str()));
+        } else if (verb == "glyphs") {
+            CheckGlyphs(Argument(args, 0, verb), std::atoi(Argument(args, 1, verb).c_str()));
         } else if (verb == "shot") {
             if (!SaveScreenshot(Argument(args, 0, verb))) throw std::runtime_error("cannot write " + args[0]);
         } else if (verb == "clock") {
@@ -190,6 +194,16 @@ private:
         if (fit.text.cx > room)
             throw std::runtime_error("text " + std::to_string(fit.text.cx) + " pixels wide does not fit " +
                                      std::to_string(room));
+    }
+
+    void CheckGlyphs(const std::string& className, int index) const {
+        HWND control = Control(className, "", index);
+        TextFit fit{};
+        if (!MeasureText(control, fit)) throw std::runtime_error("cannot measure " + className + " " + std::to_string(index));
+        std::printf("glyphs %s %d \"%s\" %d missing\n", className.c_str(), index, Shown(GetText(control)).c_str(),
+                    fit.missingGlyphs);
+        if (fit.missingGlyphs != 0)
+            throw std::runtime_error(std::to_string(fit.missingGlyphs) + " characters have no glyph in the control's font");
     }
 
     HWND current_ = nullptr;
