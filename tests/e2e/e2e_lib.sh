@@ -71,7 +71,7 @@ prepare_prefix() {
 # the product under Program Files, the updater, shortcuts and registration.
 reset_prefix() {
   local entry user
-  for entry in "$drive_c"/* "$drive_c"/~*; do
+  for entry in "$drive_c"/*; do
     case ${entry##*/} in windows | users | ProgramData | 'Program Files' | 'Program Files (x86)') ;;
       *) rm -rf "$entry" ;; esac
   done
