@@ -7,13 +7,13 @@ source "$(dirname "$0")/../../tests/e2e/e2e_lib.sh"
 set +u
 work=$NORIX_E2E_ROOT
 reset_prefix
-load_texts "$locale" NORIX "$install_dir_windows" || { echo "demo: cannot read the catalogue's texts"; exit 1; }
+load_texts "$locale" NORIX "$default_install_dir" || { echo "demo: cannot read the catalogue's texts"; exit 1; }
 
 start_setup "$locale" "$work/NORIXInstall.exe"
 if [ "$NORIX_DEMO_MODE" = driven ]; then
   drive "$locale" \
-    "window:TfrmSetPath|${text[21]}|90000" "shot:$work/1-path-dialog.bmp" \
-    "type:0|C:\\x5cProgram Files\\x5cNORIX" "click:${text[18]}" "sleep:500" "shot:$work/2-create-folder.bmp" \
+    "window:TfrmSetPath|${text[21]}|90000" "expect:Edit|0|$(esc "$default_install_dir")" \
+    "shot:$work/1-path-dialog.bmp" "click:${text[18]}" "sleep:500" "shot:$work/2-create-folder.bmp" \
     "box:${text[6]}|${text[26]}|$(yes_button "$locale")" \
     "window:TfrmLastChoose|${text[12]}|120000" "shot:$work/3-completion-dialog.bmp" \
     "click:${text[15]}" "gone" || echo "demo: the driver stopped early (see above)"
@@ -22,9 +22,16 @@ wait_setup 600
 shots_to_png
 echo "== the setup ended with exit code $setup_rc"
 
-echo "== installed into $install_dir_windows"
+# Where the setup installed: the working folder of the brand's desktop shortcut.
+desktop=$(inspect "$locale" folder:16 | sed 's/^folder=//')
+programs=$(inspect "$locale" folder:2 | sed 's/^folder=//')
+install_dir_windows=$(inspect "$locale" "link:$(esc "$desktop\\NORIX.lnk")" 2>/dev/null | sed -n 's/^workdir=//p')
+install_dir_windows=${install_dir_windows:-$default_install_dir}
+install_dir=$(host_path "$locale" "$install_dir_windows")
+charset=$(LC_ALL=$locale locale charmap)
+echo "== installed into $install_dir_windows (on the host, in $charset: drive_c/$(printf '%s' "${install_dir#"$drive_c"/}" | iconv -f "$charset" -t UTF-8))"
 if [ -d "$install_dir" ]; then
-  (cd "$install_dir" && find . -mindepth 1 | sort | sed 's|^\./|   |')
+  (cd "$install_dir" && find . -mindepth 1 | sort | sed 's|^\./|   |' | iconv -f "$charset" -t UTF-8)
   echo "   bin\\default.inf:  $(LC_ALL=C grep -a '^main=' "$install_dir/bin/default.inf" | tr -d '\r')"
   echo "   skin\\default.inf: $(LC_ALL=C grep -a '^main=' "$install_dir/skin/default.inf" | tr -d '\r')"
 else
@@ -38,11 +45,9 @@ for key in '.NXK' 'NXKfile\shell\open\command' 'NXKfile\DefaultIcon'; do
   printf '   %-28s %s\n' "$key" "$(inspect "$locale" "hkcr:$key" | sed -n 's/^value=//p')"
 done
 echo "== shortcuts"
-desktop=$(inspect "$locale" folder:16 | sed 's/^folder=//')
-programs=$(inspect "$locale" folder:2 | sed 's/^folder=//')
 for link in "$desktop\\NORIX.lnk" "$programs\\NORIX\\NORIX.lnk" "$programs\\NORIX\\Uninstall NORIX.lnk"; do
   echo "   $link"
-  inspect "$locale" "link:$link" 2>/dev/null | sed 's/^/      /' || echo "      (missing)"
+  inspect "$locale" "link:$(esc "$link")" 2>/dev/null | sed 's/^/      /' || echo "      (missing)"
 done
 echo "== programs that were started (C:\\norix-sample.log)"
 if [ -f "$sample_log" ]; then tr -d '\r' <"$sample_log" | sed 's/^/   /'; else echo "   (none)"; fi

@@ -17,6 +17,43 @@ int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) 
     return 0;  // one is enough
 }
 
+// The first face of the character set that is not a vertical-writing twin
+// (those are named "@" + face).
+int CALLBACK NoteHorizontalFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM face) {
+    if (font->lfFaceName[0] == L'@') return 1;
+    *reinterpret_cast<std::wstring*>(face) = font->lfFaceName;
+    return 0;
+}
+
+std::wstring FirstFaceOf(BYTE charset) {
+    std::wstring face;
+    HDC screen = ::GetDC(nullptr);
+    if (!screen) return face;
+    LOGFONTW wanted{};
+    wanted.lfCharSet = charset;
+    ::EnumFontFamiliesExW(screen, &wanted, &NoteHorizontalFace, reinterpret_cast<LPARAM>(&face), 0);
+    ::ReleaseDC(nullptr, screen);
+    return face;
+}
+
+// Chinese texts show on every system: the design's texts in the Chinese
+// language files, and the proposed folder in all of them. The dialog face
+// draws them only where the system links it to a Chinese face (Windows with
+// East Asian support does, Wine does not), so a face with the Chinese glyphs
+// itself comes first: a common one by name, else any the system lists for the
+// simplified or the traditional character set.
+std::wstring FindStandInFace() {
+    for (const wchar_t* face : {L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun", L"Microsoft JhengHei UI",
+                                L"PMingLiU"}) {
+        if (FaceInstalled(face)) return face;
+    }
+    for (BYTE charset : {static_cast<BYTE>(GB2312_CHARSET), static_cast<BYTE>(CHINESEBIG5_CHARSET)}) {
+        std::wstring face = FirstFaceOf(charset);
+        if (!face.empty()) return face;
+    }
+    return kStandInFace;
+}
+
 class FontCache {
 public:
     ~FontCache() {
@@ -29,7 +66,7 @@ public:
         auto found = fonts_.find(key);
         if (found != fonts_.end()) return found->second;
         const bool installed = FaceInstalled(spec.name);
-        const std::wstring& face = installed ? spec.name : std::wstring(kStandInFace);
+        const std::wstring& face = installed ? spec.name : StandInFace();
         const BYTE charset = installed ? spec.charset : static_cast<BYTE>(DEFAULT_CHARSET);
         HFONT font = ::CreateFontW(ScaleToDisplay(spec.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -56,6 +93,11 @@ bool FaceInstalled(const std::wstring& name) {
     ::EnumFontFamiliesExW(screen, &wanted, &NoteFace, reinterpret_cast<LPARAM>(&found), 0);
     ::ReleaseDC(nullptr, screen);
     return found;
+}
+
+const std::wstring& StandInFace() {
+    static const std::wstring face = FindStandInFace();
+    return face;
 }
 
 HFONT AcquireFont(const FontSpec& spec) {

@@ -13,14 +13,18 @@ struct FontSpec {
     BYTE charset = DEFAULT_CHARSET;
 };
 
-// The face shown in place of a face the system does not have: the system's
-// dialog face, which links in the glyphs of every script the system can show,
-// so that no text turns into boxes.
+// The system's dialog face: the last resort of StandInFace.
 extern const wchar_t kStandInFace[];
+
+// The face shown in place of a face the system does not have, found once: a
+// face with Chinese glyphs where the system has one, since Chinese texts show
+// on every system (the proposed folder), else kStandInFace. Either way no text
+// of the setup turns into boxes where the system can show it at all.
+const std::wstring& StandInFace();
 
 // A font for `spec` at this display's scale, created once and kept until the
 // process ends, so that every control showing it may hold the handle without
-// owning it. A face the system lacks is replaced by kStandInFace with the
+// owning it. A face the system lacks is replaced by StandInFace() with the
 // same height and the default character set.
 HFONT AcquireFont(const FontSpec& spec);
 

@@ -27,8 +27,8 @@ fi
 # one after another (ctest holds a resource lock).
 export NORIX_WINEPREFIX=${NORIX_E2E_PREFIX:-$e2e_root/prefix}
 drive_c=$NORIX_WINEPREFIX/drive_c
-install_dir_windows='C:\Program Files\NORIX\'
-install_dir=$drive_c/Program\ Files/NORIX
+# The folder the setup proposes, kept by the scenarios that install there.
+default_install_dir='C:\网络电话\'
 sample_log=$drive_c/norix-sample.log
 
 e2e_pass() { echo "PASS: $*"; }
@@ -66,10 +66,16 @@ prepare_prefix() {
 }
 
 # What an earlier installation left in the prefix goes, so that each scenario
-# sees only its own traces.
+# sees only its own traces: every folder or file on drive C: that a fresh
+# prefix lacks (install folders in any charset, the workspace, the start log),
+# the product under Program Files, the updater, shortcuts and registration.
 reset_prefix() {
-  local user
-  rm -rf "$install_dir" "$drive_c/~PhoneSetupTemp" "$drive_c/windows/selfhood.exe" "$sample_log"
+  local entry user
+  for entry in "$drive_c"/*; do
+    case ${entry##*/} in windows | users | ProgramData | 'Program Files' | 'Program Files (x86)') ;;
+      *) rm -rf "$entry" ;; esac
+  done
+  rm -rf "$drive_c/Program Files/NORIX" "$drive_c/windows/selfhood.exe"
   for user in "$drive_c"/users/*; do
     rm -f "$user"/Desktop/*.lnk "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup/"*.lnk
     rm -rf "$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/"{NORIX,Foo}
@@ -93,6 +99,18 @@ pack_setup() {
   norixpack setup --stub "$e2e_bin/NORIXInstall.exe" --library "$e2e_bin/norixcpr.dll" \
     --profile "$2" --languages "$e2e_kit/languages.nzip" \
     --product "$3" -o "$1" >/dev/null
+}
+
+# A product of a thousand folders: each becomes a directory archive that the
+# worker expands one by one, so the installation lasts long enough to be
+# interrupted even on an idle machine, where a few hundred take a second.
+slow_product() {
+  local folder=$work/slow-product i
+  cp -r "$e2e_kit/product" "$folder"
+  for i in $(seq -w 1 1000); do
+    mkdir "$folder/pack$i" && head -c 2000 /dev/urandom >"$folder/pack$i/data.bin"
+  done
+  norixpack archive "$folder" "$work/slow-product.nzip" >/dev/null
 }
 
 # assemble_setup OUT.exe PROFILE PRODUCT: the payload laid out byte by byte
@@ -145,46 +163,59 @@ drive() {
   in_wine "$locale" "$e2e_bin/nxdriver.exe" "$@"
 }
 
-# Text number N of a language file, as the driver wants it: GBK bytes, with
-# every "NORIX" (any case) replaced by BRAND, escaped as \xNN.
+# Text number N of a language file, as the driver wants it: decoded from GBK
+# to UTF-8, every "NORIX" (any case) replaced by BRAND, escaped as \xNN.
 #   catalogue_text FILE N [BRAND] [DIRNAME]
 catalogue_text() {
   local file=$e2e_lang/$1.ini number=$2 brand=${3:-NORIX} dirname=${4:-}
   LC_ALL=C grep -a "^$number=" "$file" | head -1 | LC_ALL=C sed "s/^$number=//; s/[ \t\r]*\$//" | tr -d '\n' |
+    iconv -f GBK -t UTF-8 |
     BRAND=$brand DIRNAME=$dirname perl -pe 's/norix/$ENV{BRAND}/gi; s/dirname/$ENV{DIRNAME}/gi if length $ENV{DIRNAME}' |
     escape_bytes
 }
-# load_texts LOCALE BRAND [DIRNAME]: text[N] := catalogue text N as a window of
-# that locale shows it. The setup hands the GBK bytes to the ANSI interfaces as
-# they are; under a code page other than 936 some of them do not survive the
-# window's UTF-16 text, so the expected texts go through the same conversion.
+# load_texts LOCALE BRAND [DIRNAME]: text[N] := catalogue text N of the
+# language file that a setup of that locale reads.
 declare -A text
 load_texts() {
-  local locale=$1 brand=$2 dirname=${3:-} file n line queries=()
-  file=$(language_file_of "$locale")
-  local numbers=(2 3 4 5 6 9 11 12 14 15 18 19 20 21 25 26)
-  for n in "${numbers[@]}"; do queries+=("shown:$(catalogue_text "$file" "$n" "$brand" "$dirname")"); done
-  local i=0
-  while IFS= read -r line; do
-    text[${numbers[$i]}]=${line#shown=}; i=$((i + 1))
-  done < <(inspect "$locale" "${queries[@]}")
-  [ "$i" -eq "${#numbers[@]}" ]
+  local file n
+  file=$(language_file_of "$1")
+  for n in 2 3 4 5 6 9 11 12 14 15 18 19 20 21 25 26; do
+    text[$n]=$(catalogue_text "$file" "$n" "$2" "${3:-}")
+    [ -n "${text[$n]}" ] || return 1
+  done
 }
 # Controls of the completion dialog by their place among its buttons.
 completion_ok_button=0
 completion_check_box=1
-# The Yes and No buttons of a message box, as Wine labels them in that locale.
+# The Yes, No and OK buttons of a message box, as Wine labels them in that locale.
 yes_button() {
-  case $1 in zh_CN*) gbk '是(&Y)' ;; zh_TW*) big5 '是(&Y)' ;; *) echo '&Yes' ;; esac
+  case $1 in zh_*) esc '是(&Y)' ;; ja_*) esc 'はい(&Y)' ;; ru_*) esc 'Да' ;; *) echo '&Yes' ;; esac
 }
 no_button() {
-  case $1 in zh_CN*) gbk '否(&N)' ;; zh_TW*) big5 '否(&N)' ;; *) echo '&No' ;; esac
+  case $1 in zh_*) esc '否(&N)' ;; ja_*) esc 'いいえ(&N)' ;; ru_*) esc 'Нет' ;; *) echo '&No' ;; esac
 }
-big5() { printf '%s' "$1" | iconv -f UTF-8 -t BIG5 | escape_bytes; }
+ok_button() { case $1 in zh_CN*) esc '确定' ;; zh_TW*) esc '確定' ;; *) echo OK ;; esac; }
 # Bytes outside printable ASCII, and the driver's separators "|" and "\", as \xNN.
 escape_bytes() { perl -pe 's/([^\x20-\x5b\x5d-\x7b\x7d-\x7e])/sprintf("\\x%02x", ord $1)/ge'; }
-# Text from UTF-8 into GBK, escaped, for texts written out in a scenario.
-gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK | escape_bytes; }
+# UTF-8 text escaped for the driver and the probe.
+esc() { printf '%s' "$1" | escape_bytes; }
+
+# host_path LOCALE WINDOWS-PATH: where Wine keeps a file of drive C: on the
+# host. Wine names files in the character set of the Unix locale it runs in.
+host_path() {
+  local path=${2#[Cc]:}
+  printf '%s' "$drive_c"
+  printf '%s' "${path//\\//}" | iconv -f UTF-8 -t "$(LC_ALL=$1 locale charmap)"
+}
+
+# The ANSI code page that Wine gives a locale: a locale of no legacy code
+# page (Hindi) runs with UTF-8, as Windows does with its UTF-8 option.
+code_page_of() {
+  case $1 in
+    zh_CN*) echo 936 ;; zh_TW*) echo 950 ;; ja_JP*) echo 932 ;; ru_RU*) echo 1251 ;; hi_IN*) echo 65001 ;;
+    *) echo 1252 ;;
+  esac
+}
 
 # The language file that a locale's setup reads.
 language_file_of() {

@@ -10,26 +10,15 @@
 # Each checks the messages shown, exit code 0 and that no workspace is left.
 case_name=$1 locale=$2
 source "$(dirname "$0")/e2e_lib.sh"
+install_dir_windows='C:\Program Files\NORIX\'
+install_dir=$(host_path "$locale" "$install_dir_windows")
 scenario_folder "way-out-$case_name-$locale"
 reset_prefix
 check "the catalogue's texts load" load_texts "$locale" NORIX "$install_dir_windows"
 yes=$(yes_button "$locale")
-choose_folder=("window:TfrmSetPath|${text[21]}|90000" "type:0|C:\\x5cProgram Files\\x5cNORIX"
+choose_folder=("window:TfrmSetPath|${text[21]}|90000" "type:0|$(esc "$install_dir_windows")"
                "click:${text[18]}" "box:${text[6]}|${text[26]}|$yes")
-ok_button() { case $1 in zh_CN*) gbk '确定' ;; zh_TW*) big5 '確定' ;; *) echo OK ;; esac; }
 ok=$(ok_button "$locale")
-
-# A product of a thousand folders: each becomes a directory archive that the
-# worker expands one by one, so the installation lasts long enough to be
-# interrupted even on an idle machine, where a few hundred take a second.
-slow_product() {
-  local folder=$work/slow-product i
-  cp -r "$e2e_kit/product" "$folder"
-  for i in $(seq -w 1 1000); do
-    mkdir "$folder/pack$i" && head -c 2000 /dev/urandom >"$folder/pack$i/data.bin"
-  done
-  norixpack archive "$folder" "$work/slow-product.nzip" >/dev/null
-}
 
 case $case_name in
   cancel)
@@ -38,7 +27,7 @@ case $case_name in
     check "Cancel closes the path dialog" drive "$locale" "window:TfrmSetPath|${text[21]}|90000" "click:${text[19]}" gone ;;
   no-marker)
     # Built-in texts: the language file is not there yet.
-    case $locale in zh_*) caption=$(gbk '错误提示') message=$(gbk '非法的安装程序!') ;;
+    case $locale in zh_*) caption=$(esc '错误提示') message=$(esc '非法的安装程序!') ;;
                     *) caption=Error message='Illegal setup program!' ;; esac
     cp "$e2e_bin/NORIXInstall.exe" "$work/NORIXInstall.exe"
     start_setup "$locale" "$work/NORIXInstall.exe"

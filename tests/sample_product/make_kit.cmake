@@ -1,5 +1,6 @@
 # Assembles the sample product folder and packs the kit's archives:
-#   KIT_DIR/product/        Uninstall.exe, NORIX.exe, bin, locale, skin, sound, update
+#   KIT_DIR/product/        Uninstall.exe, NORIX.exe, bin, locale, skin, sound, update,
+#                           and names in Chinese, full-width and accented letters (说明.txt, 帮助/)
 #   KIT_DIR/product.nzip    the product archive (sub-folders as .dir members)
 #   KIT_DIR/languages.nzip  the language files
 #   KIT_DIR/default.ini     the setup profile as shipped

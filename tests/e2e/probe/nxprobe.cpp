@@ -1,13 +1,16 @@
 // nxprobe: reports what an installation left in a Wine prefix, as seen from
-// inside it, for the end-to-end tests and the demo. Each argument is one query:
+// inside it, for the end-to-end tests and the demo. Each argument is one query,
+// its path with "\xNN" escapes for the bytes of UTF-8 text, so that it stays
+// ASCII whatever the locale of the command line:
 //   lcid              the system default locale identifier, in decimal
+//   acp               the ANSI code page, in decimal
+//   dpi               the display's logical pixels per inch, as a DPI-aware program sees them
 //   folder:CSIDL      the path of a shell folder (CSIDL number)
 //   link:PATH         a shell link's target, arguments, working folder, description
 //   hkcr:KEY          the default value of HKEY_CLASSES_ROOT\KEY, or "(missing)"
 //   open:DOCUMENT     opens a document the way the shell does ("open" verb)
-//   shown:TEXT        TEXT (with \xNN escapes) as a window of this locale gives it
-//                     back: through UTF-16 and back in the ANSI code page, escaped
-// Prints one "name=value" line per fact; exits 1 at the first query it cannot answer.
+// Prints one "name=value" line per fact, texts in UTF-8, through the wide
+// interfaces only; exits 1 at the first query it cannot answer.
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -19,65 +22,25 @@
 
 namespace {
 
-bool ShowFolder(int csidl) {
-    char path[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return false;
-    std::printf("folder=%s\n", path);
-    return true;
+std::wstring FromUtf8(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    std::wstring wide(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
+    if (!wide.empty()) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], static_cast<int>(wide.size()));
+    return wide;
 }
 
-bool ShowLink(const std::string& linkPath) {
-    IShellLinkA* link = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                  reinterpret_cast<void**>(&link))))
-        return false;
-    bool shown = false;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        wchar_t widePath[MAX_PATH] = {};
-        ::MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH);
-        if (SUCCEEDED(file->Load(widePath, STGM_READ))) {
-            char target[MAX_PATH] = {}, arguments[MAX_PATH] = {}, workingDir[MAX_PATH] = {},
-                 description[MAX_PATH] = {};
-            // Raw path: the target as stored, not resolved against the disk.
-            link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
-            link->GetArguments(arguments, MAX_PATH);
-            link->GetWorkingDirectory(workingDir, MAX_PATH);
-            link->GetDescription(description, MAX_PATH);
-            std::printf("target=%s\nargs=%s\nworkdir=%s\ndescription=%s\n", target, arguments, workingDir,
-                        description);
-            shown = true;
-        }
-        file->Release();
-    }
-    link->Release();
-    return shown;
+std::string ToUtf8(const wchar_t* wide) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return {};
+    std::string utf8(static_cast<size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, &utf8[0], size, nullptr, nullptr);
+    utf8.resize(static_cast<size_t>(size) - 1);
+    return utf8;
 }
 
-bool ShowClassKey(const std::string& key) {
-    HKEY handle = nullptr;
-    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
-        std::printf("value=(missing)\n");
-        return true;
-    }
-    char value[1024] = {};
-    DWORD size = sizeof value - 1;
-    DWORD type = 0;
-    const LONG result = ::RegQueryValueExA(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    ::RegCloseKey(handle);
-    if (result != ERROR_SUCCESS) std::printf("value=(no default value)\n");
-    else std::printf("value=%s\ntype=%s\n", value, type == REG_SZ ? "REG_SZ" : "other");
-    return true;
-}
-
-bool OpenDocument(const std::string& document) {
-    const INT_PTR result = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteA(nullptr, "open", document.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    std::printf("opened=%s\n", result > 32 ? "yes" : "no");
-    return result > 32;
-}
-
-std::string Unescape(const std::string& text) {
+// "\xNN" escapes to bytes, then the UTF-8 bytes to UTF-16.
+std::wstring Unescape(const std::string& text) {
     std::string bytes;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
@@ -87,45 +50,127 @@ std::string Unescape(const std::string& text) {
             bytes += text[i];
         }
     }
-    return bytes;
+    return FromUtf8(bytes);
 }
 
-// Window texts are kept in UTF-16: bytes that the ANSI code page cannot map
-// come back changed, as they do from a real window of the setup.
-bool ShowAsWindowText(const std::string& escaped) {
-    const std::string bytes = Unescape(escaped);
-    std::wstring wide(bytes.size() + 1, L'\0');
-    const int wideLength = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                                 &wide[0], static_cast<int>(wide.size()));
-    std::string back(wideLength * 4 + 1, '\0');
-    const int backLength = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, &back[0],
-                                                 static_cast<int>(back.size()), nullptr, nullptr);
-    std::printf("shown=");
-    for (int i = 0; i < backLength; ++i) {
-        const unsigned char c = static_cast<unsigned char>(back[i]);
-        if (c >= 0x20 && c < 0x7F && c != '|' && c != '\\') std::printf("%c", c);
-        else std::printf("\\x%02x", c);
+void PrintFact(const char* name, const wchar_t* value) { std::printf("%s=%s\n", name, ToUtf8(value).c_str()); }
+
+template <typename Interface>
+class ComPointer {
+public:
+    ComPointer() = default;
+    ComPointer(const ComPointer&) = delete;
+    ComPointer& operator=(const ComPointer&) = delete;
+    ~ComPointer() {
+        if (pointer_) pointer_->Release();
     }
-    std::printf("\n");
+    Interface* operator->() const { return pointer_; }
+    void** Out() { return reinterpret_cast<void**>(&pointer_); }
+
+private:
+    Interface* pointer_ = nullptr;
+};
+
+class RegistryKey {
+public:
+    RegistryKey(HKEY root, const std::wstring& path) {
+        if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+    }
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+    ~RegistryKey() {
+        if (key_) ::RegCloseKey(key_);
+    }
+    HKEY Get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+bool ShowFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return false;
+    PrintFact("folder", path);
     return true;
+}
+
+bool ShowLink(const std::wstring& linkPath) {
+    ComPointer<IShellLinkW> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.Out())))
+        return false;
+    ComPointer<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.Out())) || FAILED(file->Load(linkPath.c_str(), STGM_READ)))
+        return false;
+    wchar_t target[MAX_PATH] = {}, arguments[MAX_PATH] = {}, workingDir[MAX_PATH] = {}, description[MAX_PATH] = {};
+    // The target as stored, not resolved against the disk: the item list,
+    // which holds every name in UTF-16. Wine keeps the link's path string
+    // only in the ANSI code page, so characters outside it read back as "?"
+    // there; that string is the answer only for a link without an item list.
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (FAILED(link->GetIDList(&items)) || !items || !::SHGetPathFromIDListW(items, target))
+        link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+    ::CoTaskMemFree(items);
+    link->GetArguments(arguments, MAX_PATH);
+    link->GetWorkingDirectory(workingDir, MAX_PATH);
+    link->GetDescription(description, MAX_PATH);
+    PrintFact("target", target);
+    PrintFact("args", arguments);
+    PrintFact("workdir", workingDir);
+    PrintFact("description", description);
+    return true;
+}
+
+bool ShowClassKey(const std::wstring& path) {
+    RegistryKey key(HKEY_CLASSES_ROOT, path);
+    if (!key.Get()) {
+        std::printf("value=(missing)\n");
+        return true;
+    }
+    wchar_t value[1024] = {};
+    DWORD size = sizeof value - sizeof(wchar_t);
+    DWORD type = 0;
+    if (::RegQueryValueExW(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+        ERROR_SUCCESS) {
+        std::printf("value=(no default value)\n");
+        return true;
+    }
+    PrintFact("value", value);
+    std::printf("type=%s\n", type == REG_SZ ? "REG_SZ" : "other");
+    return true;
+}
+
+bool OpenDocument(const std::wstring& document) {
+    const INT_PTR result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, L"open", document.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    std::printf("opened=%s\n", result > 32 ? "yes" : "no");
+    return result > 32;
+}
+
+int DisplayDpi() {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen) ::ReleaseDC(nullptr, screen);
+    return dpi;
 }
 
 bool Query(const std::string& query) {
     const size_t colon = query.find(':');
     const std::string verb = query.substr(0, colon);
-    const std::string argument = colon == std::string::npos ? "" : query.substr(colon + 1);
+    const std::wstring argument = colon == std::string::npos ? L"" : Unescape(query.substr(colon + 1));
     if (verb == "lcid") return std::printf("lcid=%lu\n", ::GetSystemDefaultLCID()) > 0;
-    if (verb == "folder") return ShowFolder(std::atoi(argument.c_str()));
+    if (verb == "acp") return std::printf("acp=%u\n", ::GetACP()) > 0;
+    if (verb == "dpi") return std::printf("dpi=%d\n", DisplayDpi()) > 0;
+    if (verb == "folder") return ShowFolder(_wtoi(argument.c_str()));
     if (verb == "link") return ShowLink(argument);
     if (verb == "hkcr") return ShowClassKey(argument);
     if (verb == "open") return OpenDocument(argument);
-    if (verb == "shown") return ShowAsWindowText(argument);
     return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    ::SetProcessDPIAware();
     ::CoInitialize(nullptr);
     int status = 0;
     for (int i = 1; i < argc && status == 0; ++i) {

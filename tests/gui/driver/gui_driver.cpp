@@ -4,15 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/gui/driver/measure_protocol.h"
+
 namespace norix::testing {
 namespace {
 
 constexpr DWORD kPollMs = 50;
 
 std::string ClassOf(HWND window) {
-    char name[256] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return WideToUtf8(name);
 }
 
 struct TopLevelSearch {
@@ -50,6 +52,25 @@ std::string WithoutAccelerator(const std::string& caption) {
 }
 
 }  // namespace
+
+std::wstring Utf8ToWide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
+    if (!wide.empty()) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], static_cast<int>(wide.size()));
+    return wide;
+}
+
+std::string WideToUtf8(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr,
+                                                             nullptr)),
+                     '\0');
+    if (!utf8.empty())
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
 
 HWND WaitForWindow(const std::string& className, const std::string& caption, DWORD timeoutMs,
                    DWORD processId) {
@@ -96,26 +117,86 @@ HWND FindControl(HWND parent, const std::string& className, const std::string& t
 
 std::string GetText(HWND window) {
     // WM_GETTEXT rather than GetWindowText, which does not read controls of other processes.
-    const LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    const LRESULT copied = SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
     text.resize(static_cast<size_t>(copied));
-    return text;
+    return WideToUtf8(text);
 }
 
 void SetText(HWND control, const std::string& text) {
-    SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const std::wstring wide = Utf8ToWide(text);
+    SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-void Click(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
-bool IsChecked(HWND checkBox) { return SendMessageA(checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool IsChecked(HWND checkBox) { return SendMessageW(checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void SetChecked(HWND checkBox, bool checked) {
     if (IsChecked(checkBox) != checked) Click(checkBox);
 }
 
-void Close(HWND window) { PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void Close(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+namespace {
+
+constexpr DWORD kMeasureTimeoutMs = 5000;
+
+// The hook library stays loaded for the driver's lifetime: Windows keeps a
+// copy in the measured process for as long as a hook of it is set anyway.
+HOOKPROC MeasureHookProc(HMODULE& library) {
+    static HMODULE loaded = [] {
+        wchar_t own[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+        std::wstring path(own, length);
+        path = path.substr(0, path.find_last_of(L'\\') + 1) + L"nxmeasure.dll";
+        return LoadLibraryW(path.c_str());
+    }();
+    library = loaded;
+    return loaded ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(loaded, "MeasureHook"))) : nullptr;
+}
+
+class WindowHook {
+public:
+    explicit WindowHook(HHOOK hook) : hook_(hook) {}
+    WindowHook(const WindowHook&) = delete;
+    WindowHook& operator=(const WindowHook&) = delete;
+    ~WindowHook() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+    }
+    explicit operator bool() const { return hook_ != nullptr; }
+
+private:
+    HHOOK hook_;
+};
+
+}  // namespace
+
+bool MeasureText(HWND control, TextFit& fit) {
+    HMODULE library = nullptr;
+    const HOOKPROC proc = MeasureHookProc(library);
+    const UINT message = RegisterWindowMessageW(measure::kMessageName);
+    if (!proc || !message) return false;
+    // Whatever an earlier measuring left must not pass for this one's answer.
+    RemovePropW(control, measure::kTextProperty);
+    RemovePropW(control, measure::kClientProperty);
+    RemovePropW(control, measure::kMissingGlyphsProperty);
+    {
+        WindowHook hook(SetWindowsHookExW(WH_CALLWNDPROC, proc, library, GetWindowThreadProcessId(control, nullptr)));
+        if (!hook) return false;
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(control, message, 0, 0, SMTO_ABORTIFHUNG, kMeasureTimeoutMs, &ignored)) return false;
+    }
+    HANDLE text = RemovePropW(control, measure::kTextProperty);
+    HANDLE client = RemovePropW(control, measure::kClientProperty);
+    HANDLE missing = RemovePropW(control, measure::kMissingGlyphsProperty);
+    if (!text || !client || !missing) return false;
+    fit.text = measure::UnpackSize(text);
+    fit.client = measure::UnpackSize(client);
+    fit.missingGlyphs = measure::UnpackSize(missing).cx;
+    return true;
+}
 
 bool WaitForMessageBox(MessageBoxInfo& box, DWORD timeoutMs, DWORD processId) {
     const DWORD start = GetTickCount();
@@ -141,7 +222,7 @@ bool AnswerMessageBox(const MessageBoxInfo& box, const std::string& buttonCaptio
     HWND button = FindControl(box.handle, "Button", buttonCaption);
     if (!button) return false;
     // The dialog manager ends the box on the button's command.
-    PostMessageA(box.handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+    PostMessageW(box.handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
                  reinterpret_cast<LPARAM>(button));
     return true;
 }
@@ -178,7 +259,7 @@ bool SaveScreenArea(const RECT& area, const std::string& bmpPath) {
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof file + sizeof header;
     file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    FILE* out = std::fopen(bmpPath.c_str(), "wb");
+    FILE* out = _wfopen(Utf8ToWide(bmpPath).c_str(), L"wb");
     if (!out) return false;
     const bool ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
                     std::fwrite(&header, sizeof header, 1, out) == 1 &&

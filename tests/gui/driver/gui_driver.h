@@ -1,7 +1,12 @@
 // Drives the real windows of another process the way a person would: finds
 // windows by class and caption, types into edit boxes, clicks buttons and
 // check boxes, reads and answers message boxes, closes windows by their close
-// box and takes screenshots. Used by the GUI tests and the demo's driver.
+// box, measures controls and takes screenshots. Used by the GUI tests and the
+// demo's driver.
+//
+// Every text here is UTF-8; the driver speaks to Windows through the wide
+// interfaces only, so a text compares equal exactly when the window holds the
+// same UTF-16 characters, whatever the system's code page.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +33,18 @@ struct MessageBoxInfo {
     std::vector<std::string> buttons;
 };
 
+// A control's text as its own font draws it on one line, beside the room the
+// control has for it.
+struct TextFit {
+    SIZE text;          // extent of the whole text, in pixels
+    SIZE client;        // the control's client area, in pixels
+    int missingGlyphs;  // characters the font has no glyph for: drawn as boxes
+};
+
+// UTF-8 and UTF-16, for callers that hold texts of the other kind.
+std::wstring Utf8ToWide(const std::string& utf8);
+std::string WideToUtf8(const std::wstring& wide);
+
 // Top-level visible window of `processId` (0: any process) whose class and
 // caption match; an empty filter matches anything. Waits up to timeoutMs.
 HWND WaitForWindow(const std::string& className, const std::string& caption,
@@ -50,6 +67,12 @@ void SetChecked(HWND checkBox, bool checked);
 // The close box of the title bar.
 void Close(HWND window);
 
+// Measures `control`'s text with the font the control itself draws with. The
+// font handle is only valid in the control's own process, so the measuring
+// runs there, in a hook of nxmeasure.dll (beside the calling program) on the
+// control's thread. False when the hook cannot be set or does not answer.
+bool MeasureText(HWND control, TextFit& fit);
+
 // Waits for a standard message box ("#32770" with a static text).
 bool WaitForMessageBox(MessageBoxInfo& box, DWORD timeoutMs, DWORD processId = 0);
 // Clicks the box's button with that caption ("&Yes" and "Yes" both match).
@@ -60,7 +83,8 @@ bool SaveScreenshot(const std::string& bmpPath);
 // Writes the part of the screen that `window` covers, title bar included.
 bool SaveWindowScreenshot(HWND window, const std::string& bmpPath);
 
-// "\xNN" escapes to bytes, so that GBK texts can pass through any locale.
+// "\xNN" escapes to bytes, so that UTF-8 texts pass as ASCII arguments through
+// a command line of any locale.
 std::string Unescape(const std::string& text);
 // Bytes outside printable ASCII as "\xNN".
 std::string Escape(const std::string& bytes);

@@ -13,32 +13,30 @@
 
 namespace {
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\') + 1); }
 
-std::string MainExecutableName(const std::string& folder) {
-    char main[MAX_PATH] = {};
-    ::GetPrivateProfileStringA("brimset", "main", "", main, MAX_PATH, (folder + "default.inf").c_str());
+std::wstring MainExecutableName(const std::wstring& folder) {
+    wchar_t main[MAX_PATH] = {};
+    ::GetPrivateProfileStringW(L"brimset", L"main", L"", main, MAX_PATH, (folder + L"default.inf").c_str());
     return main;
 }
 
-std::string DesktopFolder() {
-    char path[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, path))) return "";
+std::wstring DesktopFolder() {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, path))) return L"";
     return path;
 }
 
-void WriteLink(const std::string& target, const std::string& workingDir, const std::string& linkPath) {
-    IShellLinkA* link = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+void WriteLink(const std::wstring& target, const std::wstring& workingDir, const std::wstring& linkPath) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   reinterpret_cast<void**>(&link))))
         return;
     link->SetPath(target.c_str());
     link->SetWorkingDirectory(workingDir.c_str());
     IPersistFile* file = nullptr;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        wchar_t widePath[MAX_PATH] = {};
-        ::MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH);
-        file->Save(widePath, TRUE);
+        file->Save(linkPath.c_str(), TRUE);
         file->Release();
     }
     link->Release();
@@ -48,13 +46,13 @@ void WriteLink(const std::string& target, const std::string& workingDir, const s
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     norix::testing::LogStart();
-    const std::string folder = FolderOf(norix::testing::OwnPath());
-    const std::string main = MainExecutableName(folder);
-    const std::string desktop = DesktopFolder();
+    const std::wstring folder = FolderOf(norix::testing::OwnPath());
+    const std::wstring main = MainExecutableName(folder);
+    const std::wstring desktop = DesktopFolder();
     if (main.size() <= 4 || desktop.empty()) return 0;
-    const std::string brand = main.substr(0, main.size() - 4);
+    const std::wstring brand = main.substr(0, main.size() - 4);
     ::CoInitialize(nullptr);
-    WriteLink(folder + main, folder, desktop + "\\" + brand + ".lnk");
+    WriteLink(folder + main, folder, desktop + L"\\" + brand + L".lnk");
     ::CoUninitialize();
     return 0;
 }
