@@ -68,7 +68,9 @@ public:
         const bool installed = FaceInstalled(spec.name);
         const std::wstring& face = installed ? spec.name : StandInFace();
         const BYTE charset = installed ? spec.charset : static_cast<BYTE>(DEFAULT_CHARSET);
-        HFONT font = ::CreateFontW(ScaleToDisplay(spec.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
+        // A positive height is the line's (cell) height, a negative one the characters'.
+        const int height = installed ? spec.height : (spec.height < 0 ? -spec.height : spec.height);
+        HFONT font = ::CreateFontW(ScaleToDisplay(height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                    DEFAULT_PITCH | FF_DONTCARE, face.c_str());
         if (font) fonts_.emplace(key, font);

@@ -24,8 +24,11 @@ const std::wstring& StandInFace();
 
 // A font for `spec` at this display's scale, created once and kept until the
 // process ends, so that every control showing it may hold the handle without
-// owning it. A face the system lacks is replaced by StandInFace() with the
-// same height and the default character set.
+// owning it. A face the system lacks is replaced by StandInFace() in the
+// default character set, its whole line as tall as the design's character
+// height: the design face's lines (SimSun's) have no leading, a stand-in's
+// do, and at the design's character height its descenders would fall below
+// labels laid out for the design face.
 HFONT AcquireFont(const FontSpec& spec);
 
 // True when the system has a font of the face `name`.

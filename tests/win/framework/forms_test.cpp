@@ -12,6 +12,7 @@
 #include "setup/common/builtin_texts.h"
 #include "setup/framework/application.h"
 #include "setup/framework/controls.h"
+#include "setup/framework/display_scale.h"
 #include "setup/framework/form.h"
 #include "setup/framework/panel.h"
 #include "test_files.h"
@@ -96,9 +97,27 @@ TEST_F(FormsTest, FormIsBuiltFromItsDesign) {
     ASSERT_TRUE(::GetObjectW(handle, sizeof font, &font));
     // The design's face where the system has it, else the stand-in with the same height.
     const bool designFace = FaceInstalled(kDialogFont.name);
-    EXPECT_EQ(std::wstring(font.lfFaceName), designFace ? kDialogFont.name : std::wstring(kStandInFace));
-    EXPECT_EQ(font.lfHeight, -12);
+    EXPECT_EQ(std::wstring(font.lfFaceName), designFace ? kDialogFont.name : StandInFace());
+    EXPECT_EQ(font.lfHeight, designFace ? -12 : 12);
     EXPECT_EQ(font.lfCharSet, designFace ? ANSI_CHARSET : DEFAULT_CHARSET);
+}
+
+// A face the system lacks: the stand-in, whose whole line fits where the
+// design face's characters did.
+TEST(Fonts, MissingFaceIsStoodInForWithTheSameLineHeight) {
+    const FontSpec missing{L"No Such Face Anywhere", -12, ANSI_CHARSET};
+    ASSERT_FALSE(FaceInstalled(missing.name));
+    LOGFONTW font{};
+    ASSERT_TRUE(::GetObjectW(AcquireFont(missing), sizeof font, &font));
+    EXPECT_EQ(std::wstring(font.lfFaceName), StandInFace());
+    EXPECT_TRUE(FaceInstalled(StandInFace())) << "the stand-in is a face the system has";
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(screen, AcquireFont(missing));
+    TEXTMETRICW metrics{};
+    EXPECT_TRUE(::GetTextMetricsW(screen, &metrics));
+    ::SelectObject(screen, previous);
+    ::ReleaseDC(nullptr, screen);
+    EXPECT_LE(metrics.tmHeight, ScaleToDisplay(12)) << "descenders would fall below a 12-pixel label";
 }
 
 TEST_F(FormsTest, ShowModalEndsWithTheResultThatClosedIt) {
