@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "codec/stream/bit_reader.h"
 #include "codec/stream/block_links.h"
+#include "codec/stream/byte_order.h"
 #include "codec/stream/codec_stream.h"
 #include "codec/stream/crc.h"
 #include "codec/stream/format_constants.h"
@@ -18,28 +18,6 @@
 #include "codec/stream/stream_state.h"
 
 namespace norix::codec {
-
-// Eight bytes as one little-endian word and back, with one load or store:
-// compilers do not always merge a byte loop into one.
-inline std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::uint64_t value;
-    std::memcpy(&value, p, 8);
-    return value;
-#else
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
-#endif
-}
-
-inline void StoreLittleEndian64(std::uint8_t* p, std::uint64_t value) {
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(p, &value, 8);
-#else
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-#endif
-}
 
 enum class DecoderPhase : std::uint8_t {
     StreamSignature,   // fieldIndex: signature bytes matched so far

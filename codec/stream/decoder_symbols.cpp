@@ -12,18 +12,6 @@ namespace norix::codec {
 
 namespace {
 
-inline std::uint32_t LoadBigEndian32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return __builtin_bswap64(LoadLittleEndian64(p));
-#else
-    return (std::uint64_t{LoadBigEndian32(p)} << 32) | LoadBigEndian32(p + 4);
-#endif
-}
-
 // The stream's input window and bit buffer in locals for the hot loop.
 class SymbolInput {
 public:
