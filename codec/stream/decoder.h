@@ -14,6 +14,7 @@
 #include "codec/stream/crc.h"
 #include "codec/stream/format_constants.h"
 #include "codec/stream/huffman_decode.h"
+#include "codec/stream/output_progress.h"
 #include "codec/stream/randomisation.h"
 #include "codec/stream/stream_state.h"
 
@@ -47,18 +48,6 @@ struct SymbolProgress {
     int selectorsUsed = 0;
     int groupLeft = 0;               // symbols left in the current group
     int table = 0;                   // table of the current group
-};
-
-// Position reached in emitting the block.
-struct OutputProgress {
-    std::uint32_t link = 0;          // first position of the inverse transform's walk
-    bool walked = false;             // the block's bytes have replaced its positions
-    std::uint32_t taken = 0;         // bytes of the block taken so far
-    std::uint32_t pendingCopies = 0; // copies of runByte still to emit
-    std::uint8_t runByte = 0;
-    int runCount = 0;                // equal bytes seen in a row (0: none yet)
-    std::uint32_t blockCrc = kCrcStart;
-    RandomisationMask mask;
 };
 
 struct DecoderState {
@@ -145,6 +134,11 @@ enum class ParseOutcome {
     Failed,      // state.failure holds the code
 };
 
+// What the block size digit sets up: the block size, the link layout and
+// the positions' memory, taken through the stream's hooks (with the byte
+// area unless it is borrowed). CodecOk or CodecMemError.
+int AllocateBlockMemory(DecoderState& state, CodecStream& stream, int blockSize);
+
 // Runs the parser from its current phase (anything but Output and Idle).
 ParseOutcome ParseStream(DecoderState& state, CodecStream& stream);
 
@@ -175,20 +169,6 @@ std::uint8_t* AlignPool(void* area);
 void WalkInverseTransform(DecoderState& state, std::uint32_t first);
 
 // Emits the bytes of a linked block, walking it first if not yet done.
-enum class EmitOutcome {
-    NeedSpace,  // the output window is full
-    BlockDone,  // every byte of the block has been emitted
-    Failed,     // state.failure holds the code
-};
-
 EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream);
-
-// The stage EmitBlock runs once the block is walked, for a caller that keeps
-// a block's walked bytes to put them out later: undoes randomisation and the
-// first run-length stage for the `length` bytes, from where `progress`
-// stands, into [out, end), and moves `out` past what it wrote. NeedSpace,
-// BlockDone, or Failed when four equal bytes end the block without a count.
-EmitOutcome ExpandWalkedBytes(const std::uint8_t* bytes, std::uint32_t length, bool randomised,
-                              OutputProgress& progress, unsigned char*& out, unsigned char* end);
 
 }  // namespace norix::codec
