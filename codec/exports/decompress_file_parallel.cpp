@@ -17,7 +17,8 @@ int ProcessorCount() {
 bool detail::DecompressFileStreamTuned(std::FILE*& source, std::FILE*& destination, int threads, int* error,
                                        const FileProgress* progress, const ParallelTuning& tuning) {
     if (threads <= 1) return DecompressFileStream(source, destination, error, progress);
-    if (std::ferror(destination) != 0 || std::ferror(source) != 0) return detail::DecompressionFailed(error, CodecIoError);
+    if (std::ferror(destination) != 0 || std::ferror(source) != 0)
+        return detail::DecompressionFailed(error, CodecIoError);
     // The one-thread loop reads its pieces from here on; taking over from
     // it needs the source to be positioned again.
     const long origin = std::ftell(source);

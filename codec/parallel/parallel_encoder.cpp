@@ -37,6 +37,9 @@ constexpr std::size_t kBlocksBeyondThreads = 1;
 // One block encoder per worker of the pool, each set up on its worker's
 // thread at its first block.
 struct WorkerEncoders {
+    WorkerEncoders(int threads, int blockSize, int workFactor)
+        : blockSize(blockSize), workFactor(workFactor), encoders(static_cast<std::size_t>(threads)) {}
+
     int blockSize;
     int workFactor;
     std::vector<std::unique_ptr<BlockEncoder>> encoders;
@@ -133,7 +136,7 @@ class BlockPipeline {
 public:
     BlockPipeline(BlockIntake& intake, int threads, int blockSize, int workFactor, StreamWriter& writer)
         : intake_(intake),
-          workers_{blockSize, workFactor, std::vector<std::unique_ptr<BlockEncoder>>(static_cast<std::size_t>(threads))},
+          workers_(threads, blockSize, workFactor),
           pool_(threads),
           writer_(writer) {
         for (std::size_t i = 0; i < static_cast<std::size_t>(threads) + kBlocksBeyondThreads; ++i)

@@ -20,7 +20,7 @@ BlockDecodeStatus Fails(DecodedBlock& block, int code) {
 
 std::size_t BlockOutputRoom(int blockSize) {
     // The byte area holds more than the block's bytes.
-    return BlockPoolBytes(MaxBlockLength(blockSize));
+    return BlockByteAreaSize(MaxBlockLength(blockSize));
 }
 
 BlockDecoder::~BlockDecoder() {
@@ -40,7 +40,7 @@ bool BlockDecoder::StartAtBlock(const BlockInput& input, DecodedBlock& block, Bl
         }
         DecoderState& fresh = StateOf(stream_);
         // The byte area is the block's output area, lent for each block.
-        fresh.borrowsPool = true;
+        fresh.borrowsByteArea = true;
         fresh.wantsNarrowLinks = true;
         const int allocated = AllocateBlockMemory(fresh, stream_, input.blockSize);
         if (allocated != CodecOk) {
@@ -72,9 +72,9 @@ BlockDecodeStatus BlockDecoder::Decode(const BlockInput& input, unsigned char* a
     DecoderState& state = StateOf(stream_);
     struct LentArea {
         DecoderState& state;
-        ~LentArea() { state.pool = nullptr; }
+        ~LentArea() { state.byteArea = nullptr; }
     } lent{state};
-    state.pool = AlignPool(area);
+    state.byteArea = AlignByteArea(area);
     return DecodeWithArea(input, area, block);
 }
 

@@ -66,7 +66,7 @@ struct DecoderState {
     bool lengthStepPending = false;
 
     int blockSize = 0;               // b: units of 100000 positions
-    std::uint32_t blockCapacity = 0; // 100000 × b
+    std::uint32_t maxBlockLength = 0; // positions a block holds at most: 100000 × b
     std::uint32_t blockNumber = 0;
 
     std::uint32_t storedBlockCrc = 0;
@@ -107,21 +107,21 @@ struct DecoderState {
     // walked, they start with the block's bytes in order.
     std::uint32_t* positions = nullptr;
     LinkLayout layout = LinkLayout::Wide;
-    // Narrow links when the block size allows (set before the stream
-    // header): a decoder of single blocks, one per thread, keeps less.
+    // Narrow links when the block size allows (set before the block
+    // memory is allocated): a decoder of single blocks, one per thread, keeps less.
     bool wantsNarrowLinks = false;
     // The first position of each byte value in the sorted order, then the
     // block's length: narrow links find a position's byte from them.
     std::uint32_t byteStarts[257] = {};
-    // The block's byte area, aligned by AlignPool: while symbols are decoded
+    // The block's byte area, aligned by AlignByteArea: while symbols are decoded
     // it holds the byte of each position, and the walk then gathers pieces of
     // the block in it. Part of the positions' allocation, unless the caller
-    // lends one for each block (borrowsPool, set before the stream header):
-    // a decoder of single blocks lends the start of the block's output
-    // buffer, which the output overwrites only once the walk is done, and
-    // so keeps no area of its own between blocks.
-    std::uint8_t* pool = nullptr;
-    bool borrowsPool = false;
+    // lends one for each block (borrowsByteArea, set before the block
+    // memory is allocated): a decoder of single blocks lends the start of
+    // the block's output area, which the output overwrites only once the
+    // walk is done, and so keeps no area of its own between blocks.
+    std::uint8_t* byteArea = nullptr;
+    bool borrowsByteArea = false;
 };
 
 // The stages, one unit each: decoder_parse.cpp, decoder_symbols.cpp and
@@ -142,29 +142,29 @@ int AllocateBlockMemory(DecoderState& state, CodecStream& stream, int blockSize)
 // Runs the parser from its current phase (anything but Output and Idle).
 ParseOutcome ParseStream(DecoderState& state, CodecStream& stream);
 
-// Phase Symbols: decodes symbols into the pool up to the end-of-block
+// Phase Symbols: decodes symbols into the byte area up to the end-of-block
 // symbol; BlockReady then means the positions are filled. Fails with
-// CodecParamError when a borrowing decoder was lent no pool.
+// CodecParamError when a borrowing decoder was lent no byte area.
 ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream);
 
 // Links the filled positions for the inverse transform and resets the output
 // progress. CodecOk or CodecDataError.
 int PrepareBlockOutput(DecoderState& state);
 
-// Words the positions of a block of up to `capacity` positions take in
+// Words the positions of a block of up to `maxLength` positions take in
 // `layout`, with the walk's record of its pieces. decoder_walk.cpp.
-std::uint32_t BlockLinkWords(std::uint32_t capacity, LinkLayout layout);
+std::uint32_t BlockLinkWords(std::uint32_t maxLength, LinkLayout layout);
 
-// Bytes of an area that holds the pool of such a block once aligned: the
+// Bytes of an area that holds the byte area of such a block once aligned: the
 // decoded bytes with room for kBlockBytesSlack more, and the walk's pieces.
-std::size_t BlockPoolBytes(std::uint32_t capacity);
+std::size_t BlockByteAreaSize(std::uint32_t maxLength);
 constexpr std::uint32_t kBlockBytesSlack = 16;
 
-// The pool's start inside an area of BlockPoolBytes.
-std::uint8_t* AlignPool(void* area);
+// The byte area's start inside an area of BlockByteAreaSize.
+std::uint8_t* AlignByteArea(void* area);
 
 // Walks the block's `symbols.length` linked positions from `first`,
-// gathering the bytes in the pool, and leaves the block's bytes, in order, at
+// gathering the bytes in the byte area, and leaves the block's bytes, in order, at
 // the start of `positions` (the links are then gone).
 void WalkInverseTransform(DecoderState& state, std::uint32_t first);
 

@@ -58,15 +58,16 @@ void StartSymbols(DecoderState& state) {
 
 int AllocateBlockMemory(DecoderState& state, CodecStream& stream, int blockSize) {
     state.blockSize = blockSize;
-    state.blockCapacity = MaxBlockLength(blockSize);
-    state.layout = state.wantsNarrowLinks && state.blockCapacity <= kNarrowLinkCapacity ? LinkLayout::Narrow
+    state.maxBlockLength = MaxBlockLength(blockSize);
+    state.layout = state.wantsNarrowLinks && state.maxBlockLength <= kNarrowLinkMaxLength ? LinkLayout::Narrow
                                                                                          : LinkLayout::Wide;
-    const std::uint32_t linkWords = BlockLinkWords(state.blockCapacity, state.layout);
-    const std::size_t poolWords = state.borrowsPool ? 0 : BlockPoolBytes(state.blockCapacity) / sizeof(std::uint32_t);
+    const std::uint32_t linkWords = BlockLinkWords(state.maxBlockLength, state.layout);
+    const std::size_t areaWords =
+        state.borrowsByteArea ? 0 : BlockByteAreaSize(state.maxBlockLength) / sizeof(std::uint32_t);
     state.positions = static_cast<std::uint32_t*>(
-        StreamAllocate(&stream, static_cast<int>(linkWords + poolWords), sizeof(std::uint32_t)));
+        StreamAllocate(&stream, static_cast<int>(linkWords + areaWords), sizeof(std::uint32_t)));
     if (state.positions == nullptr) return CodecMemError;
-    if (!state.borrowsPool) state.pool = AlignPool(state.positions + linkWords);
+    if (!state.borrowsByteArea) state.byteArea = AlignByteArea(state.positions + linkWords);
     return CodecOk;
 }
 
