@@ -7,6 +7,7 @@ if(WIN32)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
   add_link_options(-static -static-libgcc -static-libstdc++)
   include(${CMAKE_CURRENT_LIST_DIR}/ShippedBinary.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/LeanRuntime.cmake)
 endif()
 
 if(NOT WIN32)
