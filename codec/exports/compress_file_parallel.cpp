@@ -14,7 +14,7 @@
 namespace norix::codec {
 namespace {
 
-int EncodeExportStream(const ReadInput& read, const WriteStream& write, int threads) {
+int EncodeExportStream(const ReadInput& read, const ByteSink& write, int threads) {
     return EncodeStreamParallel(read, write, threads, format::kExportBlockSize, format::kExportWorkFactor);
 }
 
@@ -34,7 +34,7 @@ int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int 
         ReportSourcePosition(progress, source);
         return got;
     };
-    const WriteStream write = [&](const unsigned char* bytes, std::size_t count) {
+    const ByteSink write = [&](const unsigned char* bytes, std::size_t count) {
         return std::fwrite(bytes, 1, count, destination) == count;
     };
     const int code = EncodeExportStream(read, write, threads);
@@ -53,7 +53,7 @@ int CompressBufferParallel(const unsigned char* data, std::size_t size, int thre
         if (consumed) consumed(taken);
         return given;
     };
-    const WriteStream write = [&](const unsigned char* bytes, std::size_t count) {
+    const ByteSink write = [&](const unsigned char* bytes, std::size_t count) {
         compressed->insert(compressed->end(), bytes, bytes + count);
         return true;
     };

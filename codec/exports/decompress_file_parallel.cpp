@@ -30,7 +30,7 @@ bool detail::DecompressFileStreamTuned(std::FILE*& source, std::FILE*& destinati
         ReportSourcePosition(progress, source);
         return got;
     };
-    const WriteOutput write = [&](const unsigned char* bytes, std::size_t count) {
+    const ByteSink write = [&](const unsigned char* bytes, std::size_t count) {
         std::fwrite(bytes, 1, count, destination);
         return std::ferror(destination) == 0;
     };

@@ -98,7 +98,7 @@ struct Ahead {
 
 class ParallelDecompressor {
 public:
-    ParallelDecompressor(const ReadSource& read, const WriteOutput& write, int threads, std::size_t pieceSize,
+    ParallelDecompressor(const ReadSource& read, const ByteSink& write, int threads, std::size_t pieceSize,
                          const ParallelTuning& tuning)
         : read_(read), write_(write), threads_(threads), tuning_(tuning), decoders_(static_cast<std::size_t>(threads)),
           piece_(pieceSize) {}
@@ -381,7 +381,7 @@ private:
     }
 
     const ReadSource& read_;
-    const WriteOutput& write_;
+    const ByteSink& write_;
     int threads_;
     ParallelTuning tuning_;
 
@@ -411,7 +411,7 @@ private:
 
 }  // namespace
 
-ParallelDecodeOutcome DecodeStreamsParallel(const ReadSource& read, const WriteOutput& write, int threads,
+ParallelDecodeOutcome DecodeStreamsParallel(const ReadSource& read, const ByteSink& write, int threads,
                                             std::size_t pieceSize, const ParallelTuning& tuning,
                                             HandOverPoint* handOver) {
     ParallelDecompressor decompressor(read, write, std::max(threads, 1), pieceSize, tuning);

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "codec/parallel/byte_sink.h"
+
 namespace norix::codec {
 
 // Up to `count` bytes of the source into `buffer`; fewer only at its end.
 using ReadSource = std::function<std::size_t(unsigned char* buffer, std::size_t count)>;
-// The next output bytes; false when they could not be written.
-using WriteOutput = std::function<bool(const unsigned char* bytes, std::size_t count)>;
 
 // The decoder's sizes, which tests make small so that every source takes
 // the parallel path and the read window moves in small steps.
@@ -38,7 +38,7 @@ enum class ParallelDecodeOutcome { Finished, HandOver, WriteFailed };
 // `pieceSize` bytes, each once the one-thread loop would surely have written
 // it too. HandOver fills *handOver. Throws std::bad_alloc or
 // std::system_error when there is no memory or no thread for it.
-ParallelDecodeOutcome DecodeStreamsParallel(const ReadSource& read, const WriteOutput& write, int threads,
+ParallelDecodeOutcome DecodeStreamsParallel(const ReadSource& read, const ByteSink& write, int threads,
                                             std::size_t pieceSize, const ParallelTuning& tuning,
                                             HandOverPoint* handOver);
 

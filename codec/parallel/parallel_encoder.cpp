@@ -82,7 +82,7 @@ struct EncodeTask : PoolTask {
 // The stream's bits onto the destination, gathered in pieces.
 class StreamWriter {
 public:
-    explicit StreamWriter(const WriteStream& write) : write_(write), area_(2 * kWritePiece + 16) {
+    explicit StreamWriter(const ByteSink& write) : write_(write), area_(2 * kWritePiece + 16) {
         bits_.Reset();
         bits_.Direct(area_.data(), static_cast<std::uint32_t>(area_.size()));
     }
@@ -124,7 +124,7 @@ private:
         bits_.Direct(area_.data(), static_cast<std::uint32_t>(area_.size()));
     }
 
-    const WriteStream& write_;
+    const ByteSink& write_;
     std::vector<unsigned char> area_;
     BitWriter bits_;
     bool ok_ = true;
@@ -205,7 +205,7 @@ private:
     std::uint32_t combinedCrc_ = 0;
 };
 
-int EncodeStream(const ReadInput& read, const WriteStream& write, int threads, int blockSize, int workFactor) {
+int EncodeStream(const ReadInput& read, const ByteSink& write, int threads, int blockSize, int workFactor) {
     BlockIntake intake(blockSize);
     if (!intake.Ready()) return CodecMemError;
 
@@ -250,7 +250,7 @@ int EncodeStream(const ReadInput& read, const WriteStream& write, int threads, i
 
 }  // namespace
 
-int EncodeStreamParallel(const ReadInput& read, const WriteStream& write, int threads, int blockSize,
+int EncodeStreamParallel(const ReadInput& read, const ByteSink& write, int threads, int blockSize,
                          int workFactor) {
     // The library's callers get codes, never exceptions: no memory for a
     // buffer or a thread is no memory to compress.
