@@ -34,7 +34,7 @@ Outcome Run(const std::string& input, int threads) {
     std::FILE* destination = std::fopen(output.c_str(), "wb");
     if (source == nullptr || destination == nullptr) std::abort();
     Outcome outcome{};
-    const detail::ParallelTuning everyFile{0, 61};
+    const ParallelTuning everyFile{0, 61};
     outcome.ok = detail::DecompressFileStreamTuned(source, destination, threads, &outcome.code, nullptr, everyFile);
     if (source != nullptr) std::fclose(source);
     if (destination != nullptr) std::fclose(destination);
