@@ -15,7 +15,7 @@
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
-#include "norixpack_runner.h"
+#include "tests/support/norixpack_runner.h"
 
 namespace norix::testing {
 namespace {
@@ -47,16 +47,16 @@ TEST_P(RefusedName, ArchiveAndSetupNameTheFileAndWriteNothing) {
     const BadEntry& bad = GetParam();
     ScratchFolder scratch;
     fs::create_directories(scratch / "src" / "bin");
-    WriteFile(scratch / "src" / "readme.txt", "fine");
-    WriteFile(scratch / "src" / "bin" / "First.exe", "fine");
-    WriteFile(scratch / "src" / "bin" / "\xEF\xBC\xA1.txt", "fine");  // full-width A
+    WriteFileString(scratch / "src" / "readme.txt", "fine");
+    WriteFileString(scratch / "src" / "bin" / "First.exe", "fine");
+    WriteFileString(scratch / "src" / "bin" / "\xEF\xBC\xA1.txt", "fine");  // full-width A
     std::string relative = bad.path;
     const bool folder = relative.back() == '/';
     if (folder) {
         relative.pop_back();
         fs::create_directories(scratch / "src" / relative);
     } else {
-        WriteFile(scratch / "src" / relative, "x");
+        WriteFileString(scratch / "src" / relative, "x");
     }
     const std::string shownName = fs::path(relative).filename().string();
 
@@ -66,9 +66,9 @@ TEST_P(RefusedName, ArchiveAndSetupNameTheFileAndWriteNothing) {
     EXPECT_NE(archived.errorOutput.find(bad.reason), std::string::npos) << archived.errorOutput;
     EXPECT_EQ(std::count(archived.errorOutput.begin(), archived.errorOutput.end(), '\n'), 1) << archived.errorOutput;
 
-    WriteFile(scratch / "stub.exe", "MZ");
-    WriteFile(scratch / "lib.dll", "MZ");
-    WriteFile(scratch / "default.ini", "[brimset]\r\nmain=NORIX.exe\r\n");
+    WriteFileString(scratch / "stub.exe", "MZ");
+    WriteFileString(scratch / "lib.dll", "MZ");
+    WriteFileString(scratch / "default.ini", "[brimset]\r\nmain=NORIX.exe\r\n");
     const RunResult packed = RunNorixpack({"setup", "--stub", (scratch / "stub.exe").string(), "--library",
                                            (scratch / "lib.dll").string(), "--profile",
                                            (scratch / "default.ini").string(), "--languages",
@@ -130,9 +130,9 @@ TEST(AwkwardNames, PackedNamesReadBackThroughTheSetupsReaderAndRuleUnchanged) {
     fs::create_directories(src);
     for (const std::string& folder : folders) {
         fs::create_directories(src / folder);
-        WriteFile(src / folder / ("in " + folder), folder);
+        WriteFileString(src / folder / ("in " + folder), folder);
     }
-    for (const std::string& file : files) WriteFile(src / file, file);
+    for (const std::string& file : files) WriteFileString(src / file, file);
 
     const RunResult archived = RunNorixpack({"archive", src.string(), (scratch / "p.nzip").string()});
     ASSERT_EQ(archived.exitCode, 0) << archived.errorOutput;
@@ -142,7 +142,7 @@ TEST(AwkwardNames, PackedNamesReadBackThroughTheSetupsReaderAndRuleUnchanged) {
         expected.push_back(ToGbk(folder) + "\\" + ToGbk("in " + folder));
     }
     for (const std::string& file : files) expected.push_back(ToGbk(file));
-    const std::string compressed = ReadFile(scratch / "p.nzip");
+    const std::string compressed = ReadFileString(scratch / "p.nzip");
     std::vector<std::string> installed;
     ReadAsTheSetupDoes(Bytes(compressed.begin(), compressed.end()), "", installed);
     std::sort(expected.begin(), expected.end());

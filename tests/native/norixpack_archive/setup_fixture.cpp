@@ -35,18 +35,18 @@ Bytes ArchiveOf(const std::vector<std::pair<std::string, std::string>>& records)
 }
 
 SetupInputs::SetupInputs(const ScratchFolder& scratch) : root(scratch.Path()) {
-    WriteFile(root / "NORIXInstall.exe", AsString(BuildPeImage(norix::formats::kMachineAmd64, false)));
-    WriteFile(root / "norixcpr.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, true, LibraryExports())));
-    WriteFile(root / "default.ini", "[brimset]\r\nmain=NORIX.exe\r\n");
+    WriteFileString(root / "NORIXInstall.exe", AsString(BuildPeImage(norix::formats::kMachineAmd64, false)));
+    WriteFileString(root / "norixcpr.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, true, LibraryExports())));
+    WriteFileString(root / "default.ini", "[brimset]\r\nmain=NORIX.exe\r\n");
     fs::create_directories(root / "lang");
-    WriteFile(root / "lang" / "0x0809.ini", LanguageFile("hello"));
-    WriteFile(root / "lang" / "0x0804.ini", LanguageFile("\xC4\xE3\xBA\xC3"));
-    WriteFile(root / "lang" / "0x0404.ini", LanguageFile("\xC4\xE3\xBA\xC3 "));
+    WriteFileString(root / "lang" / "0x0809.ini", LanguageFile("hello"));
+    WriteFileString(root / "lang" / "0x0804.ini", LanguageFile("\xC4\xE3\xBA\xC3"));
+    WriteFileString(root / "lang" / "0x0404.ini", LanguageFile("\xC4\xE3\xBA\xC3 "));
     fs::create_directories(root / "product" / "update");
     fs::create_directories(root / "product" / "bin");
-    WriteFile(root / "product" / "NORIX.exe", "MZ product");
-    WriteFile(root / "product" / "bin" / "First.exe", "MZ first");
-    WriteFile(root / "product" / "update" / "selfhood.exe", "MZ updater");
+    WriteFileString(root / "product" / "NORIX.exe", "MZ product");
+    WriteFileString(root / "product" / "bin" / "First.exe", "MZ first");
+    WriteFileString(root / "product" / "update" / "selfhood.exe", "MZ updater");
 }
 
 std::vector<std::string> SetupInputs::Arguments(const std::string& output) const {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "norixpack_runner.h"
+#include "tests/support/norixpack_runner.h"
 
 namespace norix::testing {
 
