@@ -322,7 +322,7 @@ TEST_F(PayloadTest, PlantedLinkOrForeignFolderIsReplacedOrRefusedAndNeverUsed) {
         RemoveTree(WorkspaceDir);  // a link goes itself
     }
     EXPECT_EQ(ReadBytes(elsewhere + "\\kept.txt"), "planted");
-    EXPECT_FALSE(framework::FileExists(elsewhere + "\norixcpr.dll"));
+    EXPECT_FALSE(framework::FileExists(elsewhere + "\\norixcpr.dll"));
 }
 
 TEST_F(PayloadTest, DamagedLanguageArchiveUnloadsTheLibrary) {

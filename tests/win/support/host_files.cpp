@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 #include "test_files.h"
@@ -32,12 +34,18 @@ std::string HostPath(std::string path) {
     return result;
 }
 
+// A marker name that no other command, of this test program or of another
+// one running at the same time in the same prefix, uses.
+std::string NewMarkerPath() {
+    static std::atomic<unsigned> count{0};
+    return "C:\\host-command-done-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++count);
+}
+
 // Runs a host shell command line (without double quotes). Wine starts a host
 // program named by its host path but hands out no handle to wait on, so the
 // command leaves a marker file when it has succeeded.
 bool RunOnHost(const std::string& command) {
-    const std::string marker = "C:\\host-command-done";
-    ::DeleteFileA(marker.c_str());
+    const std::string marker = NewMarkerPath();
     const std::string hostMarker = HostPath(marker);
     if (hostMarker.empty()) return false;
     std::string line = "/bin/sh -c \"" + command + " && touch '" + hostMarker + "'\"";
