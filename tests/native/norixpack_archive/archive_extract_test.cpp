@@ -10,6 +10,7 @@
 
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
+#include "tests/support/hostile_names.h"
 #include "tests/support/norixpack_runner.h"
 #include "tests/support/sample_data.h"
 #include "setup_fixture.h"
@@ -140,9 +141,8 @@ TEST_P(HostileRecordName, IsRefusedAndNothingIsWrittenOutsideTheFolder) {
     EXPECT_EQ(entries.size(), 3u) << "only bad.nzip, a and a/b may exist";
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, HostileRecordName,
-                         ::testing::Values("", "..\\evil.txt", "../evil.txt", "x\\..\\..\\evil.txt", "\\evil.txt",
-                                           "/tmp/evil.txt", "C:evil.txt", "...dir", ".dir"));
+INSTANTIATE_TEST_SUITE_P(Records, HostileRecordName, ::testing::ValuesIn(kEscapingRecordNames));
+INSTANTIATE_TEST_SUITE_P(DirMembers, HostileRecordName, ::testing::ValuesIn(kEscapingDirMemberNames));
 
 // Every entry below the folder, so that a test sees what a run left behind.
 std::vector<fs::path> EntriesBelow(const fs::path& folder) {

@@ -3,7 +3,6 @@
 // the names it does pack read back through the setup's own record reader and
 // name rule unchanged.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
+#include "tests/support/gbk_text.h"
 #include "tests/support/norixpack_runner.h"
 
 namespace norix::testing {
@@ -22,19 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
-
-std::string ToGbk(const std::string& utf8) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    if (!ok) throw std::runtime_error("no GBK form: " + utf8);
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 struct BadEntry {
     const char* path;    // UTF-8, relative to the packed folder; a trailing '/' makes a folder

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "formats/archive_record.h"
-#include "formats/archive_stream.h"
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
 #include "tests/support/pe_builder.h"
@@ -22,16 +20,6 @@ std::string LanguageFile(const std::string& greeting) {
     std::string text = "[Messages]\r\n";
     for (int key = 1; key <= 27; ++key) text += std::to_string(key) + "=" + greeting + " " + std::to_string(key) + "\r\n";
     return text + "\r\n[Windows]\r\n";
-}
-
-Bytes ArchiveOf(const std::vector<std::pair<std::string, std::string>>& records) {
-    Bytes plain;
-    for (const auto& [name, data] : records)
-        norix::formats::WriteArchiveRecord(
-            [&plain](const unsigned char* bytes, std::size_t size) { plain.insert(plain.end(), bytes, bytes + size); },
-            {name, 125000000000000000ull, 125000000000000000ull, static_cast<std::uint32_t>(data.size())},
-            reinterpret_cast<const unsigned char*>(data.data()));
-    return norix::formats::CompressArchive(plain);
 }
 
 SetupInputs::SetupInputs(const ScratchFolder& scratch) : root(scratch.Path()) {

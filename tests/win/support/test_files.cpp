@@ -43,17 +43,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     ASSERT_EQ(written, bytes.size());
 }
 
-std::string ReadBytes(const std::string& path) {
-    framework::FileHandle file(
-        ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return "<missing>";
-    std::string data(::GetFileSize(file.Get(), nullptr), '\0');
-    DWORD got = 0;
-    if (!data.empty() && !::ReadFile(file.Get(), &data[0], static_cast<DWORD>(data.size()), &got, nullptr)) {
-        return "<unreadable>";
-    }
-    return data;
-}
+std::string ReadBytes(const std::string& path) { return IsFile(path) ? ReadFileString(path) : "<missing>"; }
 
 bool IsFile(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());

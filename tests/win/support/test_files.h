@@ -15,7 +15,8 @@ namespace norix::testing {
 void RemoveTree(const std::string& path);
 // Writes the bytes as the whole file; a failure fails the current test.
 void WriteBytes(const std::string& path, const std::string& bytes);
-// The whole file; "<missing>" when it cannot be opened, "<unreadable>" when it cannot be read.
+// The whole file; "<missing>" when there is none, so that a missing file
+// never compares equal to an expected empty one.
 std::string ReadBytes(const std::string& path);
 bool IsFile(const std::string& path);    // exists and is no folder
 bool IsFolder(const std::string& path);  // exists and is a folder

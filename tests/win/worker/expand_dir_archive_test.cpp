@@ -7,6 +7,7 @@
 
 #include "setup/common/program_state.h"
 #include "setup/install/install_worker.h"
+#include "tests/support/hostile_names.h"
 #include "tests/win/support/setup_names.h"
 #include "worker_fixture.h"
 
@@ -80,7 +81,7 @@ TEST_F(ExpandDirArchiveTest, FailsWhenTheFolderCannotBeMade) {
 TEST_F(ExpandDirArchiveTest, RefusesAMemberWhoseFolderWouldLieOutsideItsOwnFolder) {
     const std::string nested = install_ + "inner\\";
     ASSERT_TRUE(::CreateDirectoryA(nested.c_str(), nullptr));
-    for (const char* name : {"...dir", ".dir", "..dir"}) {
+    for (const char* name : kEscapingDirMemberNames) {
         SCOPED_TRACE(name);
         WriteBytes(nested + name, DirArchive({{"escaped.txt", "x"}}));
         ::SetLastError(0);
