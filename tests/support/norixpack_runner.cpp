@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace norix::testing {
@@ -26,6 +27,13 @@ RunResult RunNorixpack(const std::vector<std::string>& args, const std::string& 
     result.output = ReadFileString(streams / "out");
     result.errorOutput = ReadFileString(streams / "err");
     return result;
+}
+
+std::vector<std::filesystem::path> EntriesBelow(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 }  // namespace norix::testing

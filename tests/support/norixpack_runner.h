@@ -31,4 +31,7 @@ private:
     std::filesystem::path path_{folder_.Path()};
 };
 
+// Every entry below the folder, sorted: what a run left behind.
+std::vector<std::filesystem::path> EntriesBelow(const std::filesystem::path& folder);
+
 }  // namespace norix::testing

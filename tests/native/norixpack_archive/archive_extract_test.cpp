@@ -144,14 +144,6 @@ TEST_P(HostileRecordName, IsRefusedAndNothingIsWrittenOutsideTheFolder) {
 INSTANTIATE_TEST_SUITE_P(Records, HostileRecordName, ::testing::ValuesIn(kEscapingRecordNames));
 INSTANTIATE_TEST_SUITE_P(DirMembers, HostileRecordName, ::testing::ValuesIn(kEscapingDirMemberNames));
 
-// Every entry below the folder, so that a test sees what a run left behind.
-std::vector<fs::path> EntriesBelow(const fs::path& folder) {
-    std::vector<fs::path> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) entries.push_back(entry.path());
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
 // A failure part way leaves the destination as it was: absent, or the empty
 // folder it was; the error names the file as it was to be called.
 TEST(NorixpackExtract, FailurePartWayLeavesNothingBehind) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,15 +11,6 @@
 
 namespace norix::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::vector<fs::path> EntriesBelow(const fs::path& folder) {
-    std::vector<fs::path> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) entries.push_back(entry.path());
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
 
 TEST(NorixpackFailures, EveryCommandExitsOneWithOneLineAndLeavesNothing) {
     ScratchFolder scratch;
