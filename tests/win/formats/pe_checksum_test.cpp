@@ -32,23 +32,22 @@ TEST(PeChecksum, IsWhatTheImageHelpLibraryComputes) {
     const std::vector<unsigned char> built = BuildPeImage(norix::formats::kMachineAmd64, true, LibraryExports());
     std::string odd(built.begin(), built.end());
     odd += '\x7F';
-    std::string filled = ReadBytes(ProgramFolder() + "norixcpr.dll");
+    std::string filled = ReadBytes(ProgramFolder() + L"norixcpr.dll");
     filled.append(77, '\xA5');  // more than a payload's odd tail
     const struct {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"the library as built", ReadBytes(ProgramFolder() + "norixcpr.dll")},
+        {"the library as built", ReadBytes(ProgramFolder() + L"norixcpr.dll")},
         {"the library with bytes behind it", filled},
         {"a small image of odd length", odd},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = scratch / "image.bin";
+        const std::wstring path = scratch / L"image.bin";
         WriteBytes(path, c.bytes);
-        const std::wstring widePath(path.begin(), path.end());
         DWORD headerSum = 0, computed = 0;
-        ASSERT_EQ(::MapFileAndCheckSumW(widePath.c_str(), &headerSum, &computed), static_cast<DWORD>(CHECKSUM_SUCCESS));
+        ASSERT_EQ(::MapFileAndCheckSumW(path.c_str(), &headerSum, &computed), static_cast<DWORD>(CHECKSUM_SUCCESS));
         EXPECT_NE(computed, 0u);
         EXPECT_EQ(OurChecksum(c.bytes), computed);
     }

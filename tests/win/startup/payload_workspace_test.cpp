@@ -47,7 +47,9 @@ std::string SmallExe() { return ReadBytes(ProgramFolder() + L"payload_host.exe")
 // The language archive as the packer makes it: the shipped files as records.
 std::string LanguageArchive() {
     std::vector<ArchiveMember> files;
-    for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) files.push_back({name, ReadBytes(LanguageFolder() + FromUtf8(name))});
+    for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
+        files.push_back({name, ReadBytes(LanguageFolder() + FromUtf8(name))});
+    }
     return ArchiveText(files);
 }
 

@@ -246,7 +246,7 @@ TEST_F(InstallWorker, StoppedWorkerMakesNoFurtherUpdateAndWritesNoResult) {
     EXPECT_EQ(::WaitForSingleObject(InstallThread, 0), WAIT_OBJECT_0) << "the worker must have ended";
     EXPECT_EQ(view_.Events().size(), eventsAtStop);
     EXPECT_EQ(updatesAfterStop, 0);
-    for (const std::wstring& event : view_.Events()) EXPECT_NE(event, "close");
+    for (const std::wstring& event : view_.Events()) EXPECT_NE(event, L"close");
     EXPECT_TRUE(InstallRunning) << "a stopped worker leaves its flag as it was";
     EXPECT_FALSE(InstallSucceeded);
     EXPECT_EQ(FailureText, L"");
