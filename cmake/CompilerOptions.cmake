@@ -10,6 +10,7 @@ if(WIN32)
   add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(-static -static-libgcc -static-libstdc++)
   include(${CMAKE_CURRENT_LIST_DIR}/ShippedBinary.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/LeanRuntime.cmake)
 endif()
 
 if(NOT WIN32)

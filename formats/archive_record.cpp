@@ -2,21 +2,10 @@
 
 #include <cstring>
 
+#include "codec/stream/byte_order.h"
 #include "formats/archive_name.h"
 
 namespace norix::formats {
-namespace {
-
-std::uint32_t GetUint32(const unsigned char* in) {
-    return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
-}
-
-std::uint64_t GetUint64(const unsigned char* in) {
-    return std::uint64_t{GetUint32(in)} | std::uint64_t{GetUint32(in + 4)} << 32;
-}
-
-}  // namespace
-
 bool MemoryRecordSource::Read(unsigned char* buffer, std::size_t size) {
     if (size > size_ - position_) return false;
     if (size > 0) std::memcpy(buffer, data_ + position_, size);
@@ -40,7 +29,7 @@ RecordStatus ReadArchiveRecordHeader(RecordByteSource& source, std::size_t maxNa
     if (source.Remaining() < kRecordLengthFieldSize) return RecordStatus::End;
     unsigned char field[8];
     if (!source.Read(field, kRecordLengthFieldSize)) return RecordStatus::ReadFailed;
-    const std::uint32_t nameLength = GetUint32(field);
+    const std::uint32_t nameLength = codec::LoadLittleEndian32(field);
     if (source.Remaining() < nameLength) return RecordStatus::Truncated;
     if (nameLength > maxNameLength) return RecordStatus::NameTooLong;
     header.name.assign(nameLength, '\0');
@@ -49,11 +38,11 @@ RecordStatus ReadArchiveRecordHeader(RecordByteSource& source, std::size_t maxNa
     if (!IsSafeArchiveName(header.name)) return RecordStatus::UnsafeName;
     if (source.Remaining() < kRecordTimesSize + kRecordLengthFieldSize) return RecordStatus::Truncated;
     if (!source.Read(field, 8)) return RecordStatus::ReadFailed;
-    header.creationTime = GetUint64(field);
+    header.creationTime = codec::LoadLittleEndian64(field);
     if (!source.Read(field, 8)) return RecordStatus::ReadFailed;
-    header.lastWriteTime = GetUint64(field);
+    header.lastWriteTime = codec::LoadLittleEndian64(field);
     if (!source.Read(field, 4)) return RecordStatus::ReadFailed;
-    header.dataLength = GetUint32(field);
+    header.dataLength = codec::LoadLittleEndian32(field);
     if (source.Remaining() < header.dataLength) return RecordStatus::Truncated;
     return RecordStatus::Ok;
 }

@@ -3,33 +3,22 @@
 #include <limits>
 #include <stdexcept>
 
+#include "codec/stream/byte_order.h"
 #include "formats/archive_record.h"
 
 namespace norix::formats {
-namespace {
-
-void PutUint32(unsigned char* out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-void PutUint64(unsigned char* out, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-}  // namespace
-
 void WriteArchiveRecord(const RecordByteSink& sink, const ArchiveRecordHeader& header, const unsigned char* data) {
     if (header.name.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("record name longer than 4 GiB");
     unsigned char field[8];
-    PutUint32(field, static_cast<std::uint32_t>(header.name.size()));
+    codec::StoreLittleEndian32(field, static_cast<std::uint32_t>(header.name.size()));
     sink(field, 4);
     sink(reinterpret_cast<const unsigned char*>(header.name.data()), header.name.size());
-    PutUint64(field, header.creationTime);
+    codec::StoreLittleEndian64(field, header.creationTime);
     sink(field, 8);
-    PutUint64(field, header.lastWriteTime);
+    codec::StoreLittleEndian64(field, header.lastWriteTime);
     sink(field, 8);
-    PutUint32(field, header.dataLength);
+    codec::StoreLittleEndian32(field, header.dataLength);
     sink(field, 4);
     if (header.dataLength > 0) sink(data, header.dataLength);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "codec/stream/byte_order.h"
 #include "formats/pe_image.h"
 
 namespace norix::formats {
@@ -54,8 +55,7 @@ PayloadStatus LocatePayloadMember(std::uint64_t payloadEnd, int index, const std
     if (fieldStart > payloadEnd) return PayloadStatus::LengthUnreadable;
     unsigned char field[kPayloadLengthFieldSize] = {};
     if (!read(payloadEnd - fieldStart, field, sizeof field)) return PayloadStatus::LengthUnreadable;
-    const std::uint32_t length = std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 |
-                                 std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24;
+    const std::uint32_t length = codec::LoadLittleEndian32(field);
     if (length == 0) return PayloadStatus::ZeroLength;
     const std::uint64_t memberStart = fieldStart + length;
     if (memberStart > payloadEnd) return PayloadStatus::MemberBeforeStart;

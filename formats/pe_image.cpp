@@ -1,5 +1,6 @@
 #include "formats/pe_image.h"
 
+#include "codec/stream/byte_order.h"
 #include "formats/hex_text.h"
 
 namespace norix::formats {
@@ -19,11 +20,6 @@ constexpr std::uint32_t kMaxSections = 96;  // the loader's own limit
 constexpr std::uint32_t kCertificateHeaderSize = 8;
 constexpr std::uint32_t kMaxExportNames = 65536;
 constexpr std::size_t kMaxExportNameLength = 512;
-
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t U32(const unsigned char* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
 
 bool ReadAt(std::uint64_t fileSize, const ImageByteReader& read, std::uint64_t offset, unsigned char* buffer,
             std::size_t size) {
@@ -49,36 +45,36 @@ bool ReadPeImage(std::uint64_t fileSize, const ImageByteReader& read, PeImage& i
     image = PeImage{};
     unsigned char dos[kDosHeaderSize];
     if (!ReadAt(fileSize, read, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
-    const std::uint64_t peOffset = U32(dos + kNewHeaderPointer);
+    const std::uint64_t peOffset = codec::LoadLittleEndian32(dos + kNewHeaderPointer);
     unsigned char coff[4 + kCoffHeaderSize];
     if (!ReadAt(fileSize, read, peOffset, coff, sizeof coff)) return false;
     if (coff[0] != 'P' || coff[1] != 'E' || coff[2] != 0 || coff[3] != 0) return false;
-    image.machine = U16(coff + 4);
-    const std::uint16_t sectionCount = U16(coff + 6);
-    const std::uint16_t optionalSize = U16(coff + 20);
-    image.isDll = (U16(coff + 22) & kCharacteristicDll) != 0;
+    image.machine = codec::LoadLittleEndian16(coff + 4);
+    const std::uint16_t sectionCount = codec::LoadLittleEndian16(coff + 6);
+    const std::uint16_t optionalSize = codec::LoadLittleEndian16(coff + 20);
+    image.isDll = (codec::LoadLittleEndian16(coff + 22) & kCharacteristicDll) != 0;
     if (sectionCount > kMaxSections) return false;
 
     const std::uint64_t optionalOffset = peOffset + sizeof coff;
     std::vector<unsigned char> optional(optionalSize);
     if (optionalSize < 2 || !ReadAt(fileSize, read, optionalOffset, optional.data(), optional.size())) return false;
-    const std::uint16_t magic = U16(optional.data());
+    const std::uint16_t magic = codec::LoadLittleEndian16(optional.data());
     if (magic != kMagicPe32 && magic != kMagicPe32Plus) return false;
     const std::uint32_t countField = magic == kMagicPe32 ? 92 : 108;
     const std::uint32_t directories = countField + 4;
     if (optionalSize < directories) return false;
     image.checksumFieldOffset = optionalOffset + kChecksumInOptionalHeader;
-    std::uint32_t directoryCount = U32(optional.data() + countField);
+    std::uint32_t directoryCount = codec::LoadLittleEndian32(optional.data() + countField);
     if (directoryCount > (optionalSize - directories) / 8) directoryCount = (optionalSize - directories) / 8;
     if (directoryCount > kExportDirectory) {
-        image.exportRva = U32(optional.data() + directories);
-        image.exportSize = U32(optional.data() + directories + 4);
+        image.exportRva = codec::LoadLittleEndian32(optional.data() + directories);
+        image.exportSize = codec::LoadLittleEndian32(optional.data() + directories + 4);
     }
     if (directoryCount > kSecurityDirectory) {
         const std::uint32_t at = directories + 8 * kSecurityDirectory;
         image.securityDirectoryOffset = optionalOffset + at;
-        image.certificateOffset = U32(optional.data() + at);
-        image.certificateSize = U32(optional.data() + at + 4);
+        image.certificateOffset = codec::LoadLittleEndian32(optional.data() + at);
+        image.certificateSize = codec::LoadLittleEndian32(optional.data() + at + 4);
     }
 
     const std::uint64_t sectionTable = optionalOffset + optionalSize;
@@ -86,7 +82,7 @@ bool ReadPeImage(std::uint64_t fileSize, const ImageByteReader& read, PeImage& i
     if (!ReadAt(fileSize, read, sectionTable, table.data(), table.size())) return false;
     for (std::uint16_t i = 0; i < sectionCount; ++i) {
         const unsigned char* entry = table.data() + std::size_t{i} * kSectionHeaderSize;
-        image.sections.push_back({U32(entry + 12), U32(entry + 8), U32(entry + 20), U32(entry + 16)});
+        image.sections.push_back({codec::LoadLittleEndian32(entry + 12), codec::LoadLittleEndian32(entry + 8), codec::LoadLittleEndian32(entry + 20), codec::LoadLittleEndian32(entry + 16)});
     }
     image.headersEnd = sectionTable + table.size();
     return true;
@@ -111,16 +107,16 @@ bool ReadPeExportNames(std::uint64_t fileSize, const ImageByteReader& read, cons
     if (image.exportRva == 0 || !FileOffsetOf(image, image.exportRva, directoryOffset)) return false;
     unsigned char directory[40];
     if (!ReadAt(fileSize, read, directoryOffset, directory, sizeof directory)) return false;
-    const std::uint32_t nameCount = U32(directory + 24);
+    const std::uint32_t nameCount = codec::LoadLittleEndian32(directory + 24);
     std::uint64_t namesOffset = 0;
     if (nameCount > kMaxExportNames) return false;
     if (nameCount == 0) return true;
-    if (!FileOffsetOf(image, U32(directory + 32), namesOffset)) return false;
+    if (!FileOffsetOf(image, codec::LoadLittleEndian32(directory + 32), namesOffset)) return false;
     std::vector<unsigned char> pointers(std::size_t{nameCount} * 4);
     if (!ReadAt(fileSize, read, namesOffset, pointers.data(), pointers.size())) return false;
     for (std::uint32_t i = 0; i < nameCount; ++i) {
         std::uint64_t nameOffset = 0;
-        if (!FileOffsetOf(image, U32(pointers.data() + 4 * i), nameOffset)) return false;
+        if (!FileOffsetOf(image, codec::LoadLittleEndian32(pointers.data() + 4 * i), nameOffset)) return false;
         std::string name;
         unsigned char c = 0;
         while (ReadAt(fileSize, read, nameOffset + name.size(), &c, 1) && c != 0 && name.size() < kMaxExportNameLength)

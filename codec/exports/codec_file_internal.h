@@ -9,6 +9,7 @@
 #include <new>
 
 #include "codec/exports/codec_file.h"
+#include "codec/parallel/parallel_decoder.h"
 
 namespace norix::codec::detail {
 
@@ -18,8 +19,8 @@ inline void Report(int* error, CodecFile* handle, int code) {
     if (handle != nullptr) handle->lastError = code;
 }
 
-// The record comes from the C heap: the library stays free of the C++
-// allocation and exception machinery, and "no memory" is a code.
+// The record comes from the C heap, so that "no memory" is a code the
+// caller gets, not an exception.
 inline CodecFile* NewCodecFile() {
     void* memory = std::malloc(sizeof(CodecFile));
     return memory == nullptr ? nullptr : new (memory) CodecFile;
@@ -87,13 +88,7 @@ struct ResumePoint {
 bool DecompressStreamsFrom(std::FILE*& source, std::FILE*& destination, int* error, const FileProgress* progress,
                            const ResumePoint& from);
 
-// The parallel decompressor's sizes, which tests make small so that every
-// file takes the parallel path and its window moves in small steps.
-struct ParallelTuning {
-    std::size_t parallelFromBytes = 32 * 1024;  // smaller files go to the one-thread loop
-    std::size_t readPiece = 128 * 1024;         // bytes per read of the source
-};
-
+// DecompressFileStreamParallel with the parallel decoder's sizes given.
 bool DecompressFileStreamTuned(std::FILE*& source, std::FILE*& destination, int threads, int* error,
                                const FileProgress* progress, const ParallelTuning& tuning);
 

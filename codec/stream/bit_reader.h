@@ -1,6 +1,7 @@
-// Reads the stream's MSB-first bit fields from the caller's input window.
-// Bytes are taken one at a time and only while a field still lacks bits, so
-// the bytes after a stream's last field are never consumed.
+// Reads the stream's MSB-first bit fields: BitReader from the caller's input
+// window, taking bytes one at a time and only while a field still lacks
+// bits, so the bytes after a stream's last field are never consumed; PeekBits
+// from bytes already at hand, at any bit position.
 #pragma once
 
 #include <cstdint>
@@ -52,5 +53,16 @@ private:
     BitBuffer& buffer_;
     CodecStream& stream_;
 };
+
+// The `count` (1 to 57) bits that start `bit` bits into `bytes`, which must
+// hold them.
+inline std::uint64_t PeekBits(const unsigned char* bytes, std::uint64_t bit, int count) {
+    const unsigned char* p = bytes + bit / 8;
+    const int skip = static_cast<int>(bit % 8);
+    const int spanned = (skip + count + 7) / 8;
+    std::uint64_t value = 0;
+    for (int i = 0; i < spanned; ++i) value = (value << 8) | p[i];
+    return (value >> (8 * spanned - skip - count)) & ((std::uint64_t{1} << count) - 1);
+}
 
 }  // namespace norix::codec

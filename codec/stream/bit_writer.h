@@ -1,24 +1,28 @@
-// Writes fields most significant bit first into the compressed bytes of the
-// current block. The 32-bit buffer persists across blocks: the bits a block
-// leaves in it become the first bytes of the next block's output.
+// Writes fields most significant bit first into a caller's byte area. The
+// 32-bit buffer outlives the area: bits left in it when the writer is
+// directed to another area (the next block of a stream, or the next piece of
+// an output being written out) become the first bytes there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace norix::codec {
 
 class BitWriter {
 public:
-    // Clears the buffer; only the first block of a stream does this.
+    // Clears the buffer; a stream does this once, before its first field.
     void Reset() {
         buffer_ = 0;
         live_ = 0;
     }
 
-    // Directs the next bytes to `out` (room for `capacity` bytes).
-    void BeginBlock(unsigned char* out, std::uint32_t capacity) {
+    // Directs the next bytes to `out` (room for `room` bytes), counted from
+    // 0; the live bits stay.
+    void Direct(unsigned char* out, std::uint32_t room) {
         out_ = out;
-        capacity_ = capacity;
+        room_ = room;
         length_ = 0;
         overflowed_ = false;
     }
@@ -26,7 +30,7 @@ public:
     // Appends the low `count` bits of `value` (count 1 to 24; higher bits of
     // `value` must be 0).
     void Write(int count, std::uint32_t value) {
-        if (capacity_ - length_ >= 4) {
+        if (room_ - length_ >= 4) {
             // The whole buffer is stored and only its complete bytes are
             // counted: no loop and no branch on how many there are.
             unsigned char* out = out_ + length_;
@@ -56,6 +60,38 @@ public:
         Write(16, value & 0xFFFFu);
     }
 
+    // Appends the first `bits` bits of `bytes`: whole bytes shifted past the
+    // live bits a byte at a time, not a field at a time. The area must have
+    // room for bits / 8 + 4 more bytes.
+    void WriteBits(const unsigned char* bytes, std::uint64_t bits) {
+        while (live_ >= 8) {
+            Emit(static_cast<unsigned char>(buffer_ >> 24));
+            buffer_ <<= 8;
+            live_ -= 8;
+        }
+        const std::size_t whole = static_cast<std::size_t>(bits / 8);
+        if (whole > room_ - length_) {
+            overflowed_ = true;
+            return;
+        }
+        unsigned char* out = out_ + length_;
+        if (live_ == 0) {
+            std::memcpy(out, bytes, whole);
+        } else {
+            // The live bits stand at the top of the buffer, the rest of it 0.
+            const int shift = live_;
+            std::uint32_t carry = buffer_;
+            for (std::size_t i = 0; i < whole; ++i) {
+                out[i] = static_cast<unsigned char>((carry >> 24) | (bytes[i] >> shift));
+                carry = static_cast<std::uint32_t>(std::uint32_t{bytes[i]} << (32 - shift));
+            }
+            buffer_ = carry;
+        }
+        length_ += static_cast<std::uint32_t>(whole);
+        const int rest = static_cast<int>(bits % 8);
+        if (rest > 0) Write(rest, static_cast<std::uint32_t>(bytes[whole] >> (8 - rest)));
+    }
+
     // Moves out every live bit; the free low bits of the last byte are 0.
     void Flush() {
         while (live_ > 0) {
@@ -67,19 +103,20 @@ public:
 
     std::uint32_t Length() const { return length_; }
 
-    // Bits written since BeginBlock that went out or are still live, for a
-    // writer that started the block empty (Reset before BeginBlock).
+    // Bits written since Direct that went out or are still live, for a
+    // writer that started the area empty (Reset before Direct).
     std::uint64_t BitCount() const { return std::uint64_t{length_} * 8 + static_cast<std::uint32_t>(live_); }
 
-    // True when a byte of this block found the area full. The area is sized
-    // well above the largest block the entropy coder can produce, so this
-    // means a miscount somewhere: the block is lost and the caller must fail
-    // the stream rather than hand out a damaged one.
+    // True when a byte found the area full. Areas are sized well above what
+    // their writers put in them (a block's area above the largest block the
+    // entropy coder can produce), so this means a miscount somewhere: the
+    // bytes are lost and the caller must fail the stream rather than hand out
+    // a damaged one.
     bool Overflowed() const { return overflowed_; }
 
 private:
     void Emit(unsigned char byte) {
-        if (length_ < capacity_) {
+        if (length_ < room_) {
             out_[length_++] = byte;
         } else {
             overflowed_ = true;
@@ -89,7 +126,7 @@ private:
     std::uint32_t buffer_ = 0;
     int live_ = 0;
     unsigned char* out_ = nullptr;
-    std::uint32_t capacity_ = 0;
+    std::uint32_t room_ = 0;
     std::uint32_t length_ = 0;
     bool overflowed_ = false;
 };

@@ -6,7 +6,7 @@
 //  - WideLinks, a word per position: the link and the byte come with one
 //    load. The one-stream decoder keeps it: it is the fastest to walk.
 //  - NarrowLinks, 2.5 bytes per position, for blocks of up to
-//    kNarrowLinkCapacity positions: the low 16 bits of the link, a nibble
+//    kNarrowLinkMaxLength positions: the low 16 bits of the link, a nibble
 //    with its upper 3 bits, and no byte: positions are sorted by byte, so a
 //    position's byte is the value whose range of positions holds it, found
 //    through a table per 16 positions. A decoder of single blocks,
@@ -24,7 +24,7 @@ namespace norix::codec {
 
 enum class LinkLayout : std::uint8_t { Wide, Narrow };
 
-constexpr std::uint32_t kNarrowLinkCapacity = 1u << 19;
+constexpr std::uint32_t kNarrowLinkMaxLength = 1u << 19;
 
 struct WideLinks {
     static constexpr std::uint32_t kMark = 0x80000000u;
@@ -36,12 +36,12 @@ struct WideLinks {
     static std::uint32_t Next(std::uint32_t entry) { return (entry >> 8) & 0x7FFFFFu; }
     static std::uint8_t ByteOf(std::uint32_t entry, std::uint32_t) { return static_cast<std::uint8_t>(entry); }
 
-    // Before the first Link of a block.
-    void Clear(std::uint32_t) {}
+    // Before the first Link of a block: nothing to set up.
+    void PrepareBlock(std::uint32_t) {}
     void Link(std::uint32_t position, std::uint32_t to, std::uint8_t byte) { words[position] = to << 8 | byte; }
     void Mark(std::uint32_t position) { words[position] |= kMark; }
 
-    static std::size_t Words(std::uint32_t capacity) { return capacity; }
+    static std::size_t Words(std::uint32_t maxLength) { return maxLength; }
 };
 
 struct NarrowLinks {
@@ -61,11 +61,11 @@ struct NarrowLinks {
     std::uint8_t* rows;                // kRows × kGroupSize bytes
     const std::uint32_t* byteStarts;   // 257: each value's first position, then the block's length
 
-    NarrowLinks(std::uint32_t* area, std::uint32_t capacity, const std::uint32_t* starts)
+    NarrowLinks(std::uint32_t* area, std::uint32_t maxLength, const std::uint32_t* starts)
         : low(reinterpret_cast<std::uint16_t*>(area)),
-          high(reinterpret_cast<std::uint8_t*>(area) + 2 * std::size_t{capacity}),
-          groupRows(reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(area) + GroupRowsOffset(capacity))),
-          rows(reinterpret_cast<std::uint8_t*>(area) + RowsOffset(capacity)),
+          high(reinterpret_cast<std::uint8_t*>(area) + 2 * std::size_t{maxLength}),
+          groupRows(reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(area) + GroupRowsOffset(maxLength))),
+          rows(reinterpret_cast<std::uint8_t*>(area) + RowsOffset(maxLength)),
           byteStarts(starts) {}
 
     std::uint32_t Load(std::uint32_t position) const {
@@ -73,14 +73,15 @@ struct NarrowLinks {
         return low[position] | nibble << 16;
     }
     static bool Marked(std::uint32_t entry) { return (entry & kMark) != 0; }
-    static std::uint32_t Next(std::uint32_t entry) { return entry & (kNarrowLinkCapacity - 1); }
+    static std::uint32_t Next(std::uint32_t entry) { return entry & (kNarrowLinkMaxLength - 1); }
     std::uint8_t ByteOf(std::uint32_t, std::uint32_t position) const {
         return rows[std::size_t{groupRows[position >> kGroupShift]} << kGroupShift | (position & (kGroupSize - 1))];
     }
 
-    // Clears the nibbles of `length` positions and fills the byte tables
-    // from byteStarts, which must be those of the block about to be linked.
-    void Clear(std::uint32_t length) {
+    // Before the first Link of a block: clears the nibbles of `length`
+    // positions and builds the byte tables from byteStarts, which must be
+    // those of the block about to be linked.
+    void PrepareBlock(std::uint32_t length) {
         std::memset(high, 0, HighBytes(length));
         for (unsigned value = 0; value < 256; ++value) std::memset(rows + value * kGroupSize, static_cast<int>(value), kGroupSize);
         std::uint16_t nextRow = 256;
@@ -110,13 +111,13 @@ struct NarrowLinks {
     }
 
     static std::size_t HighBytes(std::uint32_t count) { return (std::size_t{count} + 1) / 2; }
-    static std::size_t GroupRowsOffset(std::uint32_t capacity) {
-        return (2 * std::size_t{capacity} + HighBytes(capacity) + 1) & ~std::size_t{1};
+    static std::size_t GroupRowsOffset(std::uint32_t maxLength) {
+        return (2 * std::size_t{maxLength} + HighBytes(maxLength) + 1) & ~std::size_t{1};
     }
-    static std::size_t RowsOffset(std::uint32_t capacity) {
-        return GroupRowsOffset(capacity) + 2 * (std::size_t{capacity >> kGroupShift} + 1);
+    static std::size_t RowsOffset(std::uint32_t maxLength) {
+        return GroupRowsOffset(maxLength) + 2 * (std::size_t{maxLength >> kGroupShift} + 1);
     }
-    static std::size_t Words(std::uint32_t capacity) { return (RowsOffset(capacity) + kRows * kGroupSize + 3) / 4; }
+    static std::size_t Words(std::uint32_t maxLength) { return (RowsOffset(maxLength) + kRows * kGroupSize + 3) / 4; }
 };
 
 }  // namespace norix::codec

@@ -187,11 +187,11 @@ std::int32_t BlockSorter::SharedColumns(std::int32_t lo, std::int32_t hi, std::i
     const unsigned char* const b = block_ + d;
     std::int32_t shared = 0;
     for (;;) {
-        const std::uint64_t first = detail::LoadBigEndian64(b + shared + pos[lo]);
+        const std::uint64_t first = LoadBigEndian64(b + shared + pos[lo]);
         std::uint64_t differ = 0;
         for (std::int32_t k = lo + 1; k <= hi; ++k) {
             if (hi - k > kPartitionLookahead) detail::Prefetch(b + shared + pos[k + kPartitionLookahead]);
-            differ |= first ^ detail::LoadBigEndian64(b + shared + pos[k]);
+            differ |= first ^ LoadBigEndian64(b + shared + pos[k]);
             if ((differ >> 56) != 0) return shared;
         }
         if (differ != 0) return shared + detail::LeadingZeroBytes(differ);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codec/stream/block_sort.h"
+#include "codec/stream/byte_order.h"
 #include "codec/stream/simd_dispatch.h"
 
 // The comparison sits in the innermost loop of the shell sort.
@@ -26,18 +27,6 @@ namespace norix::codec::blocksort {
 constexpr std::int32_t kShellKeyedMaxCount = 64;
 
 namespace detail {
-
-inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return __builtin_bswap64(v);
-#else
-    std::uint64_t r = 0;
-    for (int k = 0; k < 8; ++k) r = r << 8 | p[k];
-    return r;
-#endif
-}
 
 // Whole zero bytes above the highest set bit of x (x not 0).
 inline int LeadingZeroBytes(std::uint64_t x) {
@@ -215,7 +204,7 @@ private:
     bool SuffixGreater(std::int32_t i1, std::int32_t i2);
     std::uint64_t PlainPrefix(std::int32_t i) const {
         static_assert(kComparePlainPrefix == 6, "the prefix is compared as the top 6 of 8 bytes");
-        return detail::LoadBigEndian64(block_ + i) >> 16;
+        return LoadBigEndian64(block_ + i) >> 16;
     }
     detail::LeadingKey LeadingKeyAt(std::int32_t i) const;
 
@@ -320,7 +309,7 @@ inline detail::LeadingKey BlockSorter::LeadingKeyAt(std::int32_t i) const {
     static_assert(kComparePlainPrefix == 6 && kCompareStep == 4, "the key's layout follows the compare");
     const unsigned char* b = block_ + i;
     const std::uint16_t* q = cache_ + i + kComparePlainPrefix;
-    const std::uint64_t bytes = detail::LoadBigEndian64(b);  // positions 0 .. 7
+    const std::uint64_t bytes = LoadBigEndian64(b);  // positions 0 .. 7
     return {(bytes & ~std::uint64_t{0xFF}) | std::uint64_t{q[0]} >> 8,
             std::uint64_t{q[0] & 0xFFu} << 56 | std::uint64_t{b[7]} << 48 | std::uint64_t{q[1]} << 32 |
                 std::uint64_t{b[8]} << 24 | std::uint64_t{q[2]} << 8 | b[9]};

@@ -6,40 +6,19 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "codec/stream/bit_reader.h"
 #include "codec/stream/block_links.h"
+#include "codec/stream/byte_order.h"
 #include "codec/stream/codec_stream.h"
 #include "codec/stream/crc.h"
 #include "codec/stream/format_constants.h"
 #include "codec/stream/huffman_decode.h"
+#include "codec/stream/output_progress.h"
 #include "codec/stream/randomisation.h"
 #include "codec/stream/stream_state.h"
 
 namespace norix::codec {
-
-// Eight bytes as one little-endian word and back, with one load or store:
-// compilers do not always merge a byte loop into one.
-inline std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::uint64_t value;
-    std::memcpy(&value, p, 8);
-    return value;
-#else
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
-#endif
-}
-
-inline void StoreLittleEndian64(std::uint8_t* p, std::uint64_t value) {
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(p, &value, 8);
-#else
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-#endif
-}
 
 enum class DecoderPhase : std::uint8_t {
     StreamSignature,   // fieldIndex: signature bytes matched so far
@@ -71,18 +50,6 @@ struct SymbolProgress {
     int table = 0;                   // table of the current group
 };
 
-// Position reached in emitting the block.
-struct OutputProgress {
-    std::uint32_t link = 0;          // first position of the inverse transform's walk
-    bool walked = false;             // the block's bytes have replaced its positions
-    std::uint32_t taken = 0;         // bytes of the block taken so far
-    std::uint32_t pendingCopies = 0; // copies of runByte still to emit
-    std::uint8_t runByte = 0;
-    int runCount = 0;                // equal bytes seen in a row (0: none yet)
-    std::uint32_t blockCrc = kCrcStart;
-    RandomisationMask mask;
-};
-
 struct DecoderState {
     StreamStateHead head;
     DecoderPhase phase = DecoderPhase::StreamSignature;
@@ -99,7 +66,7 @@ struct DecoderState {
     bool lengthStepPending = false;
 
     int blockSize = 0;               // b: units of 100000 positions
-    std::uint32_t blockCapacity = 0; // 100000 × b
+    std::uint32_t maxBlockLength = 0; // positions a block holds at most: 100000 × b
     std::uint32_t blockNumber = 0;
 
     std::uint32_t storedBlockCrc = 0;
@@ -140,21 +107,21 @@ struct DecoderState {
     // walked, they start with the block's bytes in order.
     std::uint32_t* positions = nullptr;
     LinkLayout layout = LinkLayout::Wide;
-    // Narrow links when the block size allows (set before the stream
-    // header): a decoder of single blocks, one per thread, keeps less.
+    // Narrow links when the block size allows (set before the block
+    // memory is allocated): a decoder of single blocks, one per thread, keeps less.
     bool wantsNarrowLinks = false;
     // The first position of each byte value in the sorted order, then the
     // block's length: narrow links find a position's byte from them.
     std::uint32_t byteStarts[257] = {};
-    // The block's byte area, aligned by AlignPool: while symbols are decoded
+    // The block's byte area, aligned by AlignByteArea: while symbols are decoded
     // it holds the byte of each position, and the walk then gathers pieces of
     // the block in it. Part of the positions' allocation, unless the caller
-    // lends one for each block (borrowsPool, set before the stream header):
-    // a decoder of single blocks lends the start of the block's output
-    // buffer, which the output overwrites only once the walk is done, and
-    // so keeps no area of its own between blocks.
-    std::uint8_t* pool = nullptr;
-    bool borrowsPool = false;
+    // lends one for each block (borrowsByteArea, set before the block
+    // memory is allocated): a decoder of single blocks lends the start of
+    // the block's output area, which the output overwrites only once the
+    // walk is done, and so keeps no area of its own between blocks.
+    std::uint8_t* byteArea = nullptr;
+    bool borrowsByteArea = false;
 };
 
 // The stages, one unit each: decoder_parse.cpp, decoder_symbols.cpp and
@@ -167,50 +134,41 @@ enum class ParseOutcome {
     Failed,      // state.failure holds the code
 };
 
+// What the block size digit sets up: the block size, the link layout and
+// the positions' memory, taken through the stream's hooks (with the byte
+// area unless it is borrowed). CodecOk or CodecMemError.
+int AllocateBlockMemory(DecoderState& state, CodecStream& stream, int blockSize);
+
 // Runs the parser from its current phase (anything but Output and Idle).
 ParseOutcome ParseStream(DecoderState& state, CodecStream& stream);
 
-// Phase Symbols: decodes symbols into the pool up to the end-of-block
+// Phase Symbols: decodes symbols into the byte area up to the end-of-block
 // symbol; BlockReady then means the positions are filled. Fails with
-// CodecParamError when a borrowing decoder was lent no pool.
+// CodecParamError when a borrowing decoder was lent no byte area.
 ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream);
 
 // Links the filled positions for the inverse transform and resets the output
 // progress. CodecOk or CodecDataError.
 int PrepareBlockOutput(DecoderState& state);
 
-// Words the positions of a block of up to `capacity` positions take in
+// Words the positions of a block of up to `maxLength` positions take in
 // `layout`, with the walk's record of its pieces. decoder_walk.cpp.
-std::uint32_t BlockLinkWords(std::uint32_t capacity, LinkLayout layout);
+std::uint32_t BlockLinkWords(std::uint32_t maxLength, LinkLayout layout);
 
-// Bytes of an area that holds the pool of such a block once aligned: the
+// Bytes of an area that holds the byte area of such a block once aligned: the
 // decoded bytes with room for kBlockBytesSlack more, and the walk's pieces.
-std::size_t BlockPoolBytes(std::uint32_t capacity);
+std::size_t BlockByteAreaSize(std::uint32_t maxLength);
 constexpr std::uint32_t kBlockBytesSlack = 16;
 
-// The pool's start inside an area of BlockPoolBytes.
-std::uint8_t* AlignPool(void* area);
+// The byte area's start inside an area of BlockByteAreaSize.
+std::uint8_t* AlignByteArea(void* area);
 
 // Walks the block's `symbols.length` linked positions from `first`,
-// gathering the bytes in the pool, and leaves the block's bytes, in order, at
+// gathering the bytes in the byte area, and leaves the block's bytes, in order, at
 // the start of `positions` (the links are then gone).
 void WalkInverseTransform(DecoderState& state, std::uint32_t first);
 
 // Emits the bytes of a linked block, walking it first if not yet done.
-enum class EmitOutcome {
-    NeedSpace,  // the output window is full
-    BlockDone,  // every byte of the block has been emitted
-    Failed,     // state.failure holds the code
-};
-
 EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream);
-
-// The stage EmitBlock runs once the block is walked, for a caller that keeps
-// a block's walked bytes to put them out later: undoes randomisation and the
-// first run-length stage for the `length` bytes, from where `progress`
-// stands, into [out, end), and moves `out` past what it wrote. NeedSpace,
-// BlockDone, or Failed when four equal bytes end the block without a count.
-EmitOutcome ExpandWalkedBytes(const std::uint8_t* bytes, std::uint32_t length, bool randomised,
-                              OutputProgress& progress, unsigned char*& out, unsigned char* end);
 
 }  // namespace norix::codec

@@ -183,7 +183,7 @@ void CountBytes(const std::uint8_t* begin, const std::uint8_t* end, std::uint32_
 
 template <class Links>
 void LinkPositions(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* start, Links links) {
-    links.Clear(length);
+    links.PrepareBlock(length);
     std::uint32_t i = 0;
     if (length >= kLaneLinkMinimum) {
         const std::uint32_t part = length / kLinkLanes;
@@ -230,9 +230,10 @@ int PrepareBlockOutput(DecoderState& state) {
     // the origin pointer reads the byte it emits and the next link in one
     // load; narrow links find it from byteStarts.
     if (state.layout == LinkLayout::Narrow) {
-        LinkPositions(state.pool, length, start, NarrowLinks(state.positions, state.blockCapacity, state.byteStarts));
+        const NarrowLinks links(state.positions, state.maxBlockLength, state.byteStarts);
+        LinkPositions(state.byteArea, length, start, links);
     } else {
-        LinkPositions(state.pool, length, start, WideLinks{state.positions});
+        LinkPositions(state.byteArea, length, start, WideLinks{state.positions});
     }
 
     OutputProgress& output = state.output;

@@ -5,6 +5,7 @@
 
 #include "codec/stream/decoder.h"
 #include "codec/stream/huffman_decode.h"
+#include "codec/stream/stream_framing.h"
 
 namespace norix::codec {
 
@@ -55,6 +56,21 @@ void StartSymbols(DecoderState& state) {
 
 }  // namespace
 
+int AllocateBlockMemory(DecoderState& state, CodecStream& stream, int blockSize) {
+    state.blockSize = blockSize;
+    state.maxBlockLength = MaxBlockLength(blockSize);
+    state.layout = state.wantsNarrowLinks && state.maxBlockLength <= kNarrowLinkMaxLength ? LinkLayout::Narrow
+                                                                                         : LinkLayout::Wide;
+    const std::uint32_t linkWords = BlockLinkWords(state.maxBlockLength, state.layout);
+    const std::size_t areaWords =
+        state.borrowsByteArea ? 0 : BlockByteAreaSize(state.maxBlockLength) / sizeof(std::uint32_t);
+    state.positions = static_cast<std::uint32_t*>(
+        StreamAllocate(&stream, static_cast<int>(linkWords + areaWords), sizeof(std::uint32_t)));
+    if (state.positions == nullptr) return CodecMemError;
+    if (!state.borrowsByteArea) state.byteArea = AlignByteArea(state.positions + linkWords);
+    return CodecOk;
+}
+
 ParseOutcome ParseStream(DecoderState& state, CodecStream& stream) {
     BitReader reader(state.bitBuffer, stream);
     std::uint32_t value = 0;
@@ -71,18 +87,10 @@ ParseOutcome ParseStream(DecoderState& state, CodecStream& stream) {
 
         case DecoderPhase::BlockSizeDigit: {
             if (!reader.Read(8, &value)) return ParseOutcome::NeedInput;
-            const int digit = static_cast<int>(value) - format::kBlockSizeDigitBase;
-            if (digit < format::kMinBlockSize || digit > format::kMaxBlockSize) return Fail(state, CodecMagicError);
-            state.blockSize = digit;
-            state.blockCapacity = format::kBlockSizeUnit * static_cast<std::uint32_t>(digit);
-            state.layout = state.wantsNarrowLinks && state.blockCapacity <= kNarrowLinkCapacity ? LinkLayout::Narrow
-                                                                                                 : LinkLayout::Wide;
-            const std::uint32_t linkWords = BlockLinkWords(state.blockCapacity, state.layout);
-            const std::size_t poolWords = state.borrowsPool ? 0 : BlockPoolBytes(state.blockCapacity) / sizeof(std::uint32_t);
-            state.positions = static_cast<std::uint32_t*>(
-                StreamAllocate(&stream, static_cast<int>(linkWords + poolWords), sizeof(std::uint32_t)));
-            if (state.positions == nullptr) return Fail(state, CodecMemError);
-            if (!state.borrowsPool) state.pool = AlignPool(state.positions + linkWords);
+            const int blockSize = BlockSizeOfDigit(value);
+            if (blockSize == 0) return Fail(state, CodecMagicError);
+            const int allocated = AllocateBlockMemory(state, stream, blockSize);
+            if (allocated != CodecOk) return Fail(state, allocated);
             state.fieldIndex = 0;
             state.phase = DecoderPhase::BlockSignature;
             break;

@@ -12,18 +12,6 @@ namespace norix::codec {
 
 namespace {
 
-inline std::uint32_t LoadBigEndian32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return __builtin_bswap64(LoadLittleEndian64(p));
-#else
-    return (std::uint64_t{LoadBigEndian32(p)} << 32) | LoadBigEndian32(p + 4);
-#endif
-}
-
 // The stream's input window and bit buffer in locals for the hot loop.
 class SymbolInput {
 public:
@@ -235,8 +223,8 @@ private:
 // `copies` times into the block. Runs of up to 16 take one pair of stores.
 class BlockBytesWriter {
 public:
-    BlockBytesWriter(std::uint8_t* bytes, std::uint32_t length, std::uint32_t capacity, std::uint32_t* counts)
-        : bytes_(bytes), length_(length), capacity_(capacity), counts_(counts) {}
+    BlockBytesWriter(std::uint8_t* bytes, std::uint32_t length, std::uint32_t maxLength, std::uint32_t* counts)
+        : bytes_(bytes), length_(length), maxLength_(maxLength), counts_(counts) {}
 
     // False when the copies would not fit in the block.
     bool Put(std::uint8_t value, std::uint32_t copies) {
@@ -245,7 +233,7 @@ public:
         return true;
     }
 
-    bool Fits(std::uint32_t copies) const { return copies <= capacity_ - length_; }
+    bool Fits(std::uint32_t copies) const { return copies <= maxLength_ - length_; }
 
     void PutFitting(std::uint8_t value, std::uint32_t copies) {
         const std::uint64_t pattern = 0x0101010101010101ull * value;
@@ -269,9 +257,9 @@ public:
     std::uint32_t Length() const { return length_; }
 
 private:
-    std::uint8_t* const bytes_;  // with room for kBlockBytesSlack bytes past the capacity
+    std::uint8_t* const bytes_;  // with room for kBlockBytesSlack bytes past maxLength_
     std::uint32_t length_;
-    const std::uint32_t capacity_;
+    const std::uint32_t maxLength_;
     std::uint32_t* const counts_;
 };
 
@@ -281,11 +269,11 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
     SymbolInput input(state.bitBuffer, stream);
     SymbolProgress progress = state.symbols;
     FrontList list(state.MoveToFrontList());
-    if (state.pool == nullptr) {
+    if (state.byteArea == nullptr) {
         state.failure = CodecParamError;
         return ParseOutcome::Failed;
     }
-    BlockBytesWriter writer(state.pool, progress.length, state.blockCapacity, state.byteCounts);
+    BlockBytesWriter writer(state.byteArea, progress.length, state.maxBlockLength, state.byteCounts);
     int runDigits = progress.runDigits;
     enum class Step { Next, BlockEnd, Bad };
     const int endOfBlock = state.alphabetSize - 1;

@@ -2,12 +2,12 @@
 // every step wait for the load of the step before, so a long block is cut into
 // segments that start at fixed positions of the array and are walked several
 // at a time: the loads of different segments overlap. Each segment ends where
-// it reaches the start of another; its bytes go to chunks of a pool, and once
-// the segments are known to chain into one cycle through every position, the
-// chunks are copied, in block order, over the dead position array. Anything
-// else (a block whose links form several cycles) is walked again in one piece,
-// exactly as a single walk of `length` steps would go, so a damaged block gives
-// the same bytes either way.
+// it reaches the start of another; its bytes go to chunks of the byte area,
+// and once the segments are known to chain into one cycle through every
+// position, the chunks are copied, in block order, over the dead position
+// array. Anything else (a block whose links form several cycles) is walked
+// again in one piece, exactly as a single walk of `length` steps would go, so
+// a damaged block gives the same bytes either way.
 #include <cstddef>
 #include <cstring>
 
@@ -19,10 +19,10 @@ namespace {
 
 constexpr int kLanes = 8;                       // segments walked at a time
 constexpr int kSegments = 32;                   // segments of a long block
-constexpr std::uint32_t kChunkBytes = 256;      // pool chunks, aligned to their size
+constexpr std::uint32_t kChunkBytes = 256;      // byte area chunks, aligned to their size
 constexpr std::uint32_t kLaneWalkMinimum = 16384;  // shorter blocks take one walk
 
-// A piece: a chunk of the pool (12 bits), the bytes it holds (9 bits) and
+// A piece: a chunk of the byte area (12 bits), the bytes it holds (9 bits) and
 // its segment (6 bits).
 constexpr int kPieceLengthShift = 12;
 constexpr int kPieceSegmentShift = 21;
@@ -37,7 +37,7 @@ struct WalkArea {
     Links links;               // `length` linked positions
     std::uint8_t* bytes;       // where the block's bytes go: the start of the links' area
     std::uint32_t* pieces;     // ChunkCount(length) pieces, in the order they are filled
-    std::uint8_t* pool;        // ChunkCount(length) chunks
+    std::uint8_t* chunks;      // the byte area: ChunkCount(length) chunks
 };
 
 // Copies `count` bytes in 16-byte steps, rounded up: the source chunk and the
@@ -130,7 +130,7 @@ bool WalkInLanes(WalkArea<Links>& area, std::uint32_t length, std::uint32_t firs
     std::uint32_t chunksUsed = 0;
 
     const auto chunkOf = [&](const std::uint8_t* last) {
-        return static_cast<std::uint32_t>(last - area.pool) / kChunkBytes;
+        return static_cast<std::uint32_t>(last - area.chunks) / kChunkBytes;
     };
     const auto record = [&](const Lane& lane, std::uint32_t bytes) {
         if (bytes == 0) return;
@@ -142,7 +142,7 @@ bool WalkInLanes(WalkArea<Links>& area, std::uint32_t length, std::uint32_t firs
     // lane takes it before running.
     const auto launch = [&](Lane& lane, int segment) {
         lane.segment = segment;
-        lane.out = area.pool + std::size_t{chunksUsed++} * kChunkBytes;
+        lane.out = area.chunks + std::size_t{chunksUsed++} * kChunkBytes;
         const std::uint32_t entry = area.links.Load(starts[segment]);
         *lane.out++ = area.links.ByteOf(entry, starts[segment]);
         lane.link = Links::Next(entry);
@@ -158,7 +158,7 @@ bool WalkInLanes(WalkArea<Links>& area, std::uint32_t length, std::uint32_t firs
         Lane& lane = lanes[index];
         if (full) {
             record(lane, kChunkBytes);
-            lane.out = area.pool + std::size_t{chunksUsed++} * kChunkBytes;
+            lane.out = area.chunks + std::size_t{chunksUsed++} * kChunkBytes;
             continue;
         }
         record(lane, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(lane.out) & (kChunkBytes - 1)));
@@ -190,7 +190,7 @@ bool WalkInLanes(WalkArea<Links>& area, std::uint32_t length, std::uint32_t firs
             const std::uint32_t entry = area.pieces[piece];
             if (static_cast<int>(entry >> kPieceSegmentShift) != order[place]) continue;
             const std::uint32_t size = (entry >> kPieceLengthShift) & 511;
-            CopyRoundedUp(bytes, area.pool + std::size_t{entry & 4095} * kChunkBytes, size);
+            CopyRoundedUp(bytes, area.chunks + std::size_t{entry & 4095} * kChunkBytes, size);
             bytes += size;
         }
     }
@@ -203,10 +203,10 @@ void WalkInOneGo(const WalkArea<Links>& area, std::uint32_t length, std::uint32_
     std::uint32_t link = first;
     for (std::uint32_t taken = 0; taken < length; ++taken) {
         const std::uint32_t entry = area.links.Load(link);
-        area.pool[taken] = area.links.ByteOf(entry, link);
+        area.chunks[taken] = area.links.ByteOf(entry, link);
         link = Links::Next(entry);
     }
-    CopyRoundedUp(area.bytes, area.pool, length);
+    CopyRoundedUp(area.bytes, area.chunks, length);
 }
 
 template <class Links>
@@ -217,33 +217,34 @@ void Walk(WalkArea<Links> area, std::uint32_t length, std::uint32_t first) {
 
 }  // namespace
 
-std::uint32_t BlockLinkWords(std::uint32_t capacity, LinkLayout layout) {
-    const std::size_t links = layout == LinkLayout::Narrow ? NarrowLinks::Words(capacity) : WideLinks::Words(capacity);
-    return static_cast<std::uint32_t>(links) + ChunkCount(capacity);
+std::uint32_t BlockLinkWords(std::uint32_t maxLength, LinkLayout layout) {
+    const std::size_t links =
+        layout == LinkLayout::Narrow ? NarrowLinks::Words(maxLength) : WideLinks::Words(maxLength);
+    return static_cast<std::uint32_t>(links) + ChunkCount(maxLength);
 }
 
-std::size_t BlockPoolBytes(std::uint32_t capacity) {
-    // The walk's chunks of a full block, at least kSegments more than the
-    // capacity takes, and one more of room to align them.
+std::size_t BlockByteAreaSize(std::uint32_t maxLength) {
+    // The walk's chunks of a full block, at least kSegments more than its
+    // bytes take, and one more of room to align them.
     static_assert(kSegments * kChunkBytes >= kBlockBytesSlack);
-    return (std::size_t{ChunkCount(capacity)} + 1) * kChunkBytes;
+    return (std::size_t{ChunkCount(maxLength)} + 1) * kChunkBytes;
 }
 
-std::uint8_t* AlignPool(void* area) {
+std::uint8_t* AlignByteArea(void* area) {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(area);
     return reinterpret_cast<std::uint8_t*>((address + kChunkBytes - 1) & ~std::uintptr_t{kChunkBytes - 1});
 }
 
 void WalkInverseTransform(DecoderState& state, std::uint32_t first) {
-    const std::uint32_t capacity = state.blockCapacity;
+    const std::uint32_t maxLength = state.maxBlockLength;
     auto* const bytes = reinterpret_cast<std::uint8_t*>(state.positions);
     if (state.layout == LinkLayout::Narrow) {
-        const NarrowLinks links(state.positions, capacity, state.byteStarts);
-        Walk(WalkArea<NarrowLinks>{links, bytes, state.positions + NarrowLinks::Words(capacity), state.pool},
+        const NarrowLinks links(state.positions, maxLength, state.byteStarts);
+        Walk(WalkArea<NarrowLinks>{links, bytes, state.positions + NarrowLinks::Words(maxLength), state.byteArea},
              state.symbols.length, first);
     } else {
-        Walk(WalkArea<WideLinks>{WideLinks{state.positions}, bytes, state.positions + WideLinks::Words(capacity),
-                                 state.pool},
+        Walk(WalkArea<WideLinks>{WideLinks{state.positions}, bytes, state.positions + WideLinks::Words(maxLength),
+                                 state.byteArea},
              state.symbols.length, first);
     }
 }

@@ -95,13 +95,13 @@ int EncoderInit(CodecStream* stream, int blockSize, int workFactor) {
     if (memory == nullptr) return CodecMemError;
     auto* s = new (memory) EncoderState{};
 
-    const auto capacity = static_cast<int>(format::kBlockSizeUnit) * blockSize;
-    const int withOvershoot = capacity + static_cast<int>(format::kOvershoot);
+    const auto maxLength = static_cast<int>(format::kBlockSizeUnit) * blockSize;
+    const int withOvershoot = maxLength + static_cast<int>(format::kOvershoot);
     s->block = static_cast<unsigned char*>(StreamAllocate(stream, withOvershoot, 1));
     s->secondary = static_cast<std::uint16_t*>(
         StreamAllocate(stream, withOvershoot, static_cast<int>(sizeof(std::uint16_t))));
     s->position = static_cast<std::uint32_t*>(
-        StreamAllocate(stream, capacity, static_cast<int>(sizeof(std::uint32_t))));
+        StreamAllocate(stream, maxLength, static_cast<int>(sizeof(std::uint32_t))));
     s->buckets = static_cast<std::uint32_t*>(StreamAllocate(
         stream, blocksort::kBucketCount + 1, static_cast<int>(sizeof(std::uint32_t))));
     if (!s->block || !s->secondary || !s->position || !s->buckets) {
@@ -115,9 +115,9 @@ int EncoderInit(CodecStream* stream, int blockSize, int workFactor) {
     s->mode = EncoderMode::Running;
     s->outputState = false;
     s->blockSize = blockSize;
-    s->capacity = static_cast<std::uint32_t>(capacity);
-    s->fillLimit = s->capacity - format::kFillMargin;
-    s->compressedCapacity = CompressedCapacityFor(s->capacity);
+    s->maxBlockLength = static_cast<std::uint32_t>(maxLength);
+    s->fillLimit = s->maxBlockLength - format::kFillMargin;
+    s->compressedCapacity = CompressedCapacityFor(s->maxBlockLength);
     s->failure = CodecOk;
     s->workFactor = workFactor;
     s->runByte = kNoRunByte;

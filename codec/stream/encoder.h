@@ -27,14 +27,14 @@ struct EncoderState {
     std::uint32_t expectedInput;   // input still to consume while finishing
 
     // The four block-sized arrays, allocated through the stream's hooks.
-    unsigned char* block;          // capacity + 20 bytes
-    std::uint16_t* secondary;      // capacity + 20: sort cache, then the compressed block
-    std::uint32_t* position;       // capacity: sorted rotations, then the block's symbols
+    unsigned char* block;          // maxBlockLength + 20 bytes
+    std::uint16_t* secondary;      // maxBlockLength + 20: sort cache, then the compressed block
+    std::uint32_t* position;       // maxBlockLength: sorted rotations, then the block's symbols
     std::uint32_t* buckets;        // 65537
 
     int blockSize;
-    std::uint32_t capacity;        // 100000 x block size
-    std::uint32_t fillLimit;       // capacity - 19
+    std::uint32_t maxBlockLength;  // positions: 100000 x block size
+    std::uint32_t fillLimit;       // maxBlockLength - 19
     int workFactor;
 
     std::uint32_t origin;
@@ -64,8 +64,8 @@ struct EncoderState {
 };
 
 // Bytes of the secondary array, where each compressed block is assembled.
-inline std::uint32_t CompressedCapacityFor(std::uint32_t capacity) {
-    return 2 * (capacity + format::kOvershoot);
+inline std::uint32_t CompressedCapacityFor(std::uint32_t maxBlockLength) {
+    return 2 * (maxBlockLength + format::kOvershoot);
 }
 
 inline unsigned char* CompressedBytes(EncoderState& s) {
@@ -99,7 +99,7 @@ bool CompressBlock(EncoderState& s, bool last);
 // For encoders that share out the blocks of one stream: the bits of one block
 // (from its signature to its last symbol), written from an empty bit buffer
 // into the secondary array of `s`, whose own stream takes no part. `bytes`
-// are the block after the first run-length stage (1 to the block capacity),
+// are the block after the first run-length stage (1 to maxBlockLength),
 // `used` its byte values, `blockCrc` its finished CRC. Returns the number of
 // bits; the last byte is padded with 0 bits. 0 if they did not fit.
 std::uint64_t CompressDetachedBlock(EncoderState& s, const unsigned char* bytes, std::uint32_t length,

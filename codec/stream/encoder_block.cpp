@@ -3,13 +3,10 @@
 // maps, tables, selectors and coded symbols).
 #include "codec/stream/crc.h"
 #include "codec/stream/encoder.h"
+#include "codec/stream/stream_framing.h"
 
 namespace norix::codec {
 namespace {
-
-void WriteBytes(BitWriter& bits, const unsigned char* bytes, int count) {
-    for (int i = 0; i < count; ++i) bits.Write8(bytes[i]);
-}
 
 void WriteByteMaps(BitWriter& bits, const bool* used) {
     bool rangeUsed[16];
@@ -97,7 +94,7 @@ void SortCurrentBlock(EncoderState& s) {
 
 // The block's fields from its signature to its last symbol, after the sort.
 void WriteBlock(EncoderState& s) {
-    WriteBytes(s.bits, format::kBlockSignature, 6);
+    WriteMark(s.bits, format::kBlockSignature);
     s.bits.Write32(s.blockCrc);
     s.bits.Write(1, s.randomised ? 1u : 0u);
     s.bits.Write(format::kOriginPointerBits, s.origin);
@@ -116,18 +113,16 @@ bool CompressBlock(EncoderState& s, bool last) {
 
     // The sort no longer needs its cache: the secondary array now takes the
     // compressed bytes.
-    s.bits.BeginBlock(CompressedBytes(s), s.compressedCapacity);
+    s.bits.Direct(CompressedBytes(s), s.compressedCapacity);
     if (s.blockNumber == 1) {
         s.bits.Reset();
-        WriteBytes(s.bits, format::kStreamSignature, 3);
-        s.bits.Write8(format::kBlockSizeDigitBase + static_cast<unsigned>(s.blockSize));
+        WriteStreamHeader(s.bits, s.blockSize);
     }
 
     if (hasData) WriteBlock(s);
 
     if (last) {
-        WriteBytes(s.bits, format::kEndOfStreamMarker, 6);
-        s.bits.Write32(s.combinedCrc);
+        WriteStreamEnd(s.bits, s.combinedCrc);
         s.bits.Flush();
     }
     s.compressedLength = s.bits.Length();
@@ -144,7 +139,7 @@ std::uint64_t CompressDetachedBlock(EncoderState& s, const unsigned char* bytes,
     SortCurrentBlock(s);
 
     s.bits.Reset();
-    s.bits.BeginBlock(CompressedBytes(s), s.compressedCapacity);
+    s.bits.Direct(CompressedBytes(s), s.compressedCapacity);
     WriteBlock(s);
     const std::uint64_t bits = s.bits.BitCount();
     s.bits.Flush();

@@ -16,6 +16,7 @@ e2e_lang=$NORIX_E2E_LANG
 e2e_root=$NORIX_E2E_ROOT
 wine_run=$NORIX_WINE_RUN
 e2e_failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_tools.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "SKIP: no display (run under xvfb-run, as scripts/test does)"
@@ -85,14 +86,6 @@ reset_prefix() {
   return 0
 }
 
-norixpack() {
-  if [ -n "${NORIX_E2E_NORIXPACK:-}" ] && [ -x "$NORIX_E2E_NORIXPACK" ]; then
-    "$NORIX_E2E_NORIXPACK" "$@"
-  else
-    in_wine C "$e2e_bin/norixpack.exe" "$@"
-  fi
-}
-
 # pack_setup OUT.exe [PROFILE [PRODUCT]]: a setup from the kit's pieces.
 pack_setup() {
   set -- "$1" "${2:-$e2e_kit/default.ini}" "${3:-$e2e_kit/product.nzip}"
@@ -123,17 +116,6 @@ assemble_setup() {
     print "norix";' \
     "$e2e_bin/NORIXInstall.exe" "${2:-$e2e_kit/default.ini}" "$e2e_bin/norixcpr.dll" \
     "$e2e_kit/languages.nzip" "${3:-$e2e_kit/product.nzip}" >"$1"
-}
-
-# sign_setup IN.exe OUT.exe: Authenticode signature with a certificate made for the test.
-sign_setup() {
-  local keys=$work/signing
-  mkdir -p "$keys"
-  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=NORIX e2e test publisher" \
-    -keyout "$keys/key.pem" -out "$keys/cert.pem" >/dev/null 2>&1 &&
-    osslsigncode sign -certs "$keys/cert.pem" -key "$keys/key.pem" -n "NORIX setup" \
-      -in "$1" -out "$2" >/dev/null &&
-    osslsigncode verify -CAfile "$keys/cert.pem" -in "$2" >/dev/null
 }
 
 # start_setup LOCALE SETUP.exe: runs it in the background; wait_setup gives its exit code.

@@ -1,5 +1,7 @@
 #include "tests/support/bzip2_peer.h"
 
+#include "tests/support/temp_folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,11 +43,6 @@ Bytes Swap(const Bytes& in, const char* fromHeader, const char* toHeader,
     return out;
 }
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 Bytes OursToBzip2(const Bytes& ours) {
@@ -70,7 +67,7 @@ Bytes RunBzip2(const std::string& flags, const Bytes& input, int* exitCode) {
         "bzip2 " + flags + " -c < " + inPath + " > " + outPath + " 2>/dev/null";
     const int status = std::system(command.c_str());
     if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    Bytes out = ReadAll(outPath);
+    Bytes out = ReadFileBytes(outPath);
     unlink(inPath);
     unlink(outPath);
     return out;

@@ -48,16 +48,25 @@ void TempFolder::Remove() const {
     std::filesystem::remove_all(path_, ec);
 }
 
-Bytes ReadFileBytes(const std::string& path) {
+std::string ReadFileString(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes ReadFileBytes(const std::string& path) {
+    const std::string bytes = ReadFileString(path);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+void WriteFileString(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
+    WriteFileString(path, std::string(bytes.begin(), bytes.end()));
 }
 
 bool FileExists(const std::string& path) {

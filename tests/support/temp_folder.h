@@ -34,8 +34,10 @@ private:
 
 // The whole file; empty when it cannot be read.
 Bytes ReadFileBytes(const std::string& path);
+std::string ReadFileString(const std::string& path);
 // Writes `bytes` as the whole file; a failure fails the current test.
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
+void WriteFileString(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);  // exists and is no folder
 
 }  // namespace norix::testing

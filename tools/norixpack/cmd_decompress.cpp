@@ -51,7 +51,8 @@ void Decompress(const Arguments& options) {
 }  // namespace
 
 NORIXPACK_COMMAND(decompress, "[--threads N] IN OUT",
-                  "decompress every NORIX stream of a file (parsing and output on two threads unless N is 1)",
+                  "decompress every NORIX stream of a file "
+                  "(blocks decoded on N threads, default every core; the same output)",
                   Decompress);
 
 }  // namespace norixpack

@@ -1,11 +1,12 @@
 // norixpack extract ARCHIVE DIR: the archive as the setup would install it,
-// with .dir members expanded into folders.
+// with .dir members expanded into folders; DIR appears whole or not at all.
 #include <string>
 
 #include "cli.h"
 #include "formats/archive_name.h"
 #include "support_archive_reader.h"
 #include "support_host_files.h"
+#include "support_output_file.h"
 
 namespace norixpack {
 namespace {
@@ -33,8 +34,8 @@ void ExtractMembers(const std::vector<unsigned char>& compressed, const std::str
 
 void RunExtract(const Arguments& args) {
     RequireArgumentCount(args, 2, "extract");
-    if (!IsHostFolder(args[1])) MakeHostFolder(args[1]);
-    ExtractMembers(ReadHostFile(args[0]), args[0], args[1]);
+    const std::vector<unsigned char> compressed = ReadHostFile(args[0]);
+    WriteOutputFolderAtomically(args[1], [&](const std::string& folder) { ExtractMembers(compressed, args[0], folder); });
 }
 
 }  // namespace

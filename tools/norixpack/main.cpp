@@ -16,10 +16,9 @@ std::vector<Command>& Registry() {
     return commands;
 }
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: norixpack COMMAND ARGS...\n\ncommands:\n");
-    for (const Command& c : Commands())
-        std::fprintf(to, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
+void PrintUsage() {
+    std::printf("usage: norixpack COMMAND ARGS...\n\ncommands:\n");
+    for (const Command& c : Commands()) std::printf("  %s %s\n      %s\n", c.name, c.usage, c.summary);
 }
 
 }  // namespace
@@ -48,13 +47,14 @@ int main(int argc, char** argv) {
     // one arena costs no waiting.
     mallopt(M_ARENA_MAX, 1);
 #endif
-    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
-        PrintUsage(argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        PrintUsage();
+        return 0;
     }
-    const std::string name = argv[1];
-    const Arguments args(argv + 2, argv + argc);
     try {
+        if (argc < 2) throw CliError("no command given (try norixpack --help)");
+        const std::string name = argv[1];
+        const Arguments args(argv + 2, argv + argc);
         for (const Command& c : Commands()) {
             if (name == c.name) {
                 c.run(args);

@@ -44,6 +44,11 @@ std::string TerminalTextFromGbk(const std::string& gbk);
 // Absolute, normalised form of a path, for telling whether two arguments name the same file.
 std::string CanonicalHostPath(const std::string& path);
 void RemoveHostFile(const std::string& path);
+// Removes a folder with everything in it, as far as it can; links are removed, never followed.
+void RemoveHostTree(const std::string& path);
+// True for a folder with no entry.
+bool IsEmptyHostFolder(const std::string& path);
+// Renames a file or a folder; a file of the new name is replaced.
 void RenameHostFile(const std::string& from, const std::string& to);
 
 }  // namespace norixpack

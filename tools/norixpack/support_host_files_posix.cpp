@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,6 +183,26 @@ std::string CanonicalHostPath(const std::string& path) {
 }
 
 void RemoveHostFile(const std::string& path) { std::remove(path.c_str()); }
+
+void RemoveHostTree(const std::string& path) {
+    // Deepest entries first, so that each folder is empty when its turn comes;
+    // an entry that stays does not stop the rest from going.
+    const auto removeEntry = [](const char* entry, const struct stat*, int, struct FTW*) {
+        std::remove(entry);
+        return 0;
+    };
+    nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+bool IsEmptyHostFolder(const std::string& path) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
+    if (!dir) return false;
+    while (const dirent* item = readdir(dir.get())) {
+        const std::string name = item->d_name;
+        if (name != "." && name != "..") return false;
+    }
+    return true;
+}
 
 void RenameHostFile(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) throw CliError(SystemError("cannot rename to", to));

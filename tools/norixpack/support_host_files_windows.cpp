@@ -166,6 +166,38 @@ std::string CanonicalHostPath(const std::string& path) {
 
 void RemoveHostFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
 
+void RemoveHostTree(const std::string& path) {
+    WIN32_FIND_DATAA found{};
+    HANDLE h = ::FindFirstFileA(JoinHostPath(path, "*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        OwnedFind find(h);
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string entry = JoinHostPath(path, name);
+            // A linked folder is removed as the link, never entered.
+            const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            if (folder && !link) RemoveHostTree(entry);
+            else if (folder) ::RemoveDirectoryA(entry.c_str());
+            else ::DeleteFileA(entry.c_str());
+        } while (::FindNextFileA(find.get(), &found));
+    }
+    ::RemoveDirectoryA(path.c_str());
+}
+
+bool IsEmptyHostFolder(const std::string& path) {
+    WIN32_FIND_DATAA found{};
+    HANDLE h = ::FindFirstFileA(JoinHostPath(path, "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    OwnedFind find(h);
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") return false;
+    } while (::FindNextFileA(find.get(), &found));
+    return true;
+}
+
 void RenameHostFile(const std::string& from, const std::string& to) {
     if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
         throw CliError(SystemError("cannot rename to", to));

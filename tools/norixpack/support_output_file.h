@@ -1,5 +1,5 @@
-// Output files appear whole or not at all: they are written under a
-// temporary name beside the target and renamed into place at the end.
+// Output files and folders appear whole or not at all: they are written under
+// a temporary name beside the target and renamed into place at the end.
 #pragma once
 
 #include <functional>
@@ -12,5 +12,12 @@ namespace norixpack {
 // temporary file is removed and the error passed on.
 void WriteOutputAtomically(const std::string& path, const std::function<void(const std::string& temporaryPath)>& write);
 void WriteOutputFile(const std::string& path, const std::vector<unsigned char>& data);
+
+// Calls fill(temporaryFolder), a new empty folder, and renames it to path,
+// which must not exist or be an empty folder (checked before fill runs); on
+// any failure the temporary folder is removed with everything in it and the
+// error passed on.
+void WriteOutputFolderAtomically(const std::string& path,
+                                 const std::function<void(const std::string& temporaryFolder)>& fill);
 
 }  // namespace norixpack

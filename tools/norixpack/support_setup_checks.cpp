@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "codec/stream/byte_order.h"
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
@@ -149,8 +150,7 @@ bool HasEntry(const std::vector<InstalledEntry>& tree, const std::string& path) 
 bool ChecksumHolds(const Bytes& image, const fmt::PeImage& header) {
     unsigned char field[4];
     if (!ReaderOver(image)(header.checksumFieldOffset, field, 4)) return false;
-    const std::uint32_t stored = std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 |
-                                 std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24;
+    const std::uint32_t stored = norix::codec::LoadLittleEndian32(field);
     if (stored == 0) return true;  // not every linker fills it in
     fmt::PeChecksum checksum(header.checksumFieldOffset);
     checksum.Add(image.data(), image.size());

@@ -5,7 +5,7 @@
 #include "codec/stream/codec_stream.h"
 #include "codec/stream/stream_state.h"
 #include "tests/codec/decoder/decode_driver.h"
-#include "tests/codec/decoder/stream_builder.h"
+#include "tests/support/stream_builder.h"
 
 namespace norix::testing {
 namespace {

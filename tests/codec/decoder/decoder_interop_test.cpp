@@ -6,7 +6,7 @@
 
 #include "codec/stream/codec_stream.h"
 #include "tests/codec/decoder/decode_driver.h"
-#include "tests/codec/decoder/stream_builder.h"
+#include "tests/support/stream_builder.h"
 #include "tests/support/sample_data.h"
 
 namespace norix::testing {

@@ -232,12 +232,12 @@ TEST(BitWriterArea, ReportsAByteThatFoundTheAreaFull) {
     unsigned char area[8] = {};
     BitWriter bits;
     bits.Reset();
-    bits.BeginBlock(area, 4);
+    bits.Direct(area, 4);
     for (int i = 0; i < 4; ++i) bits.Write8(0xA0u + i);
     bits.Flush();
     EXPECT_FALSE(bits.Overflowed());
     EXPECT_EQ(bits.Length(), 4u);
-    bits.BeginBlock(area, 4);
+    bits.Direct(area, 4);
     for (int i = 0; i < 5; ++i) bits.Write8(0xB0u + i);
     bits.Flush();
     EXPECT_TRUE(bits.Overflowed());

@@ -7,9 +7,10 @@
 
 #include <cstring>
 
-#include "codec/exports/block_mark_scan.h"
 #include "codec/exports/codec_file.h"
 #include "codec/exports/codec_file_internal.h"
+#include "codec/parallel/block_start_scan.h"
+#include "codec/stream/bit_reader.h"
 #include "tests/support/codec_roundtrip.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,7 +28,7 @@ struct Outcome {
 struct ParallelRun {
     const char* name;
     int threads;
-    detail::ParallelTuning tuning;
+    ParallelTuning tuning;
 };
 
 const ParallelRun kParallelRuns[] = {
@@ -41,7 +42,7 @@ const ParallelRun kLoopRuns[] = {kParallelRuns[0], kParallelRuns[1]};
 // `skip` bytes in front of the file are passed over before the decompressor
 // gets it: it starts where the source stands.
 Outcome DecompressWithThreads(const TempFolder& folder, const Bytes& file, int threads,
-                              const detail::ParallelTuning& tuning = {}, std::size_t skip = 0) {
+                              const ParallelTuning& tuning = {}, std::size_t skip = 0) {
     WriteFileBytes(folder / "in", Concat({Bytes(skip, 'N'), file}));
     std::FILE* source = std::fopen((folder / "in").c_str(), "rb");
     std::FILE* destination = std::fopen((folder / "out").c_str(), "wb");
@@ -243,7 +244,7 @@ TEST(BlockMarkScan, FindsMarksAtEveryBitOffsetAcrossScans) {
                 ASSERT_EQ(marks.size(), 1u);
                 EXPECT_EQ(marks[0].bit, 8 * (1000 + at) + static_cast<std::uint64_t>(offset));
                 EXPECT_EQ(marks[0].kind, c.second);
-                EXPECT_EQ(Read48(bytes.data(), first), c.first);
+                EXPECT_EQ(PeekBits(bytes.data(), first, kMarkBits), c.first);
             }
         }
     }

@@ -4,8 +4,6 @@
 // and with a certificate table behind it; the plain records of its archives;
 // and its profile and language files as text.
 //   setup_fuzz_seeds SOURCE_DIR OUTPUT_DIR
-#include <iconv.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,17 +16,15 @@
 #include "formats/archive_stream.h"
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
+#include "tests/support/gbk_text.h"
 #include "tests/support/pe_builder.h"
+#include "tests/support/record_archive.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
-
-Bytes ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteAll(const fs::path& path, const Bytes& data) {
     std::ofstream out(path, std::ios::binary);
@@ -42,22 +38,12 @@ Bytes Utf8ToGbkCrlf(const Bytes& utf8) {
         if (c == '\n') text += '\r';
         text += static_cast<char>(c);
     }
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    std::string out(text.size() * 2 + 4, '\0');
-    char* in = text.data();
-    char* to = out.data();
-    std::size_t inLeft = text.size(), outLeft = out.size();
-    const bool ok = iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    if (!ok) throw std::runtime_error("a language file has no GBK form");
-    out.resize(out.size() - outLeft);
-    return Bytes(out.begin(), out.end());
+    const std::string gbk = norix::testing::ToGbk(text);
+    return Bytes(gbk.begin(), gbk.end());
 }
 
 void AddRecord(Bytes& records, const std::string& name, const Bytes& data) {
-    norix::formats::WriteArchiveRecord(
-        [&records](const unsigned char* bytes, std::size_t size) { records.insert(records.end(), bytes, bytes + size); },
-        {name, 132223104000000000ull, 132223104000000000ull, static_cast<std::uint32_t>(data.size())}, data.data());
+    norix::testing::AppendRecord(records, name, std::string(data.begin(), data.end()));
 }
 
 // The folder's records, sub-folders as compressed ".dir" members, names sorted.
@@ -73,7 +59,7 @@ Bytes FolderRecords(const fs::path& folder, const std::vector<std::pair<std::str
             if (name == "update") inner.push_back({"selfhood.exe", "MZ updater stand-in"});
             AddRecord(records, name + ".dir", norix::formats::CompressArchive(FolderRecords(entry, inner)));
         } else {
-            AddRecord(records, name, ReadAll(entry));
+            AddRecord(records, name, norix::testing::ReadFileBytes(entry));
         }
     }
     for (const auto& [name, data] : extra) AddRecord(records, name, Bytes(data.begin(), data.end()));
@@ -94,14 +80,14 @@ int main(int argc, char** argv) {
             FolderRecords(source / "tests/sample_product/files", {{"NORIX.exe", "MZ product stand-in"}});
         Bytes languageRecords;
         for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
-            const Bytes text = Utf8ToGbkCrlf(ReadAll(source / "setup/lang" / (std::string(name) + ".utf8")));
+            const Bytes text = Utf8ToGbkCrlf(norix::testing::ReadFileBytes(source / "setup/lang" / (std::string(name) + ".utf8")));
             AddRecord(languageRecords, name, text);
             WriteAll(output / "profile" / name, text);
         }
         const std::string profileText = "[brimset]\r\nmain=NORIX.exe\r\n";
         const Bytes profile(profileText.begin(), profileText.end());
         WriteAll(output / "profile" / "default.ini", profile);
-        WriteAll(output / "profile" / "default.inf", ReadAll(source / "tests/sample_product/files/bin/default.inf"));
+        WriteAll(output / "profile" / "default.inf", norix::testing::ReadFileBytes(source / "tests/sample_product/files/bin/default.inf"));
         WriteAll(output / "records" / "product", productRecords);
         WriteAll(output / "records" / "languages", languageRecords);
 

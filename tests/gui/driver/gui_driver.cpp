@@ -227,59 +227,73 @@ bool AnswerMessageBox(const MessageBoxInfo& box, const std::string& buttonCaptio
     return true;
 }
 
-namespace {
-
-bool SaveScreenArea(const RECT& area, const std::string& bmpPath) {
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    if (width <= 0 || height <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    SelectObject(memory, old);
-
+bool SavePicture(const ScreenPicture& picture, const std::string& bmpPath) {
+    if (picture.width <= 0 || picture.height <= 0) return false;
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;
+    header.biWidth = picture.width;
+    header.biHeight = -picture.height;  // rows top to bottom, as held
     header.biPlanes = 1;
     header.biBitCount = 24;
     header.biCompression = BI_RGB;
-    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    std::vector<unsigned char> pixels(static_cast<size_t>(stride) * height);
-    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
-              DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(picture.pixels.size());
     FILE* out = _wfopen(Utf8ToWide(bmpPath).c_str(), L"wb");
     if (!out) return false;
     const bool ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
                     std::fwrite(&header, sizeof header, 1, out) == 1 &&
-                    std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+                    std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), out) == picture.pixels.size();
     return std::fclose(out) == 0 && ok;
 }
 
-}  // namespace
+COLORREF ScreenPicture::At(int x, int y) const {
+    if (x < left || y < top || x >= left + width || y >= top + height) return CLR_INVALID;
+    const unsigned char* pixel = &pixels[static_cast<size_t>(y - top) * Stride() + static_cast<size_t>(x - left) * 3];
+    return RGB(pixel[2], pixel[1], pixel[0]);
+}
+
+ScreenPicture CaptureScreenArea(RECT area) {
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    IntersectRect(&area, &area, &screen);
+    ScreenPicture picture;
+    picture.left = area.left;
+    picture.top = area.top;
+    picture.width = area.right - area.left;
+    picture.height = area.bottom - area.top;
+    if (picture.width <= 0 || picture.height <= 0) return ScreenPicture{};
+    HDC screenDc = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screenDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(screenDc, picture.width, picture.height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, picture.width, picture.height, screenDc, area.left, area.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = picture.width;
+    header.biHeight = -picture.height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    picture.pixels.resize(static_cast<size_t>(picture.Stride()) * picture.height);
+    GetDIBits(memory, bitmap, 0, picture.height, picture.pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
+              DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screenDc);
+    return picture;
+}
 
 bool SaveScreenshot(const std::string& bmpPath) {
-    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return SaveScreenArea(screen, bmpPath);
+    return SavePicture(CaptureScreenArea(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}),
+                       bmpPath);
 }
 
 bool SaveWindowScreenshot(HWND window, const std::string& bmpPath) {
     RECT area{};
     if (!GetWindowRect(window, &area)) return false;
-    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    IntersectRect(&area, &area, &screen);
-    return SaveScreenArea(area, bmpPath);
+    return SavePicture(CaptureScreenArea(area), bmpPath);
 }
 
 std::string Unescape(const std::string& text) {

@@ -78,6 +78,18 @@ bool WaitForMessageBox(MessageBoxInfo& box, DWORD timeoutMs, DWORD processId = 0
 // Clicks the box's button with that caption ("&Yes" and "Yes" both match).
 bool AnswerMessageBox(const MessageBoxInfo& box, const std::string& buttonCaption);
 
+// A part of the screen as it was captured: 24-bit pixels, rows top to bottom.
+struct ScreenPicture {
+    int left = 0, top = 0, width = 0, height = 0;  // screen coordinates
+    std::vector<unsigned char> pixels;            // blue, green, red; rows padded to 4 bytes
+    int Stride() const { return (width * 3 + 3) & ~3; }
+    // The colour at a point given in screen coordinates; CLR_INVALID outside.
+    COLORREF At(int x, int y) const;
+};
+// The part of the screen inside `area` (screen coordinates).
+ScreenPicture CaptureScreenArea(RECT area);
+bool SavePicture(const ScreenPicture& picture, const std::string& bmpPath);
+
 // Writes the whole screen to a 24-bit BMP file.
 bool SaveScreenshot(const std::string& bmpPath);
 // Writes the part of the screen that `window` covers, title bar included.

@@ -1,11 +1,13 @@
 // Shows each of the setup's three windows with the texts of the system
 // locale's language file and saves a picture of it, for a person to compare
 // with the design: nxui_screenshots <folder> <tag> writes
-// <folder>\<window>-<tag>.bmp. Exits 1 when a picture could not be taken.
+// <folder>\<window>-<tag>.bmp. Exits 1 when a picture could not be taken or
+// does not show what the window must (picture_checks.h).
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
@@ -15,6 +17,7 @@
 #include "setup/ui/untMain.h"
 #include "setup/ui/untSetPath.h"
 #include "tests/gui/driver/gui_driver.h"
+#include "tests/gui/ui/picture_checks.h"
 #include "tests/gui/ui/ui_test_support.h"
 
 using namespace norix::setup;
@@ -29,15 +32,21 @@ void Settle(DWORD ms) {
     }
 }
 
+// Saves the picture and checks in it what a broken window would change.
 bool Shoot(framework::Form& form, const std::string& file) {
     form.Show();
     ::SetForegroundWindow(form.Handle());
     Settle(700);
-    const bool saved = norix::testing::SaveWindowScreenshot(form.Handle(), file);
+    RECT area{};
+    ::GetWindowRect(form.Handle(), &area);
+    const norix::testing::ScreenPicture picture = norix::testing::CaptureScreenArea(area);
+    const bool saved = norix::testing::SavePicture(picture, file);
     std::printf("%s %s\n", saved ? "saved" : "FAILED", file.c_str());
+    const std::vector<std::string> problems = norix::testing::PictureProblems(form.Handle(), picture);
+    for (const std::string& problem : problems) std::printf("FAILED %s: %s\n", file.c_str(), problem.c_str());
     form.Hide();
     Settle(100);
-    return saved;
+    return saved && problems.empty();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hostile_names.h"
+
 namespace norix::testing {
 namespace {
 
@@ -17,6 +19,11 @@ class ArchiveNameRule : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ArchiveNameRule, SafeOnlyWhenItStaysBelowTheFolder) {
     EXPECT_EQ(IsSafeArchiveName(GetParam().name), GetParam().safe) << '"' << GetParam().name << '"';
+}
+
+TEST(ArchiveNameRule, RefusesEveryEscapingName) {
+    for (const char* name : kEscapingRecordNames) EXPECT_FALSE(IsSafeArchiveName(name)) << '"' << name << '"';
+    for (const char* name : kEscapingDirMemberNames) EXPECT_FALSE(IsSafeDirArchiveName(name)) << '"' << name << '"';
 }
 
 TEST(ArchiveNameRuleZeroByte, NameThatAZeroByteWouldCutToParentIsRefused) {

@@ -2,35 +2,14 @@
 // makes of the texts written in their comments.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "setup/common/builtin_texts.h"
+#include "tests/support/gbk_text.h"
 #include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {
-
-std::string ToGbk(const std::string& utf8) {
-    char path[] = "/tmp/builtin-texts-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) return "mkstemp failed";
-    ssize_t written = write(fd, utf8.data(), utf8.size());
-    close(fd);
-    if (written != static_cast<ssize_t>(utf8.size())) return "write failed";
-    std::string command = std::string("iconv -f UTF-8 -t GBK ") + path;
-    std::string gbk;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) gbk.append(buffer, got);
-        if (pclose(pipe) != 0) gbk = "iconv failed";
-    }
-    unlink(path);
-    return gbk;
-}
 
 TEST(BuiltinTexts, EscapesAreTheGbkOfTheirTexts) {
     using namespace builtin_texts;

@@ -3,7 +3,6 @@
 // the names it does pack read back through the setup's own record reader and
 // name rule unchanged.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,26 +15,14 @@
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
 #include "formats/installed_name.h"
-#include "norixpack_runner.h"
+#include "tests/support/gbk_text.h"
+#include "tests/support/norixpack_runner.h"
 
 namespace norix::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
-
-std::string ToGbk(const std::string& utf8) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    if (!ok) throw std::runtime_error("no GBK form: " + utf8);
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 struct BadEntry {
     const char* path;    // UTF-8, relative to the packed folder; a trailing '/' makes a folder
@@ -48,16 +35,16 @@ TEST_P(RefusedName, ArchiveAndSetupNameTheFileAndWriteNothing) {
     const BadEntry& bad = GetParam();
     ScratchFolder scratch;
     fs::create_directories(scratch / "src" / "bin");
-    WriteFile(scratch / "src" / "readme.txt", "fine");
-    WriteFile(scratch / "src" / "bin" / "First.exe", "fine");
-    WriteFile(scratch / "src" / "bin" / "\xEF\xBC\xA1.txt", "fine");  // full-width A
+    WriteFileString(scratch / "src" / "readme.txt", "fine");
+    WriteFileString(scratch / "src" / "bin" / "First.exe", "fine");
+    WriteFileString(scratch / "src" / "bin" / "\xEF\xBC\xA1.txt", "fine");  // full-width A
     std::string relative = bad.path;
     const bool folder = relative.back() == '/';
     if (folder) {
         relative.pop_back();
         fs::create_directories(scratch / "src" / relative);
     } else {
-        WriteFile(scratch / "src" / relative, "x");
+        WriteFileString(scratch / "src" / relative, "x");
     }
     const std::string shownName = fs::path(relative).filename().string();
 
@@ -67,9 +54,9 @@ TEST_P(RefusedName, ArchiveAndSetupNameTheFileAndWriteNothing) {
     EXPECT_NE(archived.errorOutput.find(bad.reason), std::string::npos) << archived.errorOutput;
     EXPECT_EQ(std::count(archived.errorOutput.begin(), archived.errorOutput.end(), '\n'), 1) << archived.errorOutput;
 
-    WriteFile(scratch / "stub.exe", "MZ");
-    WriteFile(scratch / "lib.dll", "MZ");
-    WriteFile(scratch / "default.ini", "[brimset]\r\nmain=NORIX.exe\r\n");
+    WriteFileString(scratch / "stub.exe", "MZ");
+    WriteFileString(scratch / "lib.dll", "MZ");
+    WriteFileString(scratch / "default.ini", "[brimset]\r\nmain=NORIX.exe\r\n");
     const RunResult packed = RunNorixpack({"setup", "--stub", (scratch / "stub.exe").string(), "--library",
                                            (scratch / "lib.dll").string(), "--profile",
                                            (scratch / "default.ini").string(), "--languages",
@@ -134,9 +121,9 @@ TEST(AwkwardNames, PackedNamesReadBackThroughTheSetupsReaderAndRuleUnchanged) {
     fs::create_directories(src);
     for (const std::string& folder : folders) {
         fs::create_directories(src / folder);
-        WriteFile(src / folder / ("in " + folder), folder);
+        WriteFileString(src / folder / ("in " + folder), folder);
     }
-    for (const std::string& file : files) WriteFile(src / file, file);
+    for (const std::string& file : files) WriteFileString(src / file, file);
 
     const RunResult archived = RunNorixpack({"archive", src.string(), (scratch / "p.nzip").string()});
     ASSERT_EQ(archived.exitCode, 0) << archived.errorOutput;
@@ -146,7 +133,7 @@ TEST(AwkwardNames, PackedNamesReadBackThroughTheSetupsReaderAndRuleUnchanged) {
         expected.push_back(ToGbk(folder) + "\\" + ToGbk("in " + folder));
     }
     for (const std::string& file : files) expected.push_back(ToGbk(file));
-    const std::string compressed = ReadFile(scratch / "p.nzip");
+    const std::string compressed = ReadFileString(scratch / "p.nzip");
     std::vector<std::string> installed;
     ReadAsTheSetupDoes(Bytes(compressed.begin(), compressed.end()), "", installed);
     std::sort(expected.begin(), expected.end());

@@ -8,7 +8,7 @@
 
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
-#include "norixpack_runner.h"
+#include "tests/support/norixpack_runner.h"
 #include "setup_fixture.h"
 #include "tests/support/pe_builder.h"
 #include "tests/support/sample_data.h"
@@ -31,11 +31,11 @@ TEST(NorixpackSetup, WritesTheStubReadyForSigningThenMembersThreeToZeroAndTheMar
     ScratchFolder scratch;
     SetupInputs inputs(scratch);
     // A stub that was signed on its own: its table goes, since it would not cover the payload.
-    Bytes signedStub = AsBytes(ReadFile(scratch / "NORIXInstall.exe"));
+    Bytes signedStub = AsBytes(ReadFileString(scratch / "NORIXInstall.exe"));
     const std::uint32_t tableAt = static_cast<std::uint32_t>(signedStub.size());
     signedStub.insert(signedStub.end(), 24, 0xCE);
     norix::testing::SetCertificateTable(signedStub, tableAt, 24);
-    WriteFile(scratch / "signed-stub.exe", AsString(signedStub));
+    WriteFileString(scratch / "signed-stub.exe", AsString(signedStub));
     std::vector<std::string> args = inputs.Arguments("setup.exe");
     SetupInputs::Replace(args, "--stub", (scratch / "signed-stub.exe").string());
 
@@ -45,11 +45,11 @@ TEST(NorixpackSetup, WritesTheStubReadyForSigningThenMembersThreeToZeroAndTheMar
     ASSERT_EQ(RunNorixpack({"archive", (scratch / "lang").string(), (scratch / "lang.nzip").string()}).exitCode, 0);
     ASSERT_EQ(RunNorixpack({"archive", (scratch / "product").string(), (scratch / "product.nzip").string()}).exitCode, 0);
 
-    const std::string file = ReadFile(scratch / "setup.exe");
+    const std::string file = ReadFileString(scratch / "setup.exe");
     norix::formats::PayloadMemberLocation members[kPayloadMemberCount];
     ASSERT_EQ(norix::formats::LocatePayload(file.size(), ReaderOver(file), members), norix::formats::PayloadStatus::Ok);
-    const std::string expected[kPayloadMemberCount] = {ReadFile(scratch / "product.nzip"), ReadFile(scratch / "lang.nzip"),
-                                                       ReadFile(scratch / "norixcpr.dll"), ReadFile(scratch / "default.ini")};
+    const std::string expected[kPayloadMemberCount] = {ReadFileString(scratch / "product.nzip"), ReadFileString(scratch / "lang.nzip"),
+                                                       ReadFileString(scratch / "norixcpr.dll"), ReadFileString(scratch / "default.ini")};
     for (int i = 0; i < kPayloadMemberCount; ++i)
         EXPECT_EQ(file.substr(members[i].offset, members[i].length), expected[i]) << "member " << i;
 
@@ -83,28 +83,28 @@ TEST_P(NorixpackSetupRefusal, ExplainsAndLeavesNoOutput) {
     const Refusal& refusal = GetParam();
     ScratchFolder scratch;
     SetupInputs inputs(scratch);
-    WriteFile(scratch / "empty.ini", "");
-    WriteFile(scratch / "no-main.ini", "[brimset]\r\nname=NORIX.exe\r\n");
-    WriteFile(scratch / "short-main.ini", "[brimset]\r\nmain=.exe\r\n");
+    WriteFileString(scratch / "empty.ini", "");
+    WriteFileString(scratch / "no-main.ini", "[brimset]\r\nname=NORIX.exe\r\n");
+    WriteFileString(scratch / "short-main.ini", "[brimset]\r\nmain=.exe\r\n");
     // A sparse file: larger than a payload may be, without using the disk.
     { std::FILE* f = std::fopen((scratch / "huge.nzip").c_str(), "wb"); std::fclose(f); }
     fs::resize_file(scratch / "huge.nzip", (3ull << 30));
     using norix::testing::BuildPeImage;
-    WriteFile(scratch / "x86.dll", AsString(BuildPeImage(norix::formats::kMachineI386, true, norix::testing::LibraryExports())));
-    WriteFile(scratch / "no-export.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, true, {"CompressFile"})));
-    WriteFile(scratch / "program.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, false, norix::testing::LibraryExports())));
-    WriteFile(scratch / "text.exe", "MZ but no PE header");
+    WriteFileString(scratch / "x86.dll", AsString(BuildPeImage(norix::formats::kMachineI386, true, norix::testing::LibraryExports())));
+    WriteFileString(scratch / "no-export.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, true, {"CompressFile"})));
+    WriteFileString(scratch / "program.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, false, norix::testing::LibraryExports())));
+    WriteFileString(scratch / "text.exe", "MZ but no PE header");
     fs::create_directories(scratch / "lang-two");
-    WriteFile(scratch / "lang-two" / "0x0809.ini", LanguageFile("hello"));
-    WriteFile(scratch / "lang-two" / "0x0404.ini", LanguageFile("hello"));
+    WriteFileString(scratch / "lang-two" / "0x0809.ini", LanguageFile("hello"));
+    WriteFileString(scratch / "lang-two" / "0x0404.ini", LanguageFile("hello"));
     fs::create_directories(scratch / "lang-utf8");
     fs::copy(scratch / "lang", scratch / "lang-utf8", fs::copy_options::recursive);
-    WriteFile(scratch / "lang-utf8" / "0x0804.ini", LanguageFile("\xE4\xBD\xA0\xE5\xA5\xBD\xFF"));
+    WriteFileString(scratch / "lang-utf8" / "0x0804.ini", LanguageFile("\xE4\xBD\xA0\xE5\xA5\xBD\xFF"));
     fs::create_directories(scratch / "lang-short");
     fs::copy(scratch / "lang", scratch / "lang-short", fs::copy_options::recursive);
     std::string cut = LanguageFile("hello");
-    WriteFile(scratch / "lang-short" / "0x0404.ini", cut.substr(0, cut.find("27=")));
-    WriteFile(scratch / "damaged.nzip", "BZh1 not really");
+    WriteFileString(scratch / "lang-short" / "0x0404.ini", cut.substr(0, cut.find("27=")));
+    WriteFileString(scratch / "damaged.nzip", "BZh1 not really");
 
     std::vector<std::string> args = inputs.Arguments("setup.exe");
     SetupInputs::Replace(args, refusal.option, (scratch / refusal.value).string());
@@ -115,7 +115,7 @@ TEST_P(NorixpackSetupRefusal, ExplainsAndLeavesNoOutput) {
     EXPECT_FALSE(fs::exists(scratch / "setup.exe")) << refusal.what;
     for (const auto& entry : fs::directory_iterator(scratch.Path()))
         EXPECT_EQ(entry.path().string().find("partial"), std::string::npos) << entry.path();
-    EXPECT_EQ(ReadFile(scratch / "norixcpr.dll"), AsString(norix::testing::BuildPeImage(
+    EXPECT_EQ(ReadFileString(scratch / "norixcpr.dll"), AsString(norix::testing::BuildPeImage(
                                                       norix::formats::kMachineAmd64, true, norix::testing::LibraryExports())))
         << refusal.what;
 }
@@ -146,15 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NorixpackSetup, ThreadsOptionKeepsArchiveAndSetupBytes) {
     ScratchFolder scratch;
     SetupInputs inputs(scratch);
-    WriteFile(scratch / "product" / "big.txt", AsString(norix::testing::TextLike(450000, 3)));
-    WriteFile(scratch / "product" / "bin" / "big.bin", AsString(norix::testing::BinaryLike(330000, 4)));
+    WriteFileString(scratch / "product" / "big.txt", AsString(norix::testing::TextLike(450000, 3)));
+    WriteFileString(scratch / "product" / "bin" / "big.bin", AsString(norix::testing::BinaryLike(330000, 4)));
     const std::string product = (scratch / "product").string();
     ASSERT_EQ(RunNorixpack({"archive", "-j", "1", product, (scratch / "one.nzip").string()}).exitCode, 0);
     std::vector<std::string> setupArgs = inputs.Arguments("one.exe");
     setupArgs.insert(setupArgs.begin() + 1, {"--threads", "1"});
     ASSERT_EQ(RunNorixpack(setupArgs).exitCode, 0);
-    const std::string oneArchive = ReadFile(scratch / "one.nzip");
-    const std::string oneSetup = ReadFile(scratch / "one.exe");
+    const std::string oneArchive = ReadFileString(scratch / "one.nzip");
+    const std::string oneSetup = ReadFileString(scratch / "one.exe");
     for (const std::vector<std::string>& option : std::vector<std::vector<std::string>>{{"-j", "2"}, {"--threads=3"}, {}}) {
         const std::string name = option.empty() ? "default" : option[0];
         SCOPED_TRACE(name);
@@ -162,12 +162,12 @@ TEST(NorixpackSetup, ThreadsOptionKeepsArchiveAndSetupBytes) {
         archive.insert(archive.end(), option.begin(), option.end());
         archive.insert(archive.end(), {product, (scratch / "many.nzip").string()});
         ASSERT_EQ(RunNorixpack(archive).exitCode, 0);
-        EXPECT_TRUE(ReadFile(scratch / "many.nzip") == oneArchive);
+        EXPECT_TRUE(ReadFileString(scratch / "many.nzip") == oneArchive);
         std::vector<std::string> setup = inputs.Arguments("many.exe");
         setup.insert(setup.begin() + 1, option.begin(), option.end());
         const RunResult run = RunNorixpack(setup);
         ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
-        EXPECT_TRUE(ReadFile(scratch / "many.exe") == oneSetup);
+        EXPECT_TRUE(ReadFileString(scratch / "many.exe") == oneSetup);
         fs::remove(scratch / "many.exe");
     }
     const RunResult bad = RunNorixpack({"archive", "-j", "0", product, (scratch / "bad.nzip").string()});

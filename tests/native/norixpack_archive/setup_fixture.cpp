@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "formats/archive_record.h"
-#include "formats/archive_stream.h"
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
 #include "tests/support/pe_builder.h"
@@ -24,29 +22,19 @@ std::string LanguageFile(const std::string& greeting) {
     return text + "\r\n[Windows]\r\n";
 }
 
-Bytes ArchiveOf(const std::vector<std::pair<std::string, std::string>>& records) {
-    Bytes plain;
-    for (const auto& [name, data] : records)
-        norix::formats::WriteArchiveRecord(
-            [&plain](const unsigned char* bytes, std::size_t size) { plain.insert(plain.end(), bytes, bytes + size); },
-            {name, 125000000000000000ull, 125000000000000000ull, static_cast<std::uint32_t>(data.size())},
-            reinterpret_cast<const unsigned char*>(data.data()));
-    return norix::formats::CompressArchive(plain);
-}
-
 SetupInputs::SetupInputs(const ScratchFolder& scratch) : root(scratch.Path()) {
-    WriteFile(root / "NORIXInstall.exe", AsString(BuildPeImage(norix::formats::kMachineAmd64, false)));
-    WriteFile(root / "norixcpr.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, true, LibraryExports())));
-    WriteFile(root / "default.ini", "[brimset]\r\nmain=NORIX.exe\r\n");
+    WriteFileString(root / "NORIXInstall.exe", AsString(BuildPeImage(norix::formats::kMachineAmd64, false)));
+    WriteFileString(root / "norixcpr.dll", AsString(BuildPeImage(norix::formats::kMachineAmd64, true, LibraryExports())));
+    WriteFileString(root / "default.ini", "[brimset]\r\nmain=NORIX.exe\r\n");
     fs::create_directories(root / "lang");
-    WriteFile(root / "lang" / "0x0809.ini", LanguageFile("hello"));
-    WriteFile(root / "lang" / "0x0804.ini", LanguageFile("\xC4\xE3\xBA\xC3"));
-    WriteFile(root / "lang" / "0x0404.ini", LanguageFile("\xC4\xE3\xBA\xC3 "));
+    WriteFileString(root / "lang" / "0x0809.ini", LanguageFile("hello"));
+    WriteFileString(root / "lang" / "0x0804.ini", LanguageFile("\xC4\xE3\xBA\xC3"));
+    WriteFileString(root / "lang" / "0x0404.ini", LanguageFile("\xC4\xE3\xBA\xC3 "));
     fs::create_directories(root / "product" / "update");
     fs::create_directories(root / "product" / "bin");
-    WriteFile(root / "product" / "NORIX.exe", "MZ product");
-    WriteFile(root / "product" / "bin" / "First.exe", "MZ first");
-    WriteFile(root / "product" / "update" / "selfhood.exe", "MZ updater");
+    WriteFileString(root / "product" / "NORIX.exe", "MZ product");
+    WriteFileString(root / "product" / "bin" / "First.exe", "MZ first");
+    WriteFileString(root / "product" / "update" / "selfhood.exe", "MZ updater");
 }
 
 std::vector<std::string> SetupInputs::Arguments(const std::string& output) const {

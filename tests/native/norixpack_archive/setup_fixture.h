@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "norixpack_runner.h"
+#include "tests/support/norixpack_runner.h"
+#include "tests/support/record_archive.h"
 
 namespace norix::testing {
 
@@ -19,8 +20,6 @@ Bytes AsBytes(const std::string& text);
 
 // A language file with the section Messages and keys 1 to 27.
 std::string LanguageFile(const std::string& greeting);
-// The archive of records named and filled as given.
-Bytes ArchiveOf(const std::vector<std::pair<std::string, std::string>>& records);
 
 struct SetupInputs {
     explicit SetupInputs(const ScratchFolder& scratch);

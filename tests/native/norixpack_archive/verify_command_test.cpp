@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/pe_image.h"
-#include "norixpack_runner.h"
+#include "tests/support/norixpack_runner.h"
 #include "setup_fixture.h"
 #include "tests/support/pe_builder.h"
 
@@ -36,7 +36,7 @@ class DamagedSetup : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedSetup, IsCaughtWithALineSayingWhere) {
     ScratchFolder scratch;
-    WriteFile(scratch / "setup.exe", AsString(GetParam().make()));
+    WriteFileString(scratch / "setup.exe", AsString(GetParam().make()));
     const RunResult result = RunNorixpack({"verify", (scratch / "setup.exe").string()});
     EXPECT_EQ(result.exitCode, 1) << GetParam().what << "\n" << result.output;
     EXPECT_NE(result.errorOutput.find(GetParam().reported), std::string::npos)
@@ -124,6 +124,32 @@ INSTANTIATE_TEST_SUITE_P(
                "no NORIX.exe"},
         Damage{"no updater", [] { return WithMembers([](Members& m) { m[0] = ArchiveOf({{"NORIX.exe", "MZ"}}); }); },
                "update\\selfhood.exe"},
+        Damage{"names that differ only in letter case",
+               [] {
+                   return WithMembers([](Members& m) {
+                       m[0] = ArchiveOf({{"NORIX.exe", "MZ"},
+                                         {"update.dir", AsString(ArchiveOf({{"selfhood.exe", "MZ"}}))},
+                                         {"readme.txt", "a"},
+                                         {"README.TXT", "b"}});
+                   });
+               },
+               "'README.TXT' and 'readme.txt' differ only in letter case"},
+        Damage{"language file that would overwrite a payload member",
+               [] {
+                   return WithMembers([](Members& m) {
+                       m[1] = ArchiveOf({{"0x0809.ini", LanguageFile("a")},
+                                         {"0x0804.ini", LanguageFile("b")},
+                                         {"0x0404.ini", LanguageFile("c")},
+                                         {"NORIXCPR.DLL", "MZ"}});
+                   });
+               },
+               "'NORIXCPR.DLL' would overwrite the payload member"},
+        Damage{"DLL given as the program",
+               [] {
+                   return AssembleSetup(BuildPeImage(norix::formats::kMachineAmd64, true, LibraryExports()),
+                                        GoodMembers());
+               },
+               "program: a DLL, not a program"},
         Damage{"certificate table entry that does not end at the end",
                [] {
                    Bytes file = Good();
@@ -135,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NorixpackVerify, PassesWhatNorixpackWroteAndListsTheTreeAsInstalledForTheBrand) {
     ScratchFolder scratch;
     SetupInputs inputs(scratch);
-    WriteFile(scratch / "default.ini", "[brimset]\r\nmain=Foo.exe\r\n");
+    WriteFileString(scratch / "default.ini", "[brimset]\r\nmain=Foo.exe\r\n");
     ASSERT_EQ(RunNorixpack(inputs.Arguments("setup.exe")).exitCode, 0);
     const RunResult result = RunNorixpack({"verify", "--list", (scratch / "setup.exe").string()});
     EXPECT_EQ(result.exitCode, 0) << result.errorOutput;

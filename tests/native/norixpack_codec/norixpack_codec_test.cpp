@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/bzip2_peer.h"
+#include "tests/support/norixpack_runner.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/temp_folder.h"
 
@@ -18,23 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int exitCode;
-    std::string stderrText;
-};
-
 class NorixpackCodec : public ::testing::Test {
 protected:
-    // `shellPrefix` runs in the same shell first (a limit for the command, say).
-    CliRun Norixpack(const std::string& command, const fs::path& in, const fs::path& out,
-                     const std::string& shellPrefix = "") {
-        const fs::path errors = folder / "stderr.txt";
-        const std::string line = shellPrefix + std::string(NORIXPACK_LAUNCHER) + " '" + NORIXPACK_PATH + "' " + command + " '" + in.string() + "' '" +
-                                 out.string() + "' 2>'" + errors.string() + "'";
-        const int status = std::system(line.c_str());
-        const Bytes text = ReadFileBytes(errors);
-        fs::remove(errors);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
+    // `command` is the command and its options, split at blanks.
+    RunResult Norixpack(const std::string& command, const fs::path& in, const fs::path& out,
+                        const std::string& shellPrefix = "") {
+        std::vector<std::string> args;
+        std::istringstream words(command);
+        for (std::string word; words >> word;) args.push_back(word);
+        args.push_back(in.string());
+        args.push_back(out.string());
+        return RunNorixpack(args, shellPrefix);
     }
 
     // Every file of the folder, so a test can see that no temporary file stayed.
@@ -60,9 +54,9 @@ TEST_F(NorixpackCodec, CompressesAsBzip2WouldWithOurSignaturesAndRoundTrips) {
         EXPECT_EQ(RunBzip2("-dc", OursToBzip2(stream), &exitCode), data);
         EXPECT_EQ(exitCode, 0);
     }
-    const CliRun run = Norixpack("decompress", folder / "data.nzip", folder / "back");
+    const RunResult run = Norixpack("decompress", folder / "data.nzip", folder / "back");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.stderrText, "");
+    EXPECT_EQ(run.errorOutput, "");
     EXPECT_EQ(ReadFileBytes(folder / "back"), data);
     EXPECT_EQ(Names(), (std::set<std::string>{"data", "data.nzip", "back"}));
 }
@@ -103,9 +97,9 @@ TEST_F(NorixpackCodec, ThreadsOptionKeepsTheStream) {
     }
     for (const char* option : {"-j 0", "--threads x", "-j 2x"}) {
         SCOPED_TRACE(option);
-        const CliRun run = Norixpack(std::string("compress ") + option, folder / "data", folder / "bad.nzip");
+        const RunResult run = Norixpack(std::string("compress ") + option, folder / "data", folder / "bad.nzip");
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.stderrText.find("--threads takes a number"), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.errorOutput.find("--threads takes a number"), std::string::npos) << run.errorOutput;
     }
 }
 
@@ -140,9 +134,9 @@ TEST_F(NorixpackCodec, FailuresReportTheCauseAndLeaveNoOutput) {
         SCOPED_TRACE(std::string(c.command) + " " + c.in);
         WriteFileBytes(folder / "out", {'o', 'l', 'd'});
         const auto before = Names();
-        const CliRun run = Norixpack(c.command, folder / c.in, folder / c.out);
+        const RunResult run = Norixpack(c.command, folder / c.in, folder / c.out);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.stderrText, "norixpack: " + c.message + "\n");
+        EXPECT_EQ(run.errorOutput, "norixpack: " + c.message + "\n");
         EXPECT_EQ(Names(), before) << "no output or temporary file may stay behind";
         EXPECT_EQ(ReadFileBytes(folder / "out"), (Bytes{'o', 'l', 'd'}));
         EXPECT_EQ(ReadFileBytes(folder / "data"), data);
@@ -168,9 +162,9 @@ TEST_F(NorixpackCodec, DiskFullMidwayLeavesNoOutput) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         const auto before = Names();
-        const CliRun run = Norixpack(c.command, folder / c.in, folder / "out", fullAt64K);
+        const RunResult run = Norixpack(c.command, folder / c.in, folder / "out", fullAt64K);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.stderrText, "norixpack: cannot write '" + (folder / "out").string() + "'\n");
+        EXPECT_EQ(run.errorOutput, "norixpack: cannot write '" + (folder / "out").string() + "'\n");
         EXPECT_EQ(Names(), before) << "no output or temporary file may stay behind";
     }
 }

@@ -63,27 +63,29 @@ TEST_F(Completion, YesStopsTheWorkerAndReportsAnEmptyFailure) {
     std::vector<Member> product = ShippedProduct();
     for (int i = 0; i < 8; ++i) product.push_back({"file" + std::to_string(i) + ".txt", "data"});
     WriteProductArchive(product);
-    // The worker reports to the real window, slowly enough to be caught at work.
-    struct SlowView : RecordingView {
-        explicit SlowView(ProgressView& window) : window_(window) {}
+    // The worker reports to the real window and waits at its first file until
+    // the stop question is asked, so that it is caught at work.
+    struct HeldView : RecordingView {
+        explicit HeldView(ProgressView& window) : window_(window) {}
         void SetFileText(const std::wstring& text) override {
             window_.SetFileText(text);
-            ::SetEvent(firstFile_);
-            ::Sleep(100);
+            ::SetEvent(firstFile_.Get());
+            ::WaitForSingleObject(questionAsked_.Get(), 60000);
         }
         void SetStepText(const std::wstring& text) override { window_.SetStepText(text); }
         void RequestClose() override { window_.RequestClose(); }
         ProgressView& window_;
-        HANDLE firstFile_ = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        framework::KernelHandle firstFile_{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+        framework::KernelHandle questionAsked_{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
     } view(*form_);
+    boxes_->BeforeEachBox([&view](const RecordedBox&) { ::SetEvent(view.questionAsked_.Get()); });
     StartInstallWorker(view);
-    ASSERT_EQ(::WaitForSingleObject(view.firstFile_, 60000), WAIT_OBJECT_0);
+    ASSERT_EQ(::WaitForSingleObject(view.firstFile_.Get(), 60000), WAIT_OBJECT_0);
     boxes_->QueueAnswer(IDYES);
 
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
 
     EXPECT_EQ(::WaitForSingleObject(InstallThread, 0), WAIT_OBJECT_0) << "the worker must have ended";
-    ::CloseHandle(view.firstFile_);
     ASSERT_EQ(RecordedBoxes().size(), 2u);
     EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
     EXPECT_EQ(RecordedBoxes()[1].text, L"");

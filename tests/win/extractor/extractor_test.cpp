@@ -10,22 +10,20 @@
 #include <vector>
 
 #include "failing_allocation.h"
-#include "formats/archive_record.h"
 #include "formats/archive_stream.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/install/compress.h"
 #include "test_files.h"
+#include "tests/support/hostile_names.h"
+#include "tests/support/record_archive.h"
 #include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-constexpr std::uint64_t kCreated = 130000000000000000ull;  // 2012-12-15
-constexpr std::uint64_t kWritten = 131000000000000000ull;  // 2016-02-17
 
 std::wstring LibraryPath() { return ProgramFolder() + L"norixcpr.dll"; }
 
@@ -46,29 +44,22 @@ bool CreationTimesPersist(const std::wstring& folder) {
     bool kept = false;
     {
         framework::FileHandle file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        const FILETIME creation{static_cast<DWORD>(kCreated), static_cast<DWORD>(kCreated >> 32)};
+        const FILETIME creation{static_cast<DWORD>(kRecordCreationTime), static_cast<DWORD>(kRecordCreationTime >> 32)};
         kept = file && ::SetFileTime(file.Get(), &creation, nullptr, nullptr);
     }
     std::uint64_t created = 0, written = 0;
     FileTimes(probe, created, written);
     ::DeleteFileW(probe.c_str());
-    return kept && created == kCreated;
+    return kept && created == kRecordCreationTime;
 }
 
 void ExpectStoredTimes(const std::wstring& path, bool checkCreation) {
     std::uint64_t created = 0, written = 0;
     FileTimes(path, created, written);
     if (checkCreation) {
-        EXPECT_EQ(created, kCreated) << path;
+        EXPECT_EQ(created, kRecordCreationTime) << path;
     }
-    EXPECT_EQ(written, kWritten) << path;
-}
-
-void AppendRecord(Bytes& plain, const std::string& name, const std::string& data) {
-    norix::formats::WriteArchiveRecord(
-        [&plain](const unsigned char* bytes, std::size_t size) { plain.insert(plain.end(), bytes, bytes + size); },
-        {name, kCreated, kWritten, static_cast<std::uint32_t>(data.size())},
-        reinterpret_cast<const unsigned char*>(data.data()));
+    EXPECT_EQ(written, kRecordWriteTime) << path;
 }
 
 // Each test works in a folder of its own on drive C:, removed afterwards with everything in it.
@@ -198,9 +189,7 @@ TEST_F(Extractor, CorruptArchiveFailsWithoutATemporaryFile) {
 }
 
 TEST_F(Extractor, UnsafeNamesAreRefusedAndNothingLandsOutside) {
-    for (const std::string& name : {std::string(), std::string("\\evil.txt"), std::string("/evil.txt"),
-                                    std::string("C:evil.txt"), std::string("..\\evil.txt"),
-                                    std::string("sub\\..\\..\\evil.txt"), std::string("../evil.txt")}) {
+    for (const std::string name : kEscapingRecordNames) {
         Bytes plain;
         AppendRecord(plain, name, "evil");
         EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_)) << '"' << name << '"';

@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# shipped_binaries.sh OBJDUMP FILE...: each FILE carries no symbol table and no
-# debug sections, names FILE.debug in its .gnu_debuglink section, and imports
-# nothing but Windows' own DLLs; FILE.debug holds the symbols.
+# shipped_binaries.sh OBJDUMP MACHINE SETUP LIBRARY: the shipped setup and
+# library as they leave the build, for MACHINE (i386 or x86-64):
+#   - stripped: no symbol table and no debug sections; each names FILE.debug in
+#     its .gnu_debuglink section, and FILE.debug holds the symbols;
+#   - built for MACHINE;
+#   - importing exactly from the DLLs the README allows: the library KERNEL32.dll
+#     and msvcrt.dll, the setup Windows' own DLLs below;
+#   - the library exporting exactly BuffCompressToBuff, BuffDecompressToBuff,
+#     CompressFile and UnCompressFile, undecorated.
 set -uo pipefail
-objdump=$1; shift
+objdump=$1 machine=$2 setup=$3 library=$4
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for file in "$@"; do
+setup_imports="ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL OLE32.DLL SHELL32.DLL USER32.DLL"
+library_imports="KERNEL32.DLL MSVCRT.DLL"
+library_exports="BuffCompressToBuff BuffDecompressToBuff CompressFile UnCompressFile"
+
+# check FILE ALLOWED-IMPORTS
+check() {
+  local file=$1 allowed=$2 name
   name=$(basename "$file")
   echo "$name: $(stat -c %s "$file") bytes"
   headers=$("$objdump" -h "$file")
@@ -20,13 +32,17 @@ for file in "$@"; do
   [ -f "$file.debug" ] || fail "$name.debug is missing"
   symbols=$("$objdump" -t "$file.debug" 2>/dev/null)
   grep -q '^\[' <<<"$symbols" || fail "$name.debug holds no symbols"
+  format=$("$objdump" -f "$file" | sed -n 's/.*file format //p')
+  [ "$format" = "pei-$machine" ] || fail "$name is $format, not pei-$machine"
   imports=$("$objdump" -p "$file" | sed -n 's/^\tDLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort -u | tr '\n' ' ')
   for dll in $imports; do
-    case $dll in
-      KERNEL32.DLL|USER32.DLL|GDI32.DLL|ADVAPI32.DLL|SHELL32.DLL|OLE32.DLL|COMCTL32.DLL|MSVCRT.DLL) ;;
-      *) fail "$name imports $dll" ;;
-    esac
+    [[ " $allowed " == *" $dll "* ]] || fail "$name imports $dll"
   done
-done
+}
+
+check "$setup" "$setup_imports"
+check "$library" "$library_imports"
+exports=$("$objdump" -p "$library" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\t\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
+[ "$exports" = "$library_exports " ] || fail "$(basename "$library") exports '$exports', not '$library_exports'"
 [ "$failures" -eq 0 ] && echo "PASS"
 exit $((failures > 0))

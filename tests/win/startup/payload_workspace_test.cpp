@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "access_lists.h"
-#include "formats/archive_record.h"
-#include "formats/archive_stream.h"
 #include "formats/pe_image.h"
 #include "host_files.h"
 #include "setup/common/builtin_texts.h"
@@ -21,6 +19,7 @@
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/startup_sequence.h"
 #include "startup_fixture.h"
+#include "tests/support/record_archive.h"
 #include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
@@ -47,20 +46,11 @@ std::string SmallExe() { return ReadBytes(ProgramFolder() + L"payload_host.exe")
 
 // The language archive as the packer makes it: the shipped files as records.
 std::string LanguageArchive() {
-    std::vector<unsigned char> records;
-    auto sink = [&records](const unsigned char* data, std::size_t size) {
-        records.insert(records.end(), data, data + size);
-    };
+    std::vector<ArchiveMember> files;
     for (const char* name : {"0x0804.ini", "0x0404.ini", "0x0809.ini"}) {
-        std::string content = ReadBytes(LanguageFolder() + FromUtf8(name));
-        norix::formats::ArchiveRecordHeader header;
-        header.name = name;
-        header.creationTime = header.lastWriteTime = 132223104000000000ULL;  // 2020-01-01
-        header.dataLength = static_cast<std::uint32_t>(content.size());
-        norix::formats::WriteArchiveRecord(sink, header, reinterpret_cast<const unsigned char*>(content.data()));
+        files.push_back({name, ReadBytes(LanguageFolder() + FromUtf8(name))});
     }
-    std::vector<unsigned char> compressed = norix::formats::CompressArchive(records);
-    return std::string(compressed.begin(), compressed.end());
+    return ArchiveText(files);
 }
 
 std::array<std::string, 4> ShippedMembers() {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 #include "test_files.h"
@@ -30,12 +32,18 @@ std::string HostPath(std::wstring path) {
     return result;
 }
 
+// A marker name that no other command, of this test program or of another
+// one running at the same time in the same prefix, uses.
+std::wstring NewMarkerPath() {
+    static std::atomic<unsigned> count{0};
+    return L"C:\\host-command-done-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
+}
+
 // Runs a host shell command line (without double quotes). Wine starts a host
 // program named by its host path but hands out no handle to wait on, so the
 // command leaves a marker file when it has succeeded.
 bool RunOnHost(const std::string& command) {
-    const std::wstring marker = L"C:\\host-command-done";
-    ::DeleteFileW(marker.c_str());
+    const std::wstring marker = NewMarkerPath();
     const std::string hostMarker = HostPath(marker);
     if (hostMarker.empty()) return false;
     std::string line = "/bin/sh -c \"" + command + " && touch '" + hostMarker + "'\"";

@@ -7,6 +7,7 @@
 
 #include "setup/common/program_state.h"
 #include "setup/install/install_worker.h"
+#include "tests/support/hostile_names.h"
 #include "tests/win/support/setup_names.h"
 #include "worker_fixture.h"
 
@@ -83,8 +84,9 @@ TEST_F(ExpandDirArchiveTest, FailsWhenTheFolderCannotBeMade) {
 TEST_F(ExpandDirArchiveTest, RefusesAMemberWhoseFolderWouldLieOutsideItsOwnFolder) {
     const std::wstring nested = install_ + L"inner\\";
     ASSERT_TRUE(::CreateDirectoryW(nested.c_str(), nullptr));
-    for (const wchar_t* name : {L"...dir", L".dir", L"..dir"}) {
-        SCOPED_TRACE(ToUtf8(name));
+    for (const char* stored : kEscapingDirMemberNames) {
+        const std::wstring name = FromGbk(stored);
+        SCOPED_TRACE(stored);
         WriteBytes(nested + name, DirArchive({{"escaped.txt", "x"}}));
         ::SetLastError(0);
         EXPECT_FALSE(ExpandDirArchive(nested + name, view_));

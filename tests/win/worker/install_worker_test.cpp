@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "setup/common/program_state.h"
+#include "setup/framework/handles.h"
 #include "setup/install/install_worker.h"
+#include "setup/install/worker_stop.h"
 #include "tests/win/support/setup_names.h"
 #include "worker_fixture.h"
 
@@ -199,21 +203,49 @@ TEST_F(InstallWorker, StoppedWorkerMakesNoFurtherUpdateAndWritesNoResult) {
     std::vector<Member> product = ShippedProduct();
     for (int i = 0; i < 8; ++i) product.push_back({"file" + std::to_string(i) + ".txt", "data"});
     WriteProductArchive(product);
-    // Slow enough that the stop arrives while the first pass is still listing.
-    HANDLE firstFile = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    view_.afterEvent = [firstFile](const std::wstring& event) {
+    // The worker waits in its first file update until the stop is on its way,
+    // so that the stop arrives while the first pass is still listing. That
+    // update holds the stop lock, so the stop is requested from a thread of
+    // its own, which counts the updates the moment the request has returned.
+    // Every later update notes whether it came after the stop, and waits for
+    // the request to return, so that a worker that goes on past a stop is
+    // caught at its next update whatever the timing. An update that wins the
+    // lock before the stop keeps the request from returning: its wait ends
+    // after a while, and the worker goes on, correctly, to the stop.
+    framework::KernelHandle parked(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    framework::KernelHandle stopping(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    framework::KernelHandle stopped(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    bool first = true;
+    std::atomic<int> updatesAfterStop{0};
+    view_.afterEvent = [&](const std::wstring& event) {
+        if (WorkerStopRequested()) ++updatesAfterStop;
+        if (!first) {
+            ::WaitForSingleObject(stopped.Get(), 1000);
+            return;
+        }
         if (event.compare(0, 5, L"file:") != 0) return;
-        ::SetEvent(firstFile);
-        ::Sleep(100);
+        first = false;
+        ::SetEvent(parked.Get());
+        ::WaitForSingleObject(stopping.Get(), 60000);
     };
+    std::size_t eventsAtStop = 0;
+    bool stopRequested = false;
+    std::thread stopper([&] {
+        if (::WaitForSingleObject(parked.Get(), 60000) != WAIT_OBJECT_0) return;
+        ::SetEvent(stopping.Get());
+        RequestWorkerStop();
+        eventsAtStop = view_.Events().size();
+        stopRequested = true;
+        ::SetEvent(stopped.Get());
+    });
     StartInstallWorker(view_);
-    ASSERT_EQ(::WaitForSingleObject(firstFile, 60000), WAIT_OBJECT_0);
+    stopper.join();
     StopInstallWorker();
-    ::CloseHandle(firstFile);
-    const std::size_t eventsAtStop = view_.Events().size();
 
+    ASSERT_TRUE(stopRequested) << "the worker never reached its first file";
     EXPECT_EQ(::WaitForSingleObject(InstallThread, 0), WAIT_OBJECT_0) << "the worker must have ended";
     EXPECT_EQ(view_.Events().size(), eventsAtStop);
+    EXPECT_EQ(updatesAfterStop, 0);
     for (const std::wstring& event : view_.Events()) EXPECT_NE(event, L"close");
     EXPECT_TRUE(InstallRunning) << "a stopped worker leaves its flag as it was";
     EXPECT_FALSE(InstallSucceeded);

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/archive_record.h"
-#include "formats/archive_stream.h"
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
@@ -17,10 +15,6 @@
 
 namespace norix::testing {
 namespace {
-
-// Within the DOS date range, which the setup's file test insists on.
-constexpr std::uint64_t kCreated = 130000000000000000ull;  // 2012-12-15
-constexpr std::uint64_t kWritten = 131000000000000000ull;  // 2016-02-17
 
 LCID WINAPI English() { return 1033; }
 
@@ -37,18 +31,6 @@ const char kSkinProfile[] =
     "[skin]\r\n"
     "name=Classic\r\n"
     "colour=blue\r\n";
-
-std::string DirArchive(const std::vector<Member>& members) {
-    std::vector<unsigned char> plain;
-    for (const Member& member : members) {
-        norix::formats::WriteArchiveRecord(
-            [&plain](const unsigned char* bytes, std::size_t size) { plain.insert(plain.end(), bytes, bytes + size); },
-            {member.name, kCreated, kWritten, static_cast<std::uint32_t>(member.data.size())},
-            reinterpret_cast<const unsigned char*>(member.data.data()));
-    }
-    const std::vector<unsigned char> compressed = norix::formats::CompressArchive(plain);
-    return std::string(compressed.begin(), compressed.end());
-}
 
 std::vector<Member> ShippedProduct() {
     return {

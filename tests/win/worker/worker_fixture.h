@@ -13,17 +13,15 @@
 
 #include "recording_view.h"
 #include "test_files.h"
+#include "tests/support/record_archive.h"
 
 namespace norix::testing {
 
-struct Member {
-    std::string name;  // GBK, as the archive stores it
-    std::string data;  // a directory archive's data is itself DirArchive(...)
-};
+using Member = ArchiveMember;
 
 // The compressed archive of the members, as the product archive and every
 // directory archive are stored.
-std::string DirArchive(const std::vector<Member>& members);
+inline std::string DirArchive(const std::vector<Member>& members) { return ArchiveText(members); }
 
 // The product archive as shipped: Uninstall.exe, NORIX.exe and the directory
 // archives bin, locale, skin, sound and update (update holding locale.dir).

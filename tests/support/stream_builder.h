@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "tests/support/bzip2_peer.h"
+#include "tests/support/sample_data.h"
 
 namespace norix::testing {
 

@@ -8,29 +8,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "codec/stream/format_constants.h"
+#include "codec/stream/stream_framing.h"
 
 namespace norix::codec {
 
 enum class MarkKind : std::uint8_t { Block, StreamEnd };
 
-// A 48-bit mark of the format as one number, its first byte highest.
-constexpr std::uint64_t MarkPattern(const unsigned char (&bytes)[6]) {
-    std::uint64_t value = 0;
-    for (unsigned char b : bytes) value = (value << 8) | b;
-    return value;
-}
-
-constexpr std::uint64_t kBlockSignaturePattern = MarkPattern(format::kBlockSignature);
-constexpr std::uint64_t kEndOfStreamPattern = MarkPattern(format::kEndOfStreamMarker);
-
 struct BlockMark {
     std::uint64_t bit = 0;  // where the 48 bits start, counted like `base` below
     MarkKind kind = MarkKind::Block;
 };
-
-// The 48 bits starting `bit` bits into `bytes`, which must hold them.
-std::uint64_t Read48(const unsigned char* bytes, std::uint64_t bit);
 
 // Looks at the marks that begin at bytes[from] onwards, or in the byte before
 // it at a bit offset other than 0, and appends those starting at or after

@@ -1,6 +1,8 @@
-#include "codec/exports/block_mark_scan.h"
+#include "codec/parallel/block_start_scan.h"
 
 #include <array>
+
+#include "codec/stream/bit_reader.h"
 
 namespace norix::codec {
 namespace {
@@ -43,15 +45,6 @@ const ProbeTable& Table() {
 
 }  // namespace
 
-std::uint64_t Read48(const unsigned char* bytes, std::uint64_t bit) {
-    const unsigned char* p = bytes + bit / 8;
-    const int r = static_cast<int>(bit % 8);
-    std::uint64_t value = 0;
-    for (int i = 0; i < 6; ++i) value = (value << 8) | p[i];
-    if (r != 0) value = (value << 8) | p[6];
-    return (value >> (r == 0 ? 0 : 8 - r)) & 0xFFFFFFFFFFFFull;
-}
-
 std::size_t ScanBlockMarks(const unsigned char* bytes, std::size_t count, std::size_t from, std::uint64_t base,
                            std::uint64_t minBit, std::vector<BlockMark>& marks) {
     const ProbeTable& table = Table();
@@ -65,8 +58,8 @@ std::size_t ScanBlockMarks(const unsigned char* bytes, std::size_t count, std::s
             const Probe& probe = table.probes[n];
             if (probe.offset != 0 && i == 0) continue;
             const std::uint64_t local = probe.offset == 0 ? 8 * std::uint64_t{i} : 8 * std::uint64_t{i - 1} + probe.offset;
-            if (local + 48 > 8 * std::uint64_t{count}) continue;
-            if (Read48(bytes, local) != probe.pattern) continue;
+            if (local + kMarkBits > 8 * std::uint64_t{count}) continue;
+            if (PeekBits(bytes, local, kMarkBits) != probe.pattern) continue;
             const std::uint64_t bit = local + 8 * base;
             if (bit >= minBit) marks.push_back({bit, probe.kind});
         }

@@ -1,12 +1,9 @@
 #include "norixpack_runner.h"
 
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace norix::testing {
 namespace {
@@ -19,29 +16,24 @@ std::string Quote(const std::string& text) {
 
 }  // namespace
 
-RunResult RunNorixpack(const std::vector<std::string>& args) {
+RunResult RunNorixpack(const std::vector<std::string>& args, const std::string& shellPrefix) {
     ScratchFolder streams;
-    std::string command = std::string(NORIXPACK_LAUNCHER) + " " + Quote(NORIXPACK_PATH);
+    std::string command = shellPrefix + std::string(NORIXPACK_LAUNCHER) + " " + Quote(NORIXPACK_PATH);
     for (const std::string& arg : args) command += " " + Quote(arg);
     command += " >" + Quote((streams / "out").string()) + " 2>" + Quote((streams / "err").string());
     const int status = std::system(command.c_str());
     RunResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.output = ReadFile(streams / "out");
-    result.errorOutput = ReadFile(streams / "err");
+    result.output = ReadFileString(streams / "out");
+    result.errorOutput = ReadFileString(streams / "err");
     return result;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& data) {
-    std::ofstream out(path, std::ios::binary);
-    out << data;
+std::vector<std::filesystem::path> EntriesBelow(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 }  // namespace norix::testing

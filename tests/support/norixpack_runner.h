@@ -1,4 +1,5 @@
-// Runs the norixpack binary of this build tree in a scratch folder per test.
+// Runs the norixpack binary of this build tree, natively (or through the
+// build's emulator), with its output and errors caught.
 #pragma once
 
 #include <filesystem>
@@ -15,10 +16,8 @@ struct RunResult {
     std::string output;
 };
 
-RunResult RunNorixpack(const std::vector<std::string>& args);
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& data);
+// `shellPrefix` runs in the same shell first: a limit for the command, say.
+RunResult RunNorixpack(const std::vector<std::string>& args, const std::string& shellPrefix = "");
 
 // A fresh folder for one test, removed with everything in it afterwards,
 // seen as a filesystem path.
@@ -31,5 +30,8 @@ private:
     norix::testing::TempFolder folder_;
     std::filesystem::path path_{folder_.Path()};
 };
+
+// Every entry below the folder, sorted: what a run left behind.
+std::vector<std::filesystem::path> EntriesBelow(const std::filesystem::path& folder);
 
 }  // namespace norix::testing

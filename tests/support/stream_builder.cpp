@@ -1,4 +1,4 @@
-#include "tests/codec/decoder/stream_builder.h"
+#include "tests/support/stream_builder.h"
 
 #include <algorithm>
 #include <numeric>

@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "codec/exports/block_decode_pool.h"
-#include "codec/exports/block_mark_scan.h"
+#include "codec/stream/bit_reader.h"
+#include "codec/stream/block_decoder.h"
+#include "codec/stream/stream_framing.h"
 #include "tests/support/codec_roundtrip.h"
 
 namespace norix::testing {
@@ -19,19 +20,32 @@ using namespace norix::codec;
 
 constexpr std::uint64_t kStreamHeaderBits = 32;
 
+// The block at `startBit` of a stream, with an output area for it.
+struct BlockJob {
+    BlockInput input;
+    Bytes area;
+    DecodedBlock block;
+};
+
 BlockJob JobAt(const Bytes& stream, std::uint64_t startBit) {
     BlockJob job;
-    job.startBit = startBit;
-    job.inputBase = startBit / 8;
-    job.input.assign(stream.begin() + static_cast<long>(job.inputBase), stream.end());
-    job.capacity = format::kBlockSizeUnit * static_cast<std::uint32_t>(stream[3] - format::kBlockSizeDigitBase);
+    job.input.base = startBit / 8;
+    job.input.bytes = stream.data() + job.input.base;
+    job.input.count = stream.size() - job.input.base;
+    job.input.startBit = startBit;
+    job.input.blockSize = ReadStreamHeader(stream.data());
+    job.area.resize(BlockOutputRoom(job.input.blockSize));
     return job;
+}
+
+BlockDecodeStatus Decode(BlockDecoder& decoder, BlockJob& job) {
+    return decoder.Decode(job.input, job.area.data(), job.block);
 }
 
 // What a decoded block puts out.
 Bytes OutputOf(const BlockJob& job) {
-    Bytes bytes(static_cast<std::size_t>(job.output.expandedSize));
-    BlockOutputReader(job.output).Read(bytes.data(), bytes.size());
+    Bytes bytes(static_cast<std::size_t>(job.block.expandedSize));
+    DecodedBlockReader(job.area.data(), job.block).Read(bytes.data(), bytes.size());
     return bytes;
 }
 
@@ -41,16 +55,16 @@ Bytes DecodeBlockByBlock(const Bytes& stream) {
     BlockDecoder decoder;
     Bytes output;
     std::uint64_t bit = kStreamHeaderBits;
-    while (Read48(stream.data(), bit) == kBlockSignaturePattern) {
+    while (PeekBits(stream.data(), bit, kMarkBits) == kBlockSignaturePattern) {
         BlockJob job = JobAt(stream, bit);
-        const BlockJob::Status status = decoder.Decode(job);
-        EXPECT_EQ(status, BlockJob::Status::Done) << "block at bit " << bit << ", code " << job.failure;
-        if (status != BlockJob::Status::Done) return output;
+        const BlockDecodeStatus status = Decode(decoder, job);
+        EXPECT_EQ(status, BlockDecodeStatus::Done) << "block at bit " << bit << ", code " << job.block.failure;
+        if (status != BlockDecodeStatus::Done) return output;
         const Bytes block = OutputOf(job);
         output.insert(output.end(), block.begin(), block.end());
-        bit = job.endBit;
+        bit = job.block.endBit;
     }
-    EXPECT_EQ(Read48(stream.data(), bit), kEndOfStreamPattern);
+    EXPECT_EQ(PeekBits(stream.data(), bit, kMarkBits), kEndOfStreamPattern);
     return output;
 }
 
@@ -97,18 +111,18 @@ TEST(BlockDecoder, FailsADamagedBlockAndDecodesTheNext) {
     const Bytes stream = Compress(data);
     BlockDecoder decoder;
     BlockJob first = JobAt(stream, kStreamHeaderBits);
-    ASSERT_EQ(decoder.Decode(first), BlockJob::Status::Done);
+    ASSERT_EQ(Decode(decoder, first), BlockDecodeStatus::Done);
 
     Bytes damaged = stream;
-    damaged[(kStreamHeaderBits + first.endBit) / 16] ^= 0x20;  // inside the first block's symbols
+    damaged[(kStreamHeaderBits + first.block.endBit) / 16] ^= 0x20;  // inside the first block's symbols
     BlockJob broken = JobAt(damaged, kStreamHeaderBits);
-    EXPECT_EQ(decoder.Decode(broken), BlockJob::Status::Failed);
-    EXPECT_EQ(broken.failure, CodecDataError);
+    EXPECT_EQ(Decode(decoder, broken), BlockDecodeStatus::Failed);
+    EXPECT_EQ(broken.block.failure, CodecDataError);
 
-    BlockJob second = JobAt(stream, first.endBit);
-    ASSERT_EQ(decoder.Decode(second), BlockJob::Status::Done);
+    BlockJob second = JobAt(stream, first.block.endBit);
+    ASSERT_EQ(Decode(decoder, second), BlockDecodeStatus::Done);
     const Bytes output = OutputOf(second);
-    const auto from = static_cast<long>(first.output.expandedSize);
+    const auto from = static_cast<long>(first.block.expandedSize);
     EXPECT_GT(output.size(), 90000u);
     EXPECT_TRUE(output == Bytes(data.begin() + from, data.begin() + from + static_cast<long>(output.size())));
 }
