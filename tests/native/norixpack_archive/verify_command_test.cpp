@@ -179,7 +179,7 @@ TEST(NorixpackVerify, ListsNamesInTheTerminalsEncoding) {
     ScratchFolder scratch;
     const std::string chinese = "\xcd\xf8\xc2\xe7\xb5\xe7\xbb\xb0.txt";  // 网络电话.txt
     const std::string fullWidth = "\xa3\xce\xa3\xcf.ini";                 // ＮＯ.ini
-    WriteFile(scratch / "setup.exe", AsString(WithMembers([&](Members& m) {
+    WriteFileString(scratch / "setup.exe", AsString(WithMembers([&](Members& m) {
                   m[0] = ArchiveOf({{"NORIX.exe", "MZ"},
                                     {chinese, "x"},
                                     {"update.dir", AsString(ArchiveOf({{fullWidth, "yy"}, {"selfhood.exe", "MZ"}}))}});
