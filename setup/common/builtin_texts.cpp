@@ -16,12 +16,18 @@ const char kMarkerMessageChinese[] = "\xb7\xc7\xb7\xa8\xb5\xc4\xb0\xb2\xd7\xb0\x
 // 对不起，解压临时文件失败!
 const char kCopyMessageChinese[] =
     "\xb6\xd4\xb2\xbb\xc6\xf0\xa3\xac\xbd\xe2\xd1\xb9\xc1\xd9\xca\xb1\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc!";
+// 另一个安装程序正在运行，请等它结束后再运行本程序!
+const char kAnotherCopyMessageChinese[] =
+    "\xc1\xed\xd2\xbb\xb8\xf6\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2\xd5\xfd\xd4\xda\xd4\xcb\xd0\xd0\xa3\xac"
+    "\xc7\xeb\xb5\xc8\xcb\xfc\xbd\xe1\xca\xf8\xba\xf3\xd4\xd9\xd4\xcb\xd0\xd0\xb1\xbe\xb3\xcc\xd0\xf2!";
 
 const char kErrorCaptionEnglish[] = "Error";
 const char kFolderMessageEnglish[] = "Couldn't create temporary folder!";
 const char kOpenMessageEnglish[] = "An error ocurred while reading install information!";
 const char kMarkerMessageEnglish[] = "Illegal setup program!";
 const char kCopyMessageEnglish[] = "Decompress failure!";
+const char kAnotherCopyMessageEnglish[] =
+    "Another copy of the setup is already running. Please wait until it has finished, then try again.";
 
 // 宋体
 const char kDialogFontName[] = "\xcb\xce\xcc\xe5";

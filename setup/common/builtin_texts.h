@@ -1,6 +1,7 @@
 // Texts that the program carries itself, as GBK bytes like every stored text
 // (decoded with framework::FromGbk where they are used): the start-up
-// messages shown before any language file exists, the dialog font's name and
+// messages shown before any language file exists (or, for a second copy of
+// the setup, without ever reading one), the dialog font's name and
 // the install path dialog's initial folder. Plain C++ so that a native test
 // can hold every text against iconv's conversion of its written form.
 #pragma once
@@ -13,6 +14,7 @@ extern const char kFolderMessageChinese[];
 extern const char kOpenMessageChinese[];
 extern const char kMarkerMessageChinese[];
 extern const char kCopyMessageChinese[];
+extern const char kAnotherCopyMessageChinese[];
 
 // The same in English.
 extern const char kErrorCaptionEnglish[];
@@ -20,6 +22,7 @@ extern const char kFolderMessageEnglish[];
 extern const char kOpenMessageEnglish[];
 extern const char kMarkerMessageEnglish[];
 extern const char kCopyMessageEnglish[];
+extern const char kAnotherCopyMessageEnglish[];
 
 // The font of the setup's dialogs and labels.
 extern const char kDialogFontName[];

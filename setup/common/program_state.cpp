@@ -12,6 +12,8 @@ std::wstring LanguageTag;
 volatile bool InstallRunning = false;
 volatile bool InstallSucceeded = false;
 std::wstring FailureText;
+ExitCode FailureOutcome = ExitCode::WriteFailed;
+ExitCode SetupOutcome = ExitCode::WriteFailed;
 std::wstring UpdaterPath;
 HANDLE InstallThread = nullptr;
 std::atomic<bool> WorkerStopRequest{false};

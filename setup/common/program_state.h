@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/payload_trailer.h"
+#include "setup/common/exit_code.h"
 
 namespace norix::setup {
 
@@ -50,6 +51,8 @@ extern std::unique_ptr<CCompress> TheCompressor;
 extern volatile bool InstallRunning;
 extern volatile bool InstallSucceeded;
 extern std::wstring FailureText;
+// The exit code that goes with FailureText; written with it.
+extern ExitCode FailureOutcome;
 extern std::wstring UpdaterPath;
 extern HANDLE InstallThread;
 
@@ -64,5 +67,9 @@ extern std::atomic<bool> WorkerStopRequest;
 // the progress window's creation, on the main thread; the worker never
 // touches it. Defined beside FormClose (untMain_close.cpp).
 extern CompletionStage TheCompletionStage;
+
+// The setup's exit code once the progress window has opened: set by RunSetup
+// before the message loop and by FormClose at its end, on the main thread.
+extern ExitCode SetupOutcome;
 
 }  // namespace norix::setup

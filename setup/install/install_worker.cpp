@@ -217,8 +217,12 @@ ProgressView* WorkerWindow = nullptr;
 enum class StepResult { Done, Failed, Stopped };
 
 // The failure that ends the worker, unless the close handler has taken over.
-StepResult Fail(const std::wstring& text) {
-    return RunUnlessStopped([&] { FailureText = text; }) ? StepResult::Failed : StepResult::Stopped;
+StepResult Fail(const std::wstring& text, ExitCode outcome = ExitCode::WriteFailed) {
+    const bool recorded = RunUnlessStopped([&] {
+        FailureText = text;
+        FailureOutcome = outcome;
+    });
+    return recorded ? StepResult::Failed : StepResult::Stopped;
 }
 
 StepResult ExtractProductArchive(ProgressView& view) {
@@ -228,7 +232,7 @@ StepResult ExtractProductArchive(ProgressView& view) {
                                                          InstallDir,
                                                          WorkerStop::Honoured);
     if (WorkerStopRequested()) return StepResult::Stopped;
-    if (!extracted) return Fail(GetMessageText(Messages, MessageId::DecompressFailed));
+    if (!extracted) return Fail(GetMessageText(Messages, MessageId::DecompressFailed), ExitCode::SetupDamaged);
     view.SetProgressPosition(kProgressAfterArchive);
     view.SetStepText(GetMessageText(Messages, MessageId::CopyingFiles));
     return StepResult::Done;
@@ -338,6 +342,8 @@ void StartInstallWorker(ProgressView& view) {
     StopInstallWorker();  // a test may start a second worker; the setup starts one
     ClearWorkerStop();
     InstallSucceeded = false;
+    // A worker that ends by an exception has written no failure of its own.
+    FailureOutcome = ExitCode::WriteFailed;
     WorkerWindow = &view;
     // At work from this moment, not from the worker's first step: a close
     // that comes in between asks the stop question like any later one, and

@@ -1,7 +1,8 @@
-// NORIXInstall's entry point. It reads none of its arguments and ends with
-// exit code 0 on every path.
+// NORIXInstall's entry point: it ends with the exit code that RunSetup gives
+// (setup/common/exit_code.h).
 #include <windows.h>
 
+#include "setup/common/exit_code.h"
 #include "setup/framework/library_loading.h"
 #include "setup/startup/startup_sequence.h"
 
@@ -13,6 +14,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return norix::setup::RunSetup();
     } catch (...) {
         // Caught so that the workspace guard has run; the setup says nothing more.
-        return 0;
+        return static_cast<int>(norix::setup::ExitCode::WriteFailed);
     }
 }

@@ -180,6 +180,7 @@ void ShowStartupMessage(StartupMessage message) {
     case StartupMessage::Open: text = chinese ? kOpenMessageChinese : kOpenMessageEnglish; break;
     case StartupMessage::Marker: text = chinese ? kMarkerMessageChinese : kMarkerMessageEnglish; break;
     case StartupMessage::Copy: text = chinese ? kCopyMessageChinese : kCopyMessageEnglish; break;
+    case StartupMessage::AnotherCopy: text = chinese ? kAnotherCopyMessageChinese : kAnotherCopyMessageEnglish; break;
     }
     const char* caption = chinese ? kErrorCaptionChinese : kErrorCaptionEnglish;
     framework::ShowMessageBox(nullptr, framework::FromGbk(text).c_str(), framework::FromGbk(caption).c_str(), MB_OK);

@@ -21,9 +21,10 @@ bool PrepareWorkspace();
 // false after the user has been told why.
 bool PrepareWorkspaceFrom(const std::wstring& setupPath);
 
-// The messages of PrepareWorkspace, shown before any language file exists:
-// built in, Chinese for the four Chinese locales and English otherwise.
-enum class StartupMessage { Folder, Open, Marker, Copy };
+// The messages of PrepareWorkspace, shown before any language file exists,
+// and the one of a second copy of the setup, which never reads one: built in,
+// Chinese for the four Chinese locales and English otherwise.
+enum class StartupMessage { Folder, Open, Marker, Copy, AnotherCopy };
 
 // True for the locales 2052, 3076, 1028 and 4100.
 bool IsChineseLocale(unsigned long localeId);

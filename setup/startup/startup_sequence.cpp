@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "formats/payload_trailer.h"
+#include "setup/common/exit_code.h"
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
@@ -16,6 +17,7 @@
 #include "setup/install/compress.h"
 #include "setup/install/install_worker.h"
 #include "setup/startup/payload_workspace.h"
+#include "setup/startup/single_copy.h"
 #include "setup/ui/untLastChoose.h"
 #include "setup/ui/untMain.h"
 #include "setup/ui/untSetPath.h"
@@ -25,9 +27,15 @@ namespace norix::setup {
 const wchar_t kWorkspaceFolder[] = L"C:\\~PhoneSetupTemp\\";
 
 int RunSetup() {
+    // Before the guard: a second copy must not empty the workspace of the first.
+    const SingleCopy copy;
+    if (!copy.IsOnlyCopy()) {
+        ShowStartupMessage(StartupMessage::AnotherCopy);
+        return static_cast<int>(ExitCode::AnotherCopyRunning);
+    }
     TDelTmpFile guard;
     WorkspaceDir = kWorkspaceFolder;
-    if (!PrepareWorkspace()) return 0;  // it has told the user why
+    if (!PrepareWorkspace()) return static_cast<int>(ExitCode::SetupDamaged);  // it has told the user why
 
     // Before the dialog: its caption and its running-product test need the brand.
     ReadSetupProfile();
@@ -35,12 +43,15 @@ int RunSetup() {
         std::wstring caption = GetMessageText(Messages, MessageId::ErrorCaption);
         std::wstring text = GetMessageText(Messages, MessageId::BrandMissing);
         framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);
-        return 0;
+        return static_cast<int>(ExitCode::SetupDamaged);
     }
 
-    InstallDir = ChooseInstallDir();
-    if (InstallDir.empty()) return 0;
+    ExitCode cancelOutcome = ExitCode::Cancelled;
+    InstallDir = ChooseInstallDir(cancelOutcome);
+    if (InstallDir.empty()) return static_cast<int>(cancelOutcome);
 
+    // Until the close handler has run, nothing is known to be installed.
+    SetupOutcome = ExitCode::WriteFailed;
     try {
         RunInstallation();
     } catch (const framework::Exception& failure) {
@@ -48,7 +59,7 @@ int RunSetup() {
     } catch (...) {
         framework::App().ShowException(framework::Exception(""));
     }
-    return 0;
+    return static_cast<int>(SetupOutcome);
 }
 
 TDelTmpFile::~TDelTmpFile() { ReleaseWorkspace(); }
@@ -71,12 +82,13 @@ void ReadSetupProfile() {
     }
 }
 
-std::wstring ChooseInstallDir() {
+std::wstring ChooseInstallDir(ExitCode& cancelOutcome) {
     // Before the application object exists: no owner, and gone before the
     // progress window is created.
     TfrmSetPath dialog;
     const int result = dialog.ShowModal();
     const std::wstring text = dialog.edtPath->Text();
+    cancelOutcome = dialog.CancelOutcome();
     return result == framework::mrOk ? text : L"";
 }
 

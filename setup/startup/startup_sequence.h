@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "setup/common/exit_code.h"
+
 namespace norix::setup {
 
 // The fixed workspace folder.
 extern const wchar_t kWorkspaceFolder[];
 
-// The whole start-up sequence; always 0, the process's exit code.
+// The whole start-up sequence; the process's exit code (an ExitCode,
+// setup/common/exit_code.h).
 int RunSetup();
 
 // The workspace guard: the entry point's first local, whose destructor
@@ -31,12 +34,13 @@ public:
 void ReadSetupProfile();
 
 // Shows the install path dialog modally; the chosen folder, or "" when the
-// user did not confirm.
-std::wstring ChooseInstallDir();
+// user did not confirm, with `cancelOutcome` then the setup's exit code.
+std::wstring ChooseInstallDir(ExitCode& cancelOutcome);
 
 // Initialises the application, creates the progress window (the main form)
 // and the hidden completion dialog, and runs the message loop until the
-// progress window has closed. Failures propagate to RunSetup.
+// progress window has closed. Failures propagate to RunSetup. The outcome is
+// in SetupOutcome once the progress window's close handler has run.
 void RunInstallation();
 
 }  // namespace norix::setup

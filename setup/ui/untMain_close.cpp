@@ -122,6 +122,7 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
         }
     }
     TheCompletionStage = CompletionStage::Completing;
+    const bool stoppedByUser = InstallRunning;
     // Nothing below may be released while a worker can still touch it. A
     // worker that was started is waited for whatever the flags say (it may
     // not have reached its first step, or may still be returning from its
@@ -136,8 +137,10 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
     ReleaseWorkspace();
 
     if (!InstallSucceeded) {
+        SetupOutcome = stoppedByUser ? ExitCode::Cancelled : FailureOutcome;
         framework::ShowMessageBox(nullptr, FailureText.c_str(), texts.errorCaption.c_str(), MB_OK);
     } else {
+        SetupOutcome = ExitCode::Installed;
         RunSuccessSteps(texts);
     }
     TheCompletionStage = CompletionStage::Done;

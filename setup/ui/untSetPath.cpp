@@ -74,6 +74,7 @@ void TfrmSetPath::BitBtn1Click(framework::BitBtn&) {
         const std::wstring caption = GetMessageText(Messages, MessageId::QuestionCaption);
         if (framework::ShowMessageBox(nullptr, question.c_str(), caption.c_str(), MB_YESNO) != IDYES) return;
         if (!CreateFolderChain(path)) {
+            cancelOutcome_ = ExitCode::InstallFolderUnusable;
             ShowReport(GetMessageText(Messages, MessageId::CreateFolderFailed),
                        GetMessageText(Messages, MessageId::ErrorCaption));
             return;
@@ -81,10 +82,12 @@ void TfrmSetPath::BitBtn1Click(framework::BitBtn&) {
     }
 
     if (IsProductRunning()) {
+        cancelOutcome_ = ExitCode::ProductRunning;
         ShowReport(BrandedMessage(MessageId::ProductRunning), GetMessageText(Messages, MessageId::ErrorCaption));
         return;
     }
     if (IsUpdaterRunning()) {
+        cancelOutcome_ = ExitCode::ProductRunning;
         ShowReport(BrandedMessage(MessageId::UpdaterRunning), GetMessageText(Messages, MessageId::ErrorCaption));
         return;
     }

@@ -3,6 +3,7 @@
 // updater is running.
 #pragma once
 
+#include "setup/common/exit_code.h"
 #include "setup/framework/controls.h"
 #include "setup/framework/form.h"
 #include "setup/framework/panel.h"
@@ -23,6 +24,14 @@ public:
 
     void BitBtn1Click(framework::BitBtn& sender);
     void BitBtn3Click(framework::BitBtn& sender);
+
+    // The setup's exit code when the user closes the dialog without a folder:
+    // what the last refused OK told them (the product or its updater running,
+    // a folder that cannot be created), else Cancelled.
+    ExitCode CancelOutcome() const { return cancelOutcome_; }
+
+private:
+    ExitCode cancelOutcome_ = ExitCode::Cancelled;
 };
 
 }  // namespace norix::setup

@@ -66,7 +66,7 @@ at_dpi() {
   check "the path dialog and the progress window at $dpi DPI are measured, every text fits, no glyph is missing" \
     test "$status" -eq 0
   wait_setup 120
-  check_equal "the setup at $dpi DPI exits with code 0" 0 "$setup_rc"
+  check_equal "the setup at $dpi DPI, stopped by the user, exits with code 1" 1 "$setup_rc"
 }
 
 at_dpi 96

@@ -7,7 +7,12 @@
 #   damaged    the product archive is damaged: message 9
 #   stop-yes   the progress window is closed during a slow install, answer Yes
 #   stop-no    the same, answer No: the installation completes
-# Each checks the messages shown, exit code 0 and that no workspace is left.
+#   second-copy  a second copy is started while the first shows its path
+#              dialog: it says so and ends; the first installs fully
+#   read-only  an earlier install holds a read-only file: the failure names it
+#              and the system's cause
+# Each checks the messages shown, the exit code (the README's table) and that
+# no workspace is left.
 case_name=$1 locale=$2
 source "$(dirname "$0")/e2e_lib.sh"
 install_dir_windows='C:\Program Files\NORIX\'
@@ -44,6 +49,32 @@ case $case_name in
     assemble_setup "$work/NORIXInstall.exe" "" "$work/damaged.nzip"
     start_setup "$locale" "$work/NORIXInstall.exe"
     check "the failure box shows message 9" drive "$locale" "${choose_folder[@]}" "box:${text[2]}|${text[9]}|$ok|120000" ;;
+  second-copy)
+    pack_setup "$work/NORIXInstall.exe"
+    start_setup "$locale" "$work/NORIXInstall.exe"
+    first_pid=$setup_pid
+    check "the first copy shows its path dialog" drive "$locale" "window:TfrmSetPath|${text[21]}|90000"
+    start_setup "$locale" "$work/NORIXInstall.exe"
+    check "the second copy says another setup is running" drive "$locale" \
+      "box:Error|Another copy of the setup is already running. Please wait until it has finished, then try again.|$ok|90000"
+    wait_setup 60
+    check_equal "the second copy exits with code 6" 6 "$setup_rc"
+    check "the second copy left the first's workspace alone" test -f "$drive_c/~PhoneSetupTemp/0x0809.ini"
+    setup_pid=$first_pid
+    check "the first copy installs" drive "$locale" "${choose_folder[@]}" \
+      "window:TfrmLastChoose|${text[12]}|120000" "click:${text[15]}" gone ;;
+  read-only)
+    pack_setup "$work/NORIXInstall.exe"
+    mkdir -p "$install_dir"
+    readme=$(host_path "$locale" "${install_dir_windows}说明.txt")
+    echo "an earlier install's file" >"$readme" && chmod 444 "$readme"
+    start_setup "$locale" "$work/NORIXInstall.exe"
+    drive "$locale" "window:TfrmSetPath|${text[21]}|90000" "type:0|$(esc "$install_dir_windows")" \
+      "click:${text[18]}" "box:${text[2]}||$ok|120000" | tr -d '\r' >"$work/failure.txt"
+    sed 's/^/  /' "$work/failure.txt"
+    check "the failure names the read-only file" grep -qF "${install_dir_windows}说明.txt" "$work/failure.txt"
+    check "the failure gives the system's cause" grep -qiE 'denied' "$work/failure.txt"
+    check "the read-only file is as it was" grep -q "earlier install" "$readme" ;;
   stop-yes | stop-no)
     slow_product
     pack_setup "$work/NORIXInstall.exe" "" "$work/slow-product.nzip"
@@ -64,12 +95,24 @@ case $case_name in
 esac
 
 wait_setup 120
-check_equal "the setup exits with code 0" 0 "$setup_rc"
+case $case_name in
+  cancel | stop-yes) expected_rc=1 ;;
+  no-marker | no-brand | damaged) expected_rc=2 ;;
+  stop-no | second-copy) expected_rc=0 ;;
+  read-only) expected_rc=5 ;;
+esac
+check_equal "the setup exits with code $expected_rc" "$expected_rc" "$setup_rc"
 check "no workspace is left" test ! -e "$drive_c/~PhoneSetupTemp"
 case $case_name in
-  stop-no)
+  stop-no | second-copy)
     check "bin\\First.exe was started after the installation completed" wait_for_log 'bin\\First.exe \|'
-    check "the last directory archive was expanded" test -f "$install_dir/pack1000/data.bin" ;;
+    if [ "$case_name" = stop-no ]; then
+      check "the last directory archive was expanded" test -f "$install_dir/pack1000/data.bin"
+    else
+      check "the updater was installed" test -f "$install_dir/update/selfhood.exe"
+    fi ;;
+  read-only)
+    check "no program of the product was started" test ! -e "$sample_log" ;;
   stop-yes | damaged)
     check "no program of the product was started" test ! -e "$sample_log"
     check "no document type was registered" test "$(inspect "$locale" 'hkcr:.NXK')" = 'value=(missing)' ;;

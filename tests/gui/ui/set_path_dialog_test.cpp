@@ -39,6 +39,7 @@ struct Outcome {
     int result = -1;
     std::string editText;
     std::vector<Box> boxes;
+    ExitCode cancelOutcome = ExitCode::Installed;
 };
 
 // Waits for the next message box, notes it and answers it.
@@ -70,6 +71,7 @@ Outcome TypeAndConfirm(const std::string& typed, const std::vector<std::string>&
         },
         &outcome.found);
     outcome.editText = ToUtf8(dialog.edtPath->Text());
+    outcome.cancelOutcome = dialog.CancelOutcome();
     return outcome;
 }
 
@@ -182,6 +184,11 @@ TEST(SetPathDialog, NormalisesTheTypedFolderAndCreatesItOnRequest) {
         EXPECT_EQ(outcome.boxes, c.boxes);
         EXPECT_EQ(outcome.editText, c.editText);
         EXPECT_EQ(outcome.result, c.result);
+        if (outcome.result == framework::mrCancel) {
+            // Given up at a folder that cannot be created, or plainly cancelled.
+            const bool createFailed = !c.boxes.empty() && c.boxes.back() == kCreateFailed;
+            EXPECT_EQ(outcome.cancelOutcome, createFailed ? ExitCode::InstallFolderUnusable : ExitCode::Cancelled);
+        }
         for (const std::string& folder : c.foldersAfter) EXPECT_TRUE(IsFolder(FromUtf8(folder))) << folder;
         for (const std::string& path : c.missingAfter) EXPECT_FALSE(IsFolder(FromUtf8(path))) << path;
         RemoveTree(L"nxui_relative_folder");
@@ -199,6 +206,8 @@ TEST(SetPathDialog, RefusesWhileTheProductRuns) {
         const Outcome outcome = TypeAndConfirm(root.Path(), {"OK"});
         EXPECT_EQ(outcome.boxes, std::vector<Box>{kProductRunning});
         EXPECT_EQ(outcome.result, framework::mrCancel);
+        // The user gives up at the running product: the setup's exit code says so.
+        EXPECT_EQ(outcome.cancelOutcome, ExitCode::ProductRunning);
     }
 }
 
@@ -293,6 +302,7 @@ TEST(SetPathDialog, CancelAndTheCloseBoxGiveCancel) {
         });
         EXPECT_TRUE(gone);
         EXPECT_EQ(result, framework::mrCancel);
+        EXPECT_EQ(dialog.CancelOutcome(), ExitCode::Cancelled);
     }
 }
 

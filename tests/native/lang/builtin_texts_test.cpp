@@ -22,6 +22,7 @@ TEST(BuiltinTexts, EscapesAreTheGbkOfTheirTexts) {
         {kOpenMessageChinese, u8"读取安装信息失败!"},
         {kMarkerMessageChinese, u8"非法的安装程序!"},
         {kCopyMessageChinese, u8"对不起，解压临时文件失败!"},
+        {kAnotherCopyMessageChinese, u8"另一个安装程序正在运行，请等它结束后再运行本程序!"},
         {kDialogFontName, u8"宋体"},
         {kInitialInstallFolder, u8"C:\\网络电话\\"},
         {kErrorCaptionEnglish, u8"Error"},
@@ -29,6 +30,8 @@ TEST(BuiltinTexts, EscapesAreTheGbkOfTheirTexts) {
         {kOpenMessageEnglish, u8"An error ocurred while reading install information!"},
         {kMarkerMessageEnglish, u8"Illegal setup program!"},
         {kCopyMessageEnglish, u8"Decompress failure!"},
+        {kAnotherCopyMessageEnglish,
+         u8"Another copy of the setup is already running. Please wait until it has finished, then try again."},
     };
     for (const auto& c : cases) EXPECT_EQ(std::string(c.bytes), ToGbk(c.utf8)) << c.utf8;
 }

@@ -14,6 +14,8 @@ void CompletionTest::SetUp() {
     MainExeName = L"FOO.EXE";
     UpdaterPath = install_ + L"update\\selfhood.exe";
     TheCompletionStage = CompletionStage::Waiting;
+    // A value the close handler never sets: each test sees what it set.
+    SetupOutcome = ExitCode::BadCommandLine;
     boxes_ = std::make_unique<MessageBoxRecorder>();
 
     ASSERT_TRUE(::CreateDirectoryW((install_ + L"bin").c_str(), nullptr));

@@ -47,8 +47,10 @@ TEST_F(Completion, NoKeepsTheWindowOpenUntilTheWorkersOwnCloseRunsTheSequence) {
 
     // The worker fails and asks to close.
     FailureText = L"Decompress failed!";
+    FailureOutcome = ExitCode::SetupDamaged;
     InstallRunning = false;
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
+    EXPECT_EQ(SetupOutcome, ExitCode::SetupDamaged) << "the worker's failure, not the No";
 
     ASSERT_EQ(RecordedBoxes().size(), 3u);
     EXPECT_EQ(RecordedBoxes()[2].text, L"Decompress failed!");
@@ -84,6 +86,7 @@ TEST_F(Completion, YesStopsTheWorkerAndReportsAnEmptyFailure) {
     boxes_->QueueAnswer(IDYES);
 
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
+    EXPECT_EQ(SetupOutcome, ExitCode::Cancelled);
 
     EXPECT_EQ(::WaitForSingleObject(InstallThread, 0), WAIT_OBJECT_0) << "the worker must have ended";
     ASSERT_EQ(RecordedBoxes().size(), 2u);
@@ -101,8 +104,10 @@ TEST_F(Completion, YesStopsTheWorkerAndReportsAnEmptyFailure) {
 
 TEST_F(Completion, FailureIsReportedAndNothingIsStarted) {
     FailureText = L"An error ocurred when copying files, error code:5.";
+    FailureOutcome = ExitCode::WriteFailed;
 
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
+    EXPECT_EQ(SetupOutcome, ExitCode::WriteFailed);
 
     ASSERT_EQ(RecordedBoxes().size(), 1u) << "no stop question once the worker has ended";
     EXPECT_EQ(RecordedBoxes()[0].text, FailureText);
@@ -352,6 +357,7 @@ TEST_P(CompletionSuccess, StartsFirstRunRegistersShowsTheDialogAndRefreshesTheSh
 
     ASSERT_TRUE(answered) << "the completion dialog did not show";
     EXPECT_EQ(action, framework::caHide);
+    EXPECT_EQ(SetupOutcome, ExitCode::Installed);
     EXPECT_TRUE(RecordedBoxes().empty());
     EXPECT_EQ(seen.caption, L"Choose follow-up operation");
     EXPECT_EQ(seen.text, L"Foo procedures have been installed successfully.");

@@ -137,6 +137,7 @@ TEST_F(InstallWorker, MissingProductArchiveFailsWithMessageNine) {
 
     EXPECT_FALSE(InstallSucceeded);
     EXPECT_EQ(FailureText, L"Decompress failed!");
+    EXPECT_EQ(FailureOutcome, ExitCode::SetupDamaged);
     EXPECT_EQ(view_.Positions(), std::vector<int>{0});
     ExpectFinished(view_);
 }
@@ -151,6 +152,7 @@ TEST_F(InstallWorker, FailedBrandRenameAtTheTopFailsWithCodeMinusOne) {
 
     EXPECT_FALSE(InstallSucceeded);
     EXPECT_EQ(FailureText, std::wstring(kCopyFailedPrefix) + L"-1.");
+    EXPECT_EQ(FailureOutcome, ExitCode::WriteFailed);
     EXPECT_EQ(view_.Positions(), (std::vector<int>{0, 100}));
     EXPECT_TRUE(IsFile(install_ + L"NORIX.exe"));
     EXPECT_TRUE(IsFile(install_ + L"bin.dir")) << "the second pass must not run";
