@@ -9,6 +9,7 @@
 
 #include "formats/archive_record.h"
 #include "setup/common/clear_folder.h"
+#include "setup/common/install_log.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/folder_security.h"
 #include "setup/framework/library_loading.h"
@@ -39,6 +40,15 @@ const wchar_t kLibrarySourceCopyName[] = L"~source.nzip";
 using norix::formats::kCopyPieceSize;
 
 bool Stopped(WorkerStop stop) { return stop == WorkerStop::Honoured && WorkerStopRequested(); }
+
+bool Failed(ExtractFailure& failure, ExtractFailure::Kind kind, const std::wstring& path = L"",
+            unsigned long error = 0) {
+    failure.kind = kind;
+    failure.path = path;
+    failure.error = error;
+    return false;
+}
+bool Damaged(ExtractFailure& failure) { return Failed(failure, ExtractFailure::Kind::Damaged); }
 
 // GetProcAddress answers with a generic function pointer; the export's real type comes from the library's header.
 template <typename Function>
@@ -72,9 +82,10 @@ public:
     std::uint64_t Remaining() const override { return unread_ + (end_ - next_); }
     bool Read(unsigned char* buffer, std::size_t size) override;
 
+    enum class Copy { Done, ReadFailed, WriteFailed };
     // Writes the next `size` bytes to `output`, in writes of at most the
-    // capacity. False when the archive cannot be read or a write fails.
-    bool CopyTo(HANDLE output, std::uint64_t size);
+    // capacity. A failed write leaves its system error for GetLastError.
+    Copy CopyTo(HANDLE output, std::uint64_t size);
 
 private:
     // Refills the empty buffer; false on a read failure or at the end of the file.
@@ -115,16 +126,16 @@ bool ArchiveFileSource::Read(unsigned char* buffer, std::size_t size) {
     return true;
 }
 
-bool ArchiveFileSource::CopyTo(HANDLE output, std::uint64_t size) {
-    if (size > Remaining()) return false;
+ArchiveFileSource::Copy ArchiveFileSource::CopyTo(HANDLE output, std::uint64_t size) {
+    if (size > Remaining()) return Copy::ReadFailed;
     while (size > 0) {
-        if (next_ == end_ && !Fill()) return false;
+        if (next_ == end_ && !Fill()) return Copy::ReadFailed;
         const std::size_t piece = size < end_ - next_ ? static_cast<std::size_t>(size) : end_ - next_;
-        if (!WriteAll(output, buffer_.data() + next_, piece)) return false;
+        if (!WriteAll(output, buffer_.data() + next_, piece)) return Copy::WriteFailed;
         next_ += piece;
         size -= piece;
     }
-    return true;
+    return Copy::Done;
 }
 
 // The decompressed archive beside the records it holds: whatever the library
@@ -202,22 +213,31 @@ private:
     framework::FileHandle file_;
 };
 
-// Copies the record's data and sets its times.
-bool WriteRecordData(ArchiveFileSource& source, HANDLE output, const ArchiveRecordHeader& header, WorkerStop stop) {
+// Copies the record's data to the file at `path` and sets its times.
+bool WriteRecordData(ArchiveFileSource& source, HANDLE output, const std::wstring& path,
+                     const ArchiveRecordHeader& header, WorkerStop stop, ExtractFailure& failure) {
     std::uint32_t left = header.dataLength;
     while (left > 0) {
         if (Stopped(stop)) return false;
         const std::uint32_t piece = left < kCopyPieceSize ? left : kCopyPieceSize;
-        if (!source.CopyTo(output, piece)) return false;
+        switch (source.CopyTo(output, piece)) {
+        case ArchiveFileSource::Copy::Done: break;
+        case ArchiveFileSource::Copy::ReadFailed: return Damaged(failure);
+        case ArchiveFileSource::Copy::WriteFailed:
+            return Failed(failure, ExtractFailure::Kind::WriteFailed, path, ::GetLastError());
+        }
         left -= piece;
     }
     FILETIME creation{static_cast<DWORD>(header.creationTime), static_cast<DWORD>(header.creationTime >> 32)};
     FILETIME lastWrite{static_cast<DWORD>(header.lastWriteTime), static_cast<DWORD>(header.lastWriteTime >> 32)};
-    return ::SetFileTime(output, &creation, nullptr, &lastWrite) != FALSE;
+    if (!::SetFileTime(output, &creation, nullptr, &lastWrite)) {
+        return Failed(failure, ExtractFailure::Kind::WriteFailed, path, ::GetLastError());
+    }
+    return true;
 }
 
 // Writes one output file per record until the archive ends. Earlier outputs stay on failure.
-bool WriteRecords(ArchiveFileSource& source, const std::wstring& folder, WorkerStop stop) {
+bool WriteRecords(ArchiveFileSource& source, const std::wstring& folder, WorkerStop stop, ExtractFailure& failure) {
     const std::size_t maxNameLength = kMaxOutputPathLength - folder.size();
     for (;;) {
         if (Stopped(stop)) return false;
@@ -226,14 +246,20 @@ bool WriteRecords(ArchiveFileSource& source, const std::wstring& folder, WorkerS
         // created, so a damaged record never replaces an existing file.
         const RecordStatus status = ReadArchiveRecordHeader(source, kMaxStoredNameLength, header);
         if (status == RecordStatus::End) return true;
-        if (status != RecordStatus::Ok) return false;
+        if (status != RecordStatus::Ok) return Damaged(failure);
         std::wstring name;
-        if (!framework::DecodeGbkStrictly(header.name, name) || name.size() > maxNameLength) return false;
+        if (!framework::DecodeGbkStrictly(header.name, name)) return Damaged(failure);
+        const std::wstring path = folder + name;
+        // A sound name that this folder cannot hold: the folder is too deep.
+        if (name.size() > maxNameLength) {
+            return Failed(failure, ExtractFailure::Kind::WriteFailed, path, ERROR_FILENAME_EXCED_RANGE);
+        }
 
-        RecordOutput output(folder + name);
-        if (!output.Created()) return false;
-        if (!WriteRecordData(source, output.Handle(), header, stop)) return false;
+        RecordOutput output(path);
+        if (!output.Created()) return Failed(failure, ExtractFailure::Kind::WriteFailed, path, ::GetLastError());
+        if (!WriteRecordData(source, output.Handle(), path, header, stop, failure)) return false;
         output.Keep();
+        LogLine({L"file: ", path});
     }
 }
 
@@ -277,13 +303,21 @@ bool CCompress::Decode(const std::wstring& archivePath, const std::wstring& temp
     return DecodeUnlessStopped(archive.Get(), decode);
 }
 
-bool CCompress::ExtractArchive(const std::wstring& archivePath, const std::wstring& destination, WorkerStop stop) {
-    if (unCompressFile_ == nullptr) return false;
-    if (destination.size() > kMaxDestinationLength) return false;
+bool CCompress::ExtractArchive(const std::wstring& archivePath, const std::wstring& destination, WorkerStop stop,
+                               ExtractFailure* failureOut) {
+    ExtractFailure unused;
+    ExtractFailure& failure = failureOut != nullptr ? *failureOut : unused;
+    failure = ExtractFailure{};
+    if (unCompressFile_ == nullptr) return Damaged(failure);
+    if (destination.size() > kMaxDestinationLength) {
+        return Failed(failure, ExtractFailure::Kind::FolderUnusable, destination, ERROR_FILENAME_EXCED_RANGE);
+    }
 
     wchar_t folderBuffer[MAX_PATH];
     std::wmemset(folderBuffer, 0, MAX_PATH);
-    if (!FolderOfPath(destination.c_str(), folderBuffer, MAX_PATH)) return false;
+    if (!FolderOfPath(destination.c_str(), folderBuffer, MAX_PATH)) {
+        return Failed(failure, ExtractFailure::Kind::FolderUnusable, destination, ERROR_FILENAME_EXCED_RANGE);
+    }
     const std::wstring folder = folderBuffer;
 
     // From here on every way out deletes it: the library may leave a partial
@@ -294,15 +328,22 @@ bool CCompress::ExtractArchive(const std::wstring& archivePath, const std::wstri
     const std::wstring temporaryFolder = framework::EncodeAnsiExactly(destination, ansiDestination) ? destination
                                                                                                   : WorkspaceDir;
     const TemporaryFile temporary(temporaryFolder + temporaryName);
-    if (!Decode(archivePath, temporary.Path(), stop)) return false;
+    {
+        // The library tells no folder that takes no file from a damaged
+        // archive; a folder that is read-only, denied or gone is found here.
+        const framework::FileHandle probe(::CreateFileW(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr,
+                                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe) return Failed(failure, ExtractFailure::Kind::FolderUnusable, temporaryFolder, ::GetLastError());
+    }
+    if (!Decode(archivePath, temporary.Path(), stop)) return Damaged(failure);
 
     const framework::FileHandle records(::CreateFileW(temporary.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
-    if (!records || !::GetFileSizeEx(records.Get(), &size)) return false;
+    if (!records || !::GetFileSizeEx(records.Get(), &size)) return Damaged(failure);
     ArchiveFileSource source(records.Get(), static_cast<std::uint64_t>(size.QuadPart), kCopyPieceSize);
     const PhaseClock clock(InstallPhase::Records);
-    return WriteRecords(source, folder, stop);
+    return WriteRecords(source, folder, stop, failure);
 }
 
 bool FolderOfPath(const wchar_t* path, wchar_t* buffer, std::size_t capacity) {

@@ -22,6 +22,20 @@ namespace norix::setup {
 // the library's decode, which the stop cuts short.
 enum class WorkerStop { Ignored, Honoured };
 
+// Why an extraction failed, for the failure message: a damaged archive is the
+// setup's fault, a file that cannot be written is the target's.
+struct ExtractFailure {
+    enum class Kind {
+        None,
+        Damaged,         // the archive cannot be decoded, or a record is malformed
+        FolderUnusable,  // the destination folder takes no file (the decoded archive's)
+        WriteFailed,     // a record's file cannot be created or written
+    };
+    Kind kind = Kind::None;
+    std::wstring path;        // the folder or file that failed; empty for Damaged
+    unsigned long error = 0;  // the system's error code for it; 0 for Damaged
+};
+
 class CCompress {
 public:
     // Loads the library from libraryPath, which must be a full path. Never
@@ -37,9 +51,10 @@ public:
 
     // Unpacks the archive into the folder part of destination (callers pass a
     // folder ending in a backslash). True only if every record was written;
-    // false as well when a stop it honours ended it early.
+    // false as well when a stop it honours ended it early. On failure,
+    // `failure` (where given) tells why.
     bool ExtractArchive(const std::wstring& archivePath, const std::wstring& destination,
-                        WorkerStop stop = WorkerStop::Ignored);
+                        WorkerStop stop = WorkerStop::Ignored, ExtractFailure* failure = nullptr);
 
 private:
     void Unload();

@@ -8,6 +8,7 @@
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/payload_trailer.h"
+#include "setup/common/install_log.h"
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
@@ -15,6 +16,7 @@
 #include "setup/framework/handles.h"
 #include "setup/framework/ini_file.h"
 #include "setup/framework/paint_wait.h"
+#include "setup/framework/system_error.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/compress.h"
@@ -36,6 +38,13 @@ std::wstring CopyFailureText(const std::wstring& code) {
 }
 
 std::wstring CopyFailureText(unsigned long systemError) { return CopyFailureText(framework::DecimalText(systemError)); }
+
+std::wstring NamedFailureText(const std::wstring& path, unsigned long systemError) {
+    std::wstring text = CopyFailureText(systemError) + L"\r\n" + path;
+    const std::wstring words = systemError != 0 ? framework::SystemErrorText(systemError) : L"";
+    if (!words.empty()) text += L"\r\n" + words;
+    return text;
+}
 
 namespace {
 
@@ -99,7 +108,8 @@ void PointProfileAtBrand(const std::wstring& profilePath) {
 }
 
 // Handles one entry of an expanded folder; false ends the expansion with failure.
-bool HandleExpandedEntry(const std::wstring& folder, const std::wstring& name, ProgressView& view) {
+bool HandleExpandedEntry(const std::wstring& folder, const std::wstring& name, ProgressView& view,
+                         ExtractFailure* failure) {
     const std::wstring path = folder + name;
     if (!framework::FileExists(path)) return true;
     view.SetFileText(path);
@@ -112,7 +122,7 @@ bool HandleExpandedEntry(const std::wstring& folder, const std::wstring& name, P
     // A renamed file keeps the extension of its old name here, ".EXE" or
     // ".SHA", so it is never taken for a directory archive.
     if (IsDirArchivePath(path)) {
-        if (!ExpandDirArchive(path, view)) return false;
+        if (!ExpandDirArchive(path, view, failure)) return false;
         framework::DeleteFileAt(path);
     }
     return true;
@@ -120,7 +130,7 @@ bool HandleExpandedEntry(const std::wstring& folder, const std::wstring& name, P
 
 }  // namespace
 
-bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view) {
+bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view, ExtractFailure* failure) {
     if (WorkerStopRequested() || memberPath.size() <= kDirExtensionLength) return false;
     // The folder is named after the member: a member called "...dir" would
     // expand into "..", outside the folder it was unpacked into.
@@ -131,18 +141,24 @@ bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view) {
     }
     const std::wstring folder = memberPath.substr(0, memberPath.size() - kDirExtensionLength) + L"\\";
 
-    if (!framework::DirectoryExists(folder) && !framework::CreateDir(folder)) return false;
+    if (!framework::DirectoryExists(folder)) {
+        if (!framework::CreateDir(folder)) {
+            LogFailure({L"folder ", folder}, ::GetLastError());
+            return false;
+        }
+        LogLine({L"folder: ", folder});
+    }
     bool empty = false;
     if (!IsEmptyFile(memberPath, empty)) return false;
     if (empty) return true;
 
-    if (TheCompressor == nullptr || !TheCompressor->ExtractArchive(memberPath, folder, WorkerStop::Honoured)) {
+    if (TheCompressor == nullptr || !TheCompressor->ExtractArchive(memberPath, folder, WorkerStop::Honoured, failure)) {
         return false;
     }
 
     bool failed = false;
     const WalkResult walk = WalkFolder(folder, [&](const std::wstring& name) {
-        if (WorkerStopRequested() || !HandleExpandedEntry(folder, name, view)) {
+        if (WorkerStopRequested() || !HandleExpandedEntry(folder, name, view, failure)) {
             failed = true;
             return false;
         }
@@ -171,7 +187,11 @@ std::wstring PlaceUpdater() {
     // at the root of the current drive would be no better a home for it.
     if (length == 0 || length >= MAX_PATH) return installed;
     const std::wstring copy = UpdaterPathIn(windowsFolder);
-    if (!::CopyFileW(installed.c_str(), copy.c_str(), FALSE)) return installed;
+    if (!::CopyFileW(installed.c_str(), copy.c_str(), FALSE)) {
+        LogFailure({L"copy ", installed, L" -> ", copy}, ::GetLastError());
+        return installed;
+    }
+    LogLine({L"file: ", copy});
     return copy;
 }
 
@@ -222,17 +242,28 @@ StepResult Fail(const std::wstring& text, ExitCode outcome = ExitCode::WriteFail
         FailureText = text;
         FailureOutcome = outcome;
     });
+    if (recorded) LogLine({L"failed: ", framework::ReplaceAllIgnoreCase(text, L"\r\n", L" | ")});
     return recorded ? StepResult::Failed : StepResult::Stopped;
 }
 
 StepResult ExtractProductArchive(ProgressView& view) {
     if (WorkerStopRequested()) return StepResult::Stopped;
+    ExtractFailure failure;
     const bool extracted = TheCompressor != nullptr &&
                            TheCompressor->ExtractArchive(WorkspaceDir + framework::FromUtf8(kProductArchiveFileName),
-                                                         InstallDir,
-                                                         WorkerStop::Honoured);
+                                                         InstallDir, WorkerStop::Honoured, &failure);
     if (WorkerStopRequested()) return StepResult::Stopped;
-    if (!extracted) return Fail(GetMessageText(Messages, MessageId::DecompressFailed), ExitCode::SetupDamaged);
+    if (!extracted) {
+        // Only a damaged archive is "Decompress failed!": a file or folder
+        // that cannot be written is named with the system's cause.
+        switch (failure.kind) {
+        case ExtractFailure::Kind::WriteFailed:
+            return Fail(NamedFailureText(failure.path, failure.error), ExitCode::WriteFailed);
+        case ExtractFailure::Kind::FolderUnusable:
+            return Fail(NamedFailureText(failure.path, failure.error), ExitCode::InstallFolderUnusable);
+        default: return Fail(GetMessageText(Messages, MessageId::DecompressFailed), ExitCode::SetupDamaged);
+        }
+    }
     view.SetProgressPosition(kProgressAfterArchive);
     view.SetStepText(GetMessageText(Messages, MessageId::CopyingFiles));
     return StepResult::Done;
@@ -273,10 +304,15 @@ StepResult ExpandDirArchives(ProgressView& view, const std::vector<std::wstring>
         if (WorkerStopRequested()) return StepResult::Stopped;
         const std::wstring& path = installedFiles[i];
         if (IsDirArchivePath(path)) {
-            if (!ExpandDirArchive(path, view)) {
+            ExtractFailure failure;
+            if (!ExpandDirArchive(path, view, &failure)) {
                 const DWORD error = ::GetLastError();
                 if (WorkerStopRequested()) return StepResult::Stopped;
-                return Fail(CopyFailureText(error));
+                // A file the extraction could not write is named with its own
+                // cause; any other failure names the member.
+                const bool fileFailed = failure.kind == ExtractFailure::Kind::WriteFailed ||
+                                        failure.kind == ExtractFailure::Kind::FolderUnusable;
+                return Fail(fileFailed ? NamedFailureText(failure.path, failure.error) : NamedFailureText(path, error));
             }
             framework::DeleteFileAt(path);
         }

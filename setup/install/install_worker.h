@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string>
 
+#include "setup/install/compress.h"
+
 namespace norix::setup {
 
 // What the install worker shows while it works, as seen from the worker.
@@ -64,6 +66,10 @@ std::wstring CopyFailureText(const std::wstring& code);
 // The same with the decimal value of a system error code.
 std::wstring CopyFailureText(unsigned long systemError);
 
+// CopyFailureText(systemError), then on lines of their own the file or folder
+// that failed and the system's words for the error (none for 0).
+std::wstring NamedFailureText(const std::wstring& path, unsigned long systemError);
+
 // The brand's names for the product's main executable and its signature file.
 enum class BrandRename {
     NotBrandFile,  // not NORIX.EXE or NORIX.EXE.SHA, or the brand is NORIX itself
@@ -86,8 +92,9 @@ BrandRename RenameBrandFile(const std::wstring& folder, const std::wstring& name
 // its expansion. An empty member gives an empty folder. True when all of it
 // was done; false on the first failure (GetLastError tells the system's view)
 // and when the worker was asked to stop. The member itself is left for the
-// caller. Shows each file handled as the view's file text.
-bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view);
+// caller. Shows each file handled as the view's file text. Where given,
+// `failure` names the file of a failed extraction and its system error.
+bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view, ExtractFailure* failure = nullptr);
 
 // The product's updater is the copy in the Windows folder that the product's
 // document type opens with.

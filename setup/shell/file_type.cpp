@@ -1,5 +1,7 @@
 #include "setup/shell/file_type.h"
 
+#include "setup/common/install_log.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -19,9 +21,12 @@ void NotifyAssociationsChanged() {
 
 bool CreateWithDefault(framework::TRegistry& registry, const std::wstring& key,
                        const std::wstring& value) {
-    if (!registry.OpenKey(key, true)) return false;
-    const bool written = registry.WriteString(L"", value);
-    registry.CloseKey();
+    bool written = false;
+    if (registry.OpenKey(key, true)) {
+        written = registry.WriteString(L"", value);
+        registry.CloseKey();
+    }
+    LogLine({written ? L"registry: HKCR\\" : L"failed: registry HKCR\\", key, L" = ", value});
     return written;
 }
 

@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "setup/common/install_log.h"
 #include "setup/framework/handles.h"
 
 namespace norix::setup {
@@ -29,6 +30,7 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& arguments,
     if (FAILED(link.As(IID_IPersistFile, file))) return false;
     const bool written = !linkPath.empty() && SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
     if (saved != nullptr) *saved = written;
+    LogLine({written ? L"link: " : L"failed: link ", linkPath, L" -> ", target});
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "formats/archive_record.h"
 #include "formats/payload_trailer.h"
 #include "setup/common/builtin_texts.h"
+#include "setup/common/install_log.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/file_utils.h"
@@ -183,6 +184,7 @@ void ShowStartupMessage(StartupMessage message) {
     case StartupMessage::AnotherCopy: text = chinese ? kAnotherCopyMessageChinese : kAnotherCopyMessageEnglish; break;
     }
     const char* caption = chinese ? kErrorCaptionChinese : kErrorCaptionEnglish;
+    LogLine({L"failed: ", framework::FromGbk(text)});
     framework::ShowMessageBox(nullptr, framework::FromGbk(text).c_str(), framework::FromGbk(caption).c_str(), MB_OK);
 }
 

@@ -4,6 +4,7 @@
 
 #include "formats/payload_trailer.h"
 #include "setup/common/exit_code.h"
+#include "setup/common/install_log.h"
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
@@ -17,6 +18,7 @@
 #include "setup/install/compress.h"
 #include "setup/install/install_worker.h"
 #include "setup/startup/payload_workspace.h"
+#include "setup/startup/setup_version.h"
 #include "setup/startup/single_copy.h"
 #include "setup/ui/untLastChoose.h"
 #include "setup/ui/untMain.h"
@@ -27,28 +29,39 @@ namespace norix::setup {
 const wchar_t kWorkspaceFolder[] = L"C:\\~PhoneSetupTemp\\";
 
 int RunSetup() {
+    const InstallLogSession log(::GetCommandLineW());
+    LogLine({L"NORIXInstall " NORIX_SETUP_VERSION_TEXT});
+    LogLine({L"command line: ", ::GetCommandLineW()});
+    const ExitCode outcome = RunSetupSteps();
+    LogLine({L"exit code: ", framework::DecimalText(static_cast<int>(outcome))});
+    return static_cast<int>(outcome);
+}
+
+ExitCode RunSetupSteps() {
     // Before the guard: a second copy must not empty the workspace of the first.
     const SingleCopy copy;
     if (!copy.IsOnlyCopy()) {
         ShowStartupMessage(StartupMessage::AnotherCopy);
-        return static_cast<int>(ExitCode::AnotherCopyRunning);
+        return ExitCode::AnotherCopyRunning;
     }
     TDelTmpFile guard;
     WorkspaceDir = kWorkspaceFolder;
-    if (!PrepareWorkspace()) return static_cast<int>(ExitCode::SetupDamaged);  // it has told the user why
+    if (!PrepareWorkspace()) return ExitCode::SetupDamaged;  // it has told the user why
 
     // Before the dialog: its caption and its running-product test need the brand.
     ReadSetupProfile();
     if (BrandName.empty()) {
         std::wstring caption = GetMessageText(Messages, MessageId::ErrorCaption);
         std::wstring text = GetMessageText(Messages, MessageId::BrandMissing);
+        LogLine({L"failed: ", text});
         framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);
-        return static_cast<int>(ExitCode::SetupDamaged);
+        return ExitCode::SetupDamaged;
     }
 
     ExitCode cancelOutcome = ExitCode::Cancelled;
     InstallDir = ChooseInstallDir(cancelOutcome);
-    if (InstallDir.empty()) return static_cast<int>(cancelOutcome);
+    if (InstallDir.empty()) return cancelOutcome;
+    LogLine({L"install folder: ", InstallDir});
 
     // Until the close handler has run, nothing is known to be installed.
     SetupOutcome = ExitCode::WriteFailed;
@@ -59,7 +72,7 @@ int RunSetup() {
     } catch (...) {
         framework::App().ShowException(framework::Exception(""));
     }
-    return static_cast<int>(SetupOutcome);
+    return SetupOutcome;
 }
 
 TDelTmpFile::~TDelTmpFile() { ReleaseWorkspace(); }

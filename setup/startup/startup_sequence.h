@@ -12,9 +12,12 @@ namespace norix::setup {
 // The fixed workspace folder.
 extern const wchar_t kWorkspaceFolder[];
 
-// The whole start-up sequence; the process's exit code (an ExitCode,
-// setup/common/exit_code.h).
+// The whole setup with its log (`/LOG=file` on the command line); the
+// process's exit code (an ExitCode, setup/common/exit_code.h).
 int RunSetup();
+
+// The setup from the one-copy guard to the end of the message loop.
+ExitCode RunSetupSteps();
 
 // The workspace guard: the entry point's first local, whose destructor
 // unloads the compression library and empties and removes the workspace on

@@ -1,5 +1,8 @@
 #include "setup/ui/folder_chain.h"
 
+#include <windows.h>
+
+#include "setup/common/install_log.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/text_utils.h"
 
@@ -16,7 +19,13 @@ bool CreateFolderChain(const std::wstring& path) {
     for (wchar_t c : path) {
         if (c == L'\\' && prefix.find(L'\\') != std::wstring::npos) {
             if (prefix.back() == L'\\') continue;
-            if (!framework::DirectoryExists(prefix) && !framework::CreateDir(prefix)) return false;
+            if (!framework::DirectoryExists(prefix)) {
+                if (!framework::CreateDir(prefix)) {
+                    LogFailure({L"folder ", prefix}, ::GetLastError());
+                    return false;
+                }
+                LogLine({L"folder: ", prefix});
+            }
         }
         prefix += c;
     }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "setup/common/install_log.h"
 #include "setup/common/message_catalogue.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
@@ -47,7 +48,14 @@ KeptTexts FetchTexts() {
 }
 
 void Open(const std::wstring& program) {
-    ::ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const auto result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    // ShellExecute answers above 32 when the program started.
+    if (result > 32) {
+        LogLine({L"started: ", program});
+    } else {
+        LogFailure({L"start ", program}, ::GetLastError());
+    }
 }
 
 // The shell writes the brand's links some time after the product's first
@@ -138,6 +146,7 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
 
     if (!InstallSucceeded) {
         SetupOutcome = stoppedByUser ? ExitCode::Cancelled : FailureOutcome;
+        if (stoppedByUser) LogLine({L"stopped by the user"});
         framework::ShowMessageBox(nullptr, FailureText.c_str(), texts.errorCaption.c_str(), MB_OK);
     } else {
         SetupOutcome = ExitCode::Installed;

@@ -118,9 +118,9 @@ assemble_setup() {
     "$e2e_kit/languages.nzip" "${3:-$e2e_kit/product.nzip}" >"$1"
 }
 
-# start_setup LOCALE SETUP.exe: runs it in the background; wait_setup gives its exit code.
+# start_setup LOCALE SETUP.exe [ARGS...]: runs it in the background; wait_setup gives its exit code.
 start_setup() {
-  LC_ALL=$1 "$wine_run" "$2" >"$work/setup.out" 2>&1 &
+  LC_ALL=$1 "$wine_run" "$2" "${@:3}" >"$work/setup.out" 2>&1 &
   setup_pid=$!
 }
 # wait_setup SECONDS: setup_rc := the setup's exit code, or "running" when it

@@ -9,8 +9,10 @@
 #   stop-no    the same, answer No: the installation completes
 #   second-copy  a second copy is started while the first shows its path
 #              dialog: it says so and ends; the first installs fully
-#   read-only  an earlier install holds a read-only file: the failure names it
-#              and the system's cause
+#   blocked-file  an earlier install holds a file that cannot be replaced (a
+#              folder of its name: Wine run by root writes read-only files): the
+#              failure names it and the system's cause, and so does the log
+#              that /LOG asks for
 # Each checks the messages shown, the exit code (the README's table) and that
 # no workspace is left.
 case_name=$1 locale=$2
@@ -63,18 +65,17 @@ case $case_name in
     setup_pid=$first_pid
     check "the first copy installs" drive "$locale" "${choose_folder[@]}" \
       "window:TfrmLastChoose|${text[12]}|120000" "click:${text[15]}" gone ;;
-  read-only)
+  blocked-file)
     pack_setup "$work/NORIXInstall.exe"
-    mkdir -p "$install_dir"
     readme=$(host_path "$locale" "${install_dir_windows}说明.txt")
-    echo "an earlier install's file" >"$readme" && chmod 444 "$readme"
-    start_setup "$locale" "$work/NORIXInstall.exe"
+    mkdir -p "$readme" && echo "an earlier install's file" >"$readme/kept.txt"
+    start_setup "$locale" "$work/NORIXInstall.exe" "/LOG=$work_windows\\setup.log"
     drive "$locale" "window:TfrmSetPath|${text[21]}|90000" "type:0|$(esc "$install_dir_windows")" \
       "click:${text[18]}" "box:${text[2]}||$ok|120000" | tr -d '\r' >"$work/failure.txt"
     sed 's/^/  /' "$work/failure.txt"
-    check "the failure names the read-only file" grep -qF "${install_dir_windows}说明.txt" "$work/failure.txt"
+    check "the failure names the file" grep -qF "${install_dir_windows}说明.txt" "$work/failure.txt"
     check "the failure gives the system's cause" grep -qiE 'denied' "$work/failure.txt"
-    check "the read-only file is as it was" grep -q "earlier install" "$readme" ;;
+    check "what stood in the way is as it was" grep -q "earlier install" "$readme/kept.txt" ;;
   stop-yes | stop-no)
     slow_product
     pack_setup "$work/NORIXInstall.exe" "" "$work/slow-product.nzip"
@@ -99,7 +100,7 @@ case $case_name in
   cancel | stop-yes) expected_rc=1 ;;
   no-marker | no-brand | damaged) expected_rc=2 ;;
   stop-no | second-copy) expected_rc=0 ;;
-  read-only) expected_rc=5 ;;
+  blocked-file) expected_rc=5 ;;
 esac
 check_equal "the setup exits with code $expected_rc" "$expected_rc" "$setup_rc"
 check "no workspace is left" test ! -e "$drive_c/~PhoneSetupTemp"
@@ -111,8 +112,13 @@ case $case_name in
     else
       check "the updater was installed" test -f "$install_dir/update/selfhood.exe"
     fi ;;
-  read-only)
-    check "no program of the product was started" test ! -e "$sample_log" ;;
+  blocked-file)
+    check "no program of the product was started" test ! -e "$sample_log"
+    sed 's/^/  log: /' "$work/setup.log"
+    for line in '^.?.?.?NORIXInstall [0-9.]+' '^command line: .*/LOG=' '^install folder: C:\\Program Files\\NORIX\\' \
+                '^file: C:\\Program Files\\NORIX\\' "^failed: .*说明.txt.*denied" '^exit code: 5'; do
+      check "the log has a line ${line}" grep -qaiE "$line" "$work/setup.log"
+    done ;;
   stop-yes | damaged)
     check "no program of the product was started" test ! -e "$sample_log"
     check "no document type was registered" test "$(inspect "$locale" 'hkcr:.NXK')" = 'value=(missing)' ;;

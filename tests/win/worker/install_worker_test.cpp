@@ -2,12 +2,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
+#include "setup/framework/system_error.h"
 #include "setup/install/install_worker.h"
 #include "setup/install/worker_stop.h"
 #include "tests/win/support/setup_names.h"
@@ -34,8 +36,10 @@ void ExpectFinished(const RecordingView& view) {
 // The code that a failure text carries, or "<none>" when it is not message 11.
 std::wstring CodeOf(const std::wstring& failureText) {
     const std::wstring prefix = kCopyFailedPrefix;
-    if (failureText.compare(0, prefix.size(), prefix) != 0 || failureText.back() != L'.') return L"<none>";
-    return failureText.substr(prefix.size(), failureText.size() - prefix.size() - 1);
+    // Message 11 is the first line; the file and the cause follow.
+    const std::wstring message = failureText.substr(0, failureText.find(L"\r\n"));
+    if (message.compare(0, prefix.size(), prefix) != 0 || message.back() != L'.') return L"<none>";
+    return message.substr(prefix.size(), message.size() - prefix.size() - 1);
 }
 
 bool IsDecimal(const std::wstring& text) {
@@ -197,6 +201,72 @@ TEST_F(InstallWorker, FailedExpansionFailsWithTheSystemErrorCodeAndLeavesTheMemb
         }
         EXPECT_TRUE(IsFile(install_ + c.memberLeft));
         EXPECT_FALSE(IsFile(WindowsUpdaterPath()));
+        ExpectFinished(view_);
+    }
+}
+
+// A file of an earlier install that cannot be replaced is the target's
+// failure, not a damaged archive: message 11 with the file and the system's
+// words for the cause, exit code 5, the file as it was.
+TEST_F(InstallWorker, FileThatCannotBeReplacedIsNamedWithItsCause) {
+    enum class Block { ReadOnly, Busy, FolderInTheWay };
+    struct Case {
+        const char* what;
+        const wchar_t* file;  // inside InstallDir, from an earlier install
+        Block block;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"read-only at the top", L"a.txt", Block::ReadOnly, ERROR_ACCESS_DENIED},
+        {"busy at the top", L"a.txt", Block::Busy, ERROR_SHARING_VIOLATION},
+        {"a folder in the way at the top", L"a.txt", Block::FolderInTheWay, ERROR_ACCESS_DENIED},
+        {"read-only in a folder", L"bin\\b.txt", Block::ReadOnly, ERROR_ACCESS_DENIED},
+        {"busy in a folder", L"bin\\b.txt", Block::Busy, ERROR_SHARING_VIOLATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveTree(install_);
+        ASSERT_TRUE(::CreateDirectoryW(install_.c_str(), nullptr));
+        ASSERT_TRUE(::CreateDirectoryW((install_ + L"bin").c_str(), nullptr));
+        const std::wstring old = install_ + c.file;
+        framework::FileHandle holder;
+        if (c.block == Block::FolderInTheWay) {
+            ASSERT_TRUE(::CreateDirectoryW(old.c_str(), nullptr));
+        } else {
+            WriteBytes(old, "the earlier install's");
+        }
+        if (c.block == Block::Busy) {
+            holder.Reset(::CreateFileW(old.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                       nullptr));
+            ASSERT_TRUE(holder);
+        }
+        if (c.block == Block::ReadOnly) {
+            ASSERT_TRUE(::SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_READONLY));
+            // Wine run by root writes read-only files all the same: nothing to see there.
+            const framework::FileHandle probe(::CreateFileW(old.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (probe) {
+                std::printf("  (%s: the system writes read-only files here; not checked)\n", c.what);
+                continue;
+            }
+        }
+        FailureText.clear();
+        FailureOutcome = ExitCode::Installed;
+        WriteProductArchive({{"a.txt", "new a"}, {"bin.dir", DirArchive({{"b.txt", "new b"}})}});
+        RunWorker();
+        holder.Reset();
+
+        EXPECT_FALSE(InstallSucceeded);
+        EXPECT_EQ(FailureOutcome, ExitCode::WriteFailed);
+        EXPECT_EQ(FailureText, std::wstring(kCopyFailedPrefix) + std::to_wstring(c.error) + L".\r\n" + old +
+                                   L"\r\n" + framework::SystemErrorText(c.error));
+        EXPECT_FALSE(framework::SystemErrorText(c.error).empty());
+        ::SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (c.block == Block::FolderInTheWay) {
+            EXPECT_TRUE(IsFolder(old));
+        } else {
+            EXPECT_EQ(ReadBytes(old), "the earlier install's");
+        }
         ExpectFinished(view_);
     }
 }
