@@ -41,6 +41,14 @@ inline constexpr char kProfileFileName[] = "default.ini";
 // shorter name is the brand as it stands.
 inline constexpr char kProfileSection[] = "brimset";
 inline constexpr char kProfileMainKey[] = "main";
+// What the install takes on the target drive, which the packer writes into
+// the profile and the setup checks before it writes anything, as decimal
+// byte counts: [setup] InstalledSize= the product's files, ExpansionSize= the
+// directory archives (".dir" members, at every depth) that lie on the drive
+// while they are expanded.
+inline constexpr char kSetupSizesSection[] = "setup";
+inline constexpr char kInstalledSizeKey[] = "InstalledSize";
+inline constexpr char kExpansionSizeKey[] = "ExpansionSize";
 // For the packer's GBK bytes and the setup's UTF-16 text alike.
 template <typename Text>
 Text BrandNameOfMainProgram(const Text& main) {
