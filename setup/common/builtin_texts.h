@@ -15,6 +15,8 @@ extern const char kOpenMessageChinese[];
 extern const char kMarkerMessageChinese[];
 extern const char kCopyMessageChinese[];
 extern const char kAnotherCopyMessageChinese[];
+// %1: the space the install needs, %2: the free space of the drive.
+extern const char kNoSpaceMessageChinese[];
 
 // The same in English.
 extern const char kErrorCaptionEnglish[];
@@ -23,11 +25,16 @@ extern const char kOpenMessageEnglish[];
 extern const char kMarkerMessageEnglish[];
 extern const char kCopyMessageEnglish[];
 extern const char kAnotherCopyMessageEnglish[];
+extern const char kNoSpaceMessageEnglish[];
 
 // The font of the setup's dialogs and labels.
 extern const char kDialogFontName[];
 
 // What the install path dialog's edit box shows at first.
 extern const char kInitialInstallFolder[];
+
+// The texts in pairs are shown in Chinese for the locales 2052, 3076, 1028
+// and 4100, and in English otherwise.
+bool IsChineseLocale(unsigned long localeId);
 
 }  // namespace norix::setup::builtin_texts

@@ -6,6 +6,7 @@ std::wstring WorkspaceDir;
 std::wstring InstallDir;
 std::wstring BrandName;
 std::wstring MainExeName;
+std::uint64_t InstallSpaceNeeded = 0;
 std::uint32_t PayloadMemberLengths[norix::formats::kPayloadMemberCount] = {};
 std::wstring LanguageTag;
 

@@ -29,6 +29,9 @@ extern std::wstring WorkspaceDir;  // always "C:\~PhoneSetupTemp\"
 extern std::wstring InstallDir;    // chosen folder, trimmed, ending in a backslash
 extern std::wstring BrandName;     // the profile's `main` less its last four characters
 extern std::wstring MainExeName;   // the profile's `main`, ASCII letters upper-cased
+// The bytes the install takes on its drive at its peak, as the profile tells
+// (its installed size and its directory archives); 0 when it does not.
+extern std::uint64_t InstallSpaceNeeded;
 
 // Written by ExtractPayloadMember on the main thread during start-up: the
 // lengths of the members copied so far, by member index. Member i is found

@@ -20,6 +20,7 @@
 #include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/compress.h"
+#include "setup/install/install_journal.h"
 #include "setup/install/phase_log.h"
 #include "setup/install/worker_folder_walk.h"
 #include "setup/install/worker_stop.h"
@@ -65,7 +66,8 @@ BrandRename RenameBrandFile(const std::wstring& folder, const std::wstring& name
         return BrandRename::NotBrandFile;
     }
     // An earlier installation of the same brand leaves its copy behind; the
-    // rename would fail on it.
+    // rename would fail on it. It is moved aside where the journal can put it back.
+    if (!PrepareFileForWriting(target)) return BrandRename::Failed;
     framework::DeleteFileAt(target);
     return framework::RenameFile(folder + name, target) ? BrandRename::Renamed : BrandRename::Failed;
 }
@@ -142,6 +144,7 @@ bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view, Extrac
     const std::wstring folder = memberPath.substr(0, memberPath.size() - kDirExtensionLength) + L"\\";
 
     if (!framework::DirectoryExists(folder)) {
+        NoteFolderCreated(folder);
         if (!framework::CreateDir(folder)) {
             LogFailure({L"folder ", folder}, ::GetLastError());
             return false;
@@ -264,6 +267,8 @@ StepResult ExtractProductArchive(ProgressView& view) {
         default: return Fail(GetMessageText(Messages, MessageId::DecompressFailed), ExitCode::SetupDamaged);
         }
     }
+    // Decoded: the archive need not lie on the disk beside the product any longer.
+    ::DeleteFileW((WorkspaceDir + framework::FromUtf8(kProductArchiveFileName)).c_str());
     view.SetProgressPosition(kProgressAfterArchive);
     view.SetStepText(GetMessageText(Messages, MessageId::CopyingFiles));
     return StepResult::Done;
@@ -323,6 +328,8 @@ StepResult ExpandDirArchives(ProgressView& view, const std::vector<std::wstring>
 
 StepResult PlaceUpdaterAndSucceed() {
     if (WorkerStopRequested()) return StepResult::Stopped;
+    // Every file of the product is in place: from here on nothing is undone.
+    CommitInstall();
     const std::wstring updaterPath = PlaceUpdater();
     const bool recorded = RunUnlessStopped([&] {
         UpdaterPath = updaterPath;

@@ -168,10 +168,6 @@ bool PrepareWorkspaceFrom(const std::wstring& setupPath) {
     }
 }
 
-bool IsChineseLocale(unsigned long localeId) {
-    return localeId == 0x0804 || localeId == 0x0C04 || localeId == 0x0404 || localeId == 0x1004;
-}
-
 void ShowStartupMessage(StartupMessage message) {
     using namespace builtin_texts;
     bool chinese = IsChineseLocale(framework::SystemDefaultLocale());

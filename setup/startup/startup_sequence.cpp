@@ -15,13 +15,16 @@
 #include "setup/framework/seams.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
+#include "setup/framework/folder_security.h"
 #include "setup/install/compress.h"
+#include "setup/install/install_journal.h"
 #include "setup/install/install_worker.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/setup_version.h"
 #include "setup/startup/single_copy.h"
 #include "setup/ui/untLastChoose.h"
 #include "setup/ui/untMain.h"
+#include "setup/ui/install_space.h"
 #include "setup/ui/untSetPath.h"
 
 namespace norix::setup {
@@ -44,9 +47,16 @@ ExitCode RunSetupSteps() {
         ShowStartupMessage(StartupMessage::AnotherCopy);
         return ExitCode::AnotherCopyRunning;
     }
+    // A run that was killed or lost its power left its journal in the
+    // workspace; the workspace must be the setup's own for it to be believed.
+    if (framework::FolderEntry(kWorkspaceFolder).IsPrivate()) {
+        RecoverInterruptedInstall(std::wstring(kWorkspaceFolder) + kInstallJournalName);
+    }
     TDelTmpFile guard;
     WorkspaceDir = kWorkspaceFolder;
     if (!PrepareWorkspace()) return ExitCode::SetupDamaged;  // it has told the user why
+    // From here on every file and folder the install makes can be undone.
+    BeginInstallJournal(WorkspaceDir + kInstallJournalName);
 
     // Before the dialog: its caption and its running-product test need the brand.
     ReadSetupProfile();
@@ -80,16 +90,19 @@ TDelTmpFile::~TDelTmpFile() { ReleaseWorkspace(); }
 void ReadSetupProfile() {
     BrandName.clear();
     MainExeName.clear();
+    InstallSpaceNeeded = 0;
     std::wstring path = WorkspaceDir + framework::FromUtf8(norix::formats::kProfileFileName);
     if (!framework::FileExists(path)) return;
     try {
-        std::wstring main;
-        {
-            framework::IniFile profile(path);
-            main = profile.ReadString(norix::formats::kProfileSection, norix::formats::kProfileMainKey, L"");
-        }
+        framework::IniFile profile(path);
+        const std::wstring main =
+            profile.ReadString(norix::formats::kProfileSection, norix::formats::kProfileMainKey, L"");
         MainExeName = framework::UpperCase(main);
         BrandName = norix::formats::BrandNameOfMainProgram(main);
+        const auto size = [&](const char* key) {
+            return ParseByteCount(profile.ReadString(norix::formats::kSetupSizesSection, key, L""));
+        };
+        InstallSpaceNeeded = size(norix::formats::kInstalledSizeKey) + size(norix::formats::kExpansionSizeKey);
     } catch (const framework::Exception&) {
         // Shows only as an empty BrandName, which start-up reports.
     }

@@ -5,6 +5,7 @@
 #include "setup/common/install_log.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/text_utils.h"
+#include "setup/install/install_journal.h"
 
 namespace norix::setup {
 
@@ -20,6 +21,7 @@ bool CreateFolderChain(const std::wstring& path) {
         if (c == L'\\' && prefix.find(L'\\') != std::wstring::npos) {
             if (prefix.back() == L'\\') continue;
             if (!framework::DirectoryExists(prefix)) {
+                NoteFolderCreated(prefix);
                 if (!framework::CreateDir(prefix)) {
                     LogFailure({L"folder ", prefix}, ::GetLastError());
                     return false;

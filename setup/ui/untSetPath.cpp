@@ -12,6 +12,7 @@
 #include "setup/ui/branded_text.h"
 #include "setup/ui/design_fonts.h"
 #include "setup/ui/folder_chain.h"
+#include "setup/ui/install_space.h"
 #include "setup/ui/product_running.h"
 
 namespace norix::setup {
@@ -68,6 +69,12 @@ void TfrmSetPath::BitBtn1Click(framework::BitBtn&) {
     edtPath->SetText(path);
     if (path.empty()) return;
 
+    // Before a folder is made: a drive without room for the install is no
+    // place for it.
+    if (!CheckInstallSpace(path)) {
+        cancelOutcome_ = ExitCode::InstallFolderUnusable;
+        return;
+    }
     if (!framework::DirectoryExists(path)) {
         const std::wstring question =
             framework::ReplaceAllIgnoreCase(GetMessageText(Messages, MessageId::CreateFolderQuestion), L"DirName", path);

@@ -12,6 +12,7 @@
 #include "setup/framework/file_utils.h"
 #include "setup/framework/text_utils.h"
 #include "setup/ui/folder_chain.h"
+#include "setup/ui/install_space.h"
 #include "setup/ui/product_running.h"
 #include "setup/ui/untSetPath.h"
 #include "tests/gui/driver/gui_driver.h"
@@ -192,6 +193,74 @@ TEST(SetPathDialog, NormalisesTheTypedFolderAndCreatesItOnRequest) {
         for (const std::string& folder : c.foldersAfter) EXPECT_TRUE(IsFolder(FromUtf8(folder))) << folder;
         for (const std::string& path : c.missingAfter) EXPECT_FALSE(IsFolder(FromUtf8(path))) << path;
         RemoveTree(L"nxui_relative_folder");
+    }
+}
+
+// A drive without room for the install is refused before any folder is
+// made, with both sizes; what fits, and a setup whose needs are unknown, go on.
+TEST(SetPathDialog, RefusesADriveWithoutRoomForTheInstall) {
+    SetupState state = SetupState::Fixture();
+    ScratchRoot root;
+    const std::string folder = root.Path() + "\\A";
+    ULARGE_INTEGER available{};
+    ASSERT_TRUE(::GetDiskFreeSpaceExW(L"C:\\", &available, nullptr, nullptr));
+    const std::uint64_t kTooMuch = available.QuadPart + (std::uint64_t{1} << 40);
+    struct Case {
+        const char* name;
+        std::uint64_t needed;
+        bool refused;
+    };
+    for (const Case& c : {Case{"more than the drive has free", kTooMuch, true}, Case{"what fits", 1, false},
+                          Case{"needs that the profile does not tell", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(FromUtf8(root.Path()));
+        InstallSpaceNeeded = c.needed;
+        const Outcome outcome = TypeAndConfirm(folder, c.refused ? std::vector<std::string>{"OK"}
+                                                                 : std::vector<std::string>{"Yes"});
+        InstallSpaceNeeded = 0;
+        ASSERT_TRUE(outcome.found);
+        ASSERT_EQ(outcome.boxes.size(), 1u);
+        if (!c.refused) {
+            EXPECT_EQ(outcome.boxes[0], Question(folder + "\\"));
+            EXPECT_EQ(outcome.result, framework::mrOk);
+            continue;
+        }
+        const std::string expected = "There is not enough free space on the drive: the install needs " +
+                                     ToUtf8(ByteSizeText(kTooMuch, true)) + ", and only ";
+        EXPECT_EQ(outcome.boxes[0].caption, "Error");
+        EXPECT_EQ(outcome.boxes[0].text.substr(0, expected.size()), expected);
+        const std::string ending = " are free.";
+        EXPECT_EQ(outcome.boxes[0].text.substr(outcome.boxes[0].text.size() - ending.size()), ending);
+        EXPECT_EQ(outcome.result, framework::mrCancel);
+        EXPECT_EQ(outcome.cancelOutcome, ExitCode::InstallFolderUnusable);
+        EXPECT_FALSE(IsFolder(FromUtf8(root.Path()))) << "no folder is made for a refused install";
+    }
+}
+
+// Sizes in tenths of the largest unit below them: what is needed rounded up,
+// what is free rounded down, and only plain decimal counts from the profile.
+TEST(SetPathDialog, SizesAreShownRoundedTowardsCaution) {
+    const std::uint64_t kMiB = 1 << 20;
+    struct Case {
+        std::uint64_t bytes;
+        const wchar_t* up;
+        const wchar_t* down;
+    };
+    const Case cases[] = {
+        {0, L"0.0 KB", L"0.0 KB"},
+        {1, L"0.1 KB", L"0.0 KB"},
+        {1536, L"1.5 KB", L"1.5 KB"},
+        {kMiB, L"1.0 MB", L"1.0 MB"},
+        {241 * kMiB + 1, L"241.1 MB", L"241.0 MB"},
+        {5 * 1024 * kMiB, L"5.0 GB", L"5.0 GB"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ByteSizeText(c.bytes, true), c.up) << c.bytes;
+        EXPECT_EQ(ByteSizeText(c.bytes, false), c.down) << c.bytes;
+    }
+    EXPECT_EQ(ParseByteCount(L"252706816"), 252706816u);
+    for (const wchar_t* bad : {L"", L"-1", L"12a", L" 12", L"12345678901234567890"}) {
+        EXPECT_EQ(ParseByteCount(bad), 0u) << bad;
     }
 }
 

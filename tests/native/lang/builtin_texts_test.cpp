@@ -23,6 +23,7 @@ TEST(BuiltinTexts, EscapesAreTheGbkOfTheirTexts) {
         {kMarkerMessageChinese, u8"非法的安装程序!"},
         {kCopyMessageChinese, u8"对不起，解压临时文件失败!"},
         {kAnotherCopyMessageChinese, u8"另一个安装程序正在运行，请等它结束后再运行本程序!"},
+        {kNoSpaceMessageChinese, u8"磁盘空间不足！安装需要 %1，所选磁盘上只有 %2 可用。"},
         {kDialogFontName, u8"宋体"},
         {kInitialInstallFolder, u8"C:\\网络电话\\"},
         {kErrorCaptionEnglish, u8"Error"},
@@ -32,6 +33,7 @@ TEST(BuiltinTexts, EscapesAreTheGbkOfTheirTexts) {
         {kCopyMessageEnglish, u8"Decompress failure!"},
         {kAnotherCopyMessageEnglish,
          u8"Another copy of the setup is already running. Please wait until it has finished, then try again."},
+        {kNoSpaceMessageEnglish, u8"There is not enough free space on the drive: the install needs %1, and only %2 are free."},
     };
     for (const auto& c : cases) EXPECT_EQ(std::string(c.bytes), ToGbk(c.utf8)) << c.utf8;
 }

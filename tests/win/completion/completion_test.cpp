@@ -280,17 +280,17 @@ DWORD WaitForSize(const std::wstring& path, std::uint64_t size, DWORD timeoutMs)
 
 TEST_F(Completion, YesDuringTheDecodeEndsTheWorkerLongBeforeTheDecodeWouldHaveEnded) {
     const std::uint64_t decodedSize = WriteSlowProductArchive(workspace_ + L"NORIXSetup.nzip", "big.bin");
-    const std::wstring temporary = install_ + L".ntmp";
+    const std::wstring record = install_ + L"big.bin";
     StartInstallWorker(*form_);
 
-    // The decode's pace, from the temporary file it writes.
+    // The decode's pace, from the record it writes as it goes.
     const std::uint64_t kMiB = 1 << 20;
-    const DWORD firstAt = WaitForSize(temporary, 4 * kMiB, 60000);
+    const DWORD firstAt = WaitForSize(record, 4 * kMiB, 60000);
     ASSERT_NE(firstAt, 0u) << "the decode did not start";
-    const std::uint64_t firstSize = SizeOf(temporary);
-    const DWORD secondAt = WaitForSize(temporary, firstSize + 8 * kMiB, 60000);
+    const std::uint64_t firstSize = SizeOf(record);
+    const DWORD secondAt = WaitForSize(record, firstSize + 8 * kMiB, 60000);
     ASSERT_NE(secondAt, 0u);
-    const std::uint64_t secondSize = SizeOf(temporary);
+    const std::uint64_t secondSize = SizeOf(record);
     const double bytesPerMs = static_cast<double>(secondSize - firstSize) / std::max<DWORD>(secondAt - firstAt, 1);
     const double remainingMs = static_cast<double>(decodedSize - secondSize) / bytesPerMs;
 
@@ -308,8 +308,8 @@ TEST_F(Completion, YesDuringTheDecodeEndsTheWorkerLongBeforeTheDecodeWouldHaveEn
     ASSERT_EQ(RecordedBoxes().size(), 2u);
     EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
     EXPECT_EQ(RecordedBoxes()[1].text, L"");
-    EXPECT_FALSE(IsFile(temporary));
-    EXPECT_FALSE(IsFile(install_ + L"big.bin"));
+    EXPECT_FALSE(IsFile(install_ + L".ntmp"));
+    EXPECT_FALSE(IsFile(record));
     EXPECT_FALSE(IsFolder(workspace_));
 }
 
