@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,13 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using norix::formats::kPayloadMemberCount;
 
-norix::formats::PayloadByteReader ReaderOver(const std::string& file) {
-    return [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > file.size() || size > file.size() - offset) return false;
-        std::memcpy(buffer, file.data() + offset, size);
-        return true;
-    };
-}
+using norix::formats::ReaderOver;
 
 TEST(NorixpackSetup, WritesTheStubReadyForSigningThenMembersThreeToZeroAndTheMarker) {
     ScratchFolder scratch;

@@ -1,11 +1,12 @@
-#include "support_verify.h"
+#include "tools/norixpack/setup_checks/setup_verification.h"
 
 #include <cstdarg>
-#include <cstring>
 #include <string>
 
+#include "formats/byte_reader.h"
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
+#include "tools/norixpack/setup_checks/member_checks.h"
 
 namespace norixpack {
 namespace {
@@ -46,11 +47,7 @@ void Add(Problems& to, const Problems& from, const char* prefix = "") {
 Verification VerifySetup(const Bytes& file, std::FILE* out) {
     Verification result;
     Problems& problems = result.problems;
-    const fmt::ImageByteReader read = [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > file.size() || size > file.size() - offset) return false;
-        if (size > 0) std::memcpy(buffer, file.data() + offset, size);
-        return true;
-    };
+    const fmt::ByteReader read = fmt::ReaderOver(file);
 
     fmt::PeImage stub;
     if (!fmt::ReadPeImage(file.size(), read, stub)) {
@@ -95,16 +92,9 @@ Verification VerifySetup(const Bytes& file, std::FILE* out) {
     Add(problems, CheckLanguageArchive(data[fmt::LanguageArchiveMember]));
     Add(problems, CheckProductArchive(data[fmt::ProductArchiveMember], profile, result.tree));
 
-    std::uint64_t files = 0, folders = 0, bytes = 0;
-    for (const InstalledEntry& entry : result.tree) {
-        if (entry.isFolder) ++folders;
-        else {
-            ++files;
-            bytes += entry.size;
-        }
-    }
-    Report(out, "product:   %llu files in %llu folders, %s\n", static_cast<unsigned long long>(files),
-                static_cast<unsigned long long>(folders), Size(bytes).c_str());
+    const ProductTotals totals = TotalsOf(result.tree);
+    Report(out, "product:   %llu files in %llu folders, %s\n", static_cast<unsigned long long>(totals.files),
+                static_cast<unsigned long long>(totals.folders), Size(totals.bytes).c_str());
     for (const InstalledEntry& entry : result.tree)
         if (entry.isFolder)
             Report(out, "  %*s%-*s %6llu files %14s\n", entry.depth * 2, "", 30 - entry.depth * 2, entry.path.c_str(),

@@ -1,32 +1,26 @@
 // norixpack setup: the setup program followed by its payload of four members.
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
-#include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "formats/byte_reader.h"
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
-#include "support_archive_builder.h"
-#include "support_host_files.h"
-#include "support_output_file.h"
-#include "support_progress.h"
-#include "support_setup_checks.h"
-#include "support_threads.h"
+#include "tools/norixpack/commands/cli.h"
+#include "tools/norixpack/commands/threads_option.h"
+#include "tools/norixpack/host/folder_archive.h"
+#include "tools/norixpack/host/host_files.h"
+#include "tools/norixpack/host/output_file.h"
+#include "tools/norixpack/host/progress.h"
+#include "tools/norixpack/setup_checks/member_checks.h"
+#include "tools/norixpack/setup_checks/product_check.h"
 
 namespace norixpack {
 namespace {
 
 using norix::formats::kPayloadMemberCount;
-
-constexpr char kSetupUsage[] =
-    "[--threads N] --stub NORIXInstall.exe --library norixcpr.dll --profile default.ini "
-    "--languages DIR|FILE.nzip --product DIR|FILE.nzip -o OUT.exe";
 
 struct SetupArguments {
     std::string stub;
@@ -45,7 +39,7 @@ SetupArguments ParseSetupArguments(const Arguments& options) {
     SetupArguments parsed;
     parsed.threads = threads;
     for (std::size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) throw CliError("option " + args[i] + " needs a value; usage: norixpack setup " + kSetupUsage);
+        if (i + 1 >= args.size()) throw CliError("option " + args[i] + " needs a value; " + UsageLine("setup"));
         const std::string& option = args[i];
         const std::string& value = args[i + 1];
         std::string* slot = nullptr;
@@ -53,13 +47,13 @@ SetupArguments ParseSetupArguments(const Arguments& options) {
         else if (option == "-o") slot = &parsed.output;
         else if (auto found = memberOptions.find(option); found != memberOptions.end())
             slot = &parsed.members[found->second];
-        else throw CliError("unknown option " + option + "; usage: norixpack setup " + kSetupUsage);
+        else throw CliError("unknown option " + option + "; " + UsageLine("setup"));
         if (!slot->empty()) throw CliError("option " + option + " given twice");
         *slot = value;
     }
-    if (parsed.stub.empty() || parsed.output.empty()) throw CliError(std::string("usage: norixpack setup ") + kSetupUsage);
+    if (parsed.stub.empty() || parsed.output.empty()) throw CliError(UsageLine("setup"));
     for (const std::string& member : parsed.members)
-        if (member.empty()) throw CliError(std::string("usage: norixpack setup ") + kSetupUsage);
+        if (member.empty()) throw CliError(UsageLine("setup"));
     return parsed;
 }
 
@@ -93,16 +87,8 @@ struct Inputs {
     fmt::PeImage stubImage;
     Bytes members[kPayloadMemberCount];
     bool isFolder[kPayloadMemberCount] = {};
-    FolderTotals product;  // of a product folder
+    ProductTotals product;
 };
-
-fmt::ImageByteReader ReaderOver(const Bytes& data) {
-    return [&data](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > data.size() || size > data.size() - offset) return false;
-        if (size > 0) std::memcpy(buffer, data.data() + offset, size);
-        return true;
-    };
-}
 
 void Collect(Problems& all, const Problems& found, const std::string& option, const std::string& path) {
     for (const std::string& problem : found) all.push_back(option + " '" + path + "': " + problem);
@@ -114,7 +100,7 @@ Inputs LoadAndCheckInputs(const SetupArguments& parsed) {
     Problems problems;
     inputs.stub = ReadHostFile(parsed.stub);
     if (inputs.stub.empty()) throw CliError("the stub '" + parsed.stub + "' is empty");
-    if (!fmt::ReadPeImage(inputs.stub.size(), ReaderOver(inputs.stub), inputs.stubImage))
+    if (!fmt::ReadPeImage(inputs.stub.size(), fmt::ReaderOver(inputs.stub), inputs.stubImage))
         problems.push_back("--stub '" + parsed.stub + "': not a Windows PE program");
     else if (inputs.stubImage.isDll)
         problems.push_back("--stub '" + parsed.stub + "': a DLL, not the setup program");
@@ -130,7 +116,7 @@ Inputs LoadAndCheckInputs(const SetupArguments& parsed) {
             continue;
         }
         const FolderTotals totals = ScanFolder(path);
-        if (i == fmt::ProductArchiveMember) inputs.product = totals;
+        if (i == fmt::ProductArchiveMember) inputs.product = ProductTotals{totals.files, totals.folders, totals.bytes};
         totalFiles += totals.files;
         totalBytes += totals.bytes;
     }
@@ -155,11 +141,7 @@ Inputs LoadAndCheckInputs(const SetupArguments& parsed) {
     if (problems.empty() && inputs.isFolder[fmt::LanguageArchiveMember])
         Collect(problems, CheckLanguageArchive(inputs.members[fmt::LanguageArchiveMember]), "--languages",
                 parsed.members[fmt::LanguageArchiveMember]);
-    if (!problems.empty()) {
-        for (const std::string& problem : problems) std::fprintf(stderr, "norixpack: %s\n", problem.c_str());
-        std::fflush(stderr);
-        std::exit(1);
-    }
+    if (!problems.empty()) throw CliError(problems);
     return inputs;
 }
 
@@ -178,11 +160,6 @@ void PrepareStubForSigning(Inputs& inputs, std::uint64_t payloadSize) {
     Put32(inputs.stub, image.securityDirectoryOffset, 0);
     Put32(inputs.stub, image.securityDirectoryOffset + 4, 0);
     inputs.stub.resize(inputs.stub.size() + (8 - (inputs.stub.size() + payloadSize) % 8) % 8, 0);
-}
-
-void WriteAllTo(std::FILE* file, const unsigned char* data, std::size_t size, const std::string& path) {
-    if (size > 0 && std::fwrite(data, 1, size, file) != size)
-        throw CliError("cannot write '" + path + "': " + std::strerror(errno));
 }
 
 void PrintSummary(const Inputs& inputs, std::uint64_t setupSize, std::chrono::steady_clock::duration taken) {
@@ -217,21 +194,18 @@ void RunSetup(const Arguments& args) {
     writePayload([&](const unsigned char* data, std::size_t size) { checksum.Add(data, size); });
     Put32(inputs.stub, inputs.stubImage.checksumFieldOffset, checksum.Finish());
 
-    WriteOutputAtomically(parsed.output, [&](const std::string& temporaryPath) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporaryPath.c_str(), "wb"), std::fclose);
-        if (!file) throw CliError("cannot create '" + temporaryPath + "': " + std::strerror(errno));
-        WriteAllTo(file.get(), inputs.stub.data(), inputs.stub.size(), temporaryPath);
-        writePayload([&](const unsigned char* data, std::size_t size) { WriteAllTo(file.get(), data, size, temporaryPath); });
-        if (std::fclose(file.release()) != 0)
-            throw CliError("cannot write '" + temporaryPath + "': " + std::strerror(errno));
-    });
+    OutputFile output(parsed.output);
+    output.Write(inputs.stub.data(), inputs.stub.size());
+    writePayload([&](const unsigned char* data, std::size_t size) { output.Write(data, size); });
+    output.Commit();
     PrintSummary(inputs, inputs.stub.size() + fmt::PayloadSize(lengths), std::chrono::steady_clock::now() - started);
 }
 
 }  // namespace
 }  // namespace norixpack
 
-NORIXPACK_COMMAND(setup, "[--threads N] --stub NORIXInstall.exe --library norixcpr.dll --profile default.ini --languages DIR|FILE.nzip "
-                         "--product DIR|FILE.nzip -o OUT.exe",
+NORIXPACK_COMMAND(setup,
+                  "[--threads N] --stub NORIXInstall.exe --library norixcpr.dll --profile default.ini "
+                  "--languages DIR|FILE.nzip --product DIR|FILE.nzip -o OUT.exe",
                   "append the payload (profile, library, language and product archives) to the setup program",
                   norixpack::RunSetup);
