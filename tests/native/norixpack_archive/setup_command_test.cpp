@@ -43,8 +43,11 @@ TEST(NorixpackSetup, WritesTheStubReadyForSigningThenMembersThreeToZeroAndTheMar
     ASSERT_EQ(norix::formats::LocatePayload(file.size(), ReaderOver(file), members), norix::formats::PayloadStatus::Ok);
     const std::string expected[kPayloadMemberCount] = {ReadFileString(scratch / "product.nzip"), ReadFileString(scratch / "lang.nzip"),
                                                        ReadFileString(scratch / "norixcpr.dll"), ReadFileString(scratch / "default.ini")};
-    for (int i = 0; i < kPayloadMemberCount; ++i)
-        EXPECT_EQ(file.substr(members[i].offset, members[i].length), expected[i]) << "member " << i;
+    for (int i = 0; i < kPayloadMemberCount; ++i) {
+        // The profile is followed by the install's sizes (setup_sizes_test.cpp).
+        const std::size_t compared = i == norix::formats::ProfileMember ? expected[i].size() : members[i].length;
+        EXPECT_EQ(file.substr(members[i].offset, compared), expected[i]) << "member " << i;
+    }
 
     // A signing tool appends its 8-byte aligned table right behind the marker.
     EXPECT_EQ(file.size() % 8, 0u);

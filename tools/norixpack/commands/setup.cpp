@@ -1,13 +1,13 @@
 // norixpack setup: the setup program followed by its payload of four members.
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "formats/byte_reader.h"
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
+#include "formats/profile_text.h"
 #include "tools/norixpack/commands/cli.h"
 #include "tools/norixpack/commands/threads_option.h"
 #include "tools/norixpack/host/folder_archive.h"
@@ -22,6 +22,9 @@ namespace {
 
 using norix::formats::kPayloadMemberCount;
 
+// The option that names each payload member, by payload index.
+constexpr const char* kMemberOptions[kPayloadMemberCount] = {"--product", "--languages", "--library", "--profile"};
+
 struct SetupArguments {
     std::string stub;
     std::string output;
@@ -32,10 +35,6 @@ struct SetupArguments {
 SetupArguments ParseSetupArguments(const Arguments& options) {
     Arguments args = options;
     const int threads = TakeThreadsOption(args);
-    const std::map<std::string, int> memberOptions = {{"--product", norix::formats::ProductArchiveMember},
-                                                      {"--languages", norix::formats::LanguageArchiveMember},
-                                                      {"--library", norix::formats::LibraryMember},
-                                                      {"--profile", norix::formats::ProfileMember}};
     SetupArguments parsed;
     parsed.threads = threads;
     for (std::size_t i = 0; i < args.size(); i += 2) {
@@ -45,9 +44,9 @@ SetupArguments ParseSetupArguments(const Arguments& options) {
         std::string* slot = nullptr;
         if (option == "--stub") slot = &parsed.stub;
         else if (option == "-o") slot = &parsed.output;
-        else if (auto found = memberOptions.find(option); found != memberOptions.end())
-            slot = &parsed.members[found->second];
-        else throw CliError("unknown option " + option + "; " + UsageLine("setup"));
+        for (int member = 0; member < kPayloadMemberCount; ++member)
+            if (option == kMemberOptions[member]) slot = &parsed.members[member];
+        if (slot == nullptr) throw CliError("unknown option " + option + "; " + UsageLine("setup"));
         if (!slot->empty()) throw CliError("option " + option + " given twice");
         *slot = value;
     }
@@ -90,8 +89,16 @@ struct Inputs {
     ProductTotals product;
 };
 
-void Collect(Problems& all, const Problems& found, const std::string& option, const std::string& path) {
-    for (const std::string& problem : found) all.push_back(option + " '" + path + "': " + problem);
+void Collect(Problems& all, const Problems& found, const SetupArguments& parsed, int member) {
+    for (const std::string& problem : found)
+        all.push_back(std::string(kMemberOptions[member]) + " '" + parsed.members[member] + "': " + problem);
+}
+
+// An archive member decodes and holds what the setup needs; the product's
+// check also counts what the product installs.
+Problems CheckArchiveMember(Inputs& inputs, int member) {
+    if (member == fmt::LanguageArchiveMember) return CheckLanguageArchive(inputs.members[member]);
+    return CheckProductRecords(inputs.members[member], inputs.product);
 }
 
 // Everything the setup would trip over, found before anything is written.
@@ -116,33 +123,41 @@ Inputs LoadAndCheckInputs(const SetupArguments& parsed) {
             continue;
         }
         const FolderTotals totals = ScanFolder(path);
-        if (i == fmt::ProductArchiveMember) inputs.product = ProductTotals{totals.files, totals.folders, totals.bytes};
         totalFiles += totals.files;
         totalBytes += totals.bytes;
     }
     if (problems.empty())
-        Collect(problems, CheckLibrary(inputs.members[fmt::LibraryMember], inputs.stubImage.machine), "--library",
-                parsed.members[fmt::LibraryMember]);
+        Collect(problems, CheckLibrary(inputs.members[fmt::LibraryMember], inputs.stubImage.machine), parsed,
+                fmt::LibraryMember);
     ProfileFacts profile;
-    Collect(problems, CheckProfile(inputs.members[fmt::ProfileMember], profile), "--profile",
-            parsed.members[fmt::ProfileMember]);
-    // A file given for the language set or the product is decoded and read through here.
-    if (!inputs.isFolder[fmt::LanguageArchiveMember])
-        Collect(problems, CheckLanguageArchive(inputs.members[fmt::LanguageArchiveMember]), "--languages",
-                parsed.members[fmt::LanguageArchiveMember]);
-    if (!inputs.isFolder[fmt::ProductArchiveMember])
-        Collect(problems, CheckProductRecords(inputs.members[fmt::ProductArchiveMember], inputs.product), "--product",
-                parsed.members[fmt::ProductArchiveMember]);
+    Collect(problems, CheckProfile(inputs.members[fmt::ProfileMember], profile), parsed, fmt::ProfileMember);
+    // A file given for an archive member is read through before anything is
+    // built, a folder's archive once it is built: the same check for both.
+    const int archiveMembers[] = {fmt::LanguageArchiveMember, fmt::ProductArchiveMember};
+    for (const int member : archiveMembers)
+        if (!inputs.isFolder[member]) Collect(problems, CheckArchiveMember(inputs, member), parsed, member);
     if (problems.empty()) {
         PackProgress progress(totalFiles, totalBytes);
         for (int i = 0; i < kPayloadMemberCount; ++i)
             if (inputs.isFolder[i]) inputs.members[i] = BuildFolderArchive(parsed.members[i], &progress, parsed.threads);
     }
-    if (problems.empty() && inputs.isFolder[fmt::LanguageArchiveMember])
-        Collect(problems, CheckLanguageArchive(inputs.members[fmt::LanguageArchiveMember]), "--languages",
-                parsed.members[fmt::LanguageArchiveMember]);
+    for (const int member : archiveMembers)
+        if (problems.empty() && inputs.isFolder[member])
+            Collect(problems, CheckArchiveMember(inputs, member), parsed, member);
     if (!problems.empty()) throw CliError(problems);
     return inputs;
+}
+
+// What the install takes on the target drive, which the setup checks before
+// it writes anything: counted from the product archive as packed, whether it
+// came ready-made or from a folder. Written as ASCII digits, which read the
+// same in every encoding norixpack accepts a profile in (GBK, UTF-8).
+void RecordInstallSizes(Bytes& profile, const ProductTotals& product) {
+    std::string text(profile.begin(), profile.end());
+    text = fmt::WriteProfileValue(text, fmt::kSetupSizesSection, fmt::kInstalledSizeKey, std::to_string(product.bytes));
+    text = fmt::WriteProfileValue(text, fmt::kSetupSizesSection, fmt::kExpansionSizeKey,
+                                  std::to_string(product.directoryArchiveBytes));
+    profile.assign(text.begin(), text.end());
 }
 
 void Put32(Bytes& data, std::uint64_t at, std::uint32_t value) {
@@ -179,6 +194,7 @@ void RunSetup(const Arguments& args) {
     const SetupArguments parsed = ParseSetupArguments(args);
     RefuseOutputThatIsAnInput(parsed);
     Inputs inputs = LoadAndCheckInputs(parsed);
+    RecordInstallSizes(inputs.members[fmt::ProfileMember], inputs.product);
 
     std::uint64_t lengths[kPayloadMemberCount];
     for (int i = 0; i < kPayloadMemberCount; ++i) lengths[i] = inputs.members[i].size();

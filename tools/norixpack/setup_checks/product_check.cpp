@@ -37,6 +37,7 @@ void WalkProduct(const Bytes& compressed, const std::string& prefix, int depth, 
             continue;
         }
         entry.path = prefix + name + "\\";
+        entry.archiveSize = member.data.size();
         const std::size_t at = tree.size();
         tree.push_back(entry);
         // An empty member makes an empty folder.
@@ -60,8 +61,10 @@ bool HasEntry(const std::vector<InstalledEntry>& tree, const std::string& path) 
 ProductTotals TotalsOf(const std::vector<InstalledEntry>& tree) {
     ProductTotals totals;
     for (const InstalledEntry& entry : tree) {
-        if (entry.isFolder) ++totals.folders;
-        else {
+        if (entry.isFolder) {
+            ++totals.folders;
+            totals.directoryArchiveBytes += entry.archiveSize;
+        } else {
             ++totals.files;
             totals.bytes += entry.size;
         }

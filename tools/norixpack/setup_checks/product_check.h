@@ -17,6 +17,7 @@ struct InstalledEntry {
     bool isFolder = false;
     std::uint64_t size = 0;  // a file's bytes; for a folder, the bytes of every file below it
     std::uint64_t files = 0; // for a folder, the files below it
+    std::uint64_t archiveSize = 0;  // for a folder, the bytes of the ".dir" member it is expanded from
     int depth = 0;
 };
 
@@ -24,6 +25,8 @@ struct ProductTotals {
     std::uint64_t files = 0;    // at every depth
     std::uint64_t folders = 0;  // below the install folder
     std::uint64_t bytes = 0;    // of every file
+    // Of every ".dir" member at every depth: each lies on the drive while it is expanded.
+    std::uint64_t directoryArchiveBytes = 0;
 };
 
 ProductTotals TotalsOf(const std::vector<InstalledEntry>& tree);
@@ -35,9 +38,9 @@ ProductTotals TotalsOf(const std::vector<InstalledEntry>& tree);
 Problems CheckProductArchive(const std::vector<unsigned char>& compressed, const ProfileFacts& profile,
                              std::vector<InstalledEntry>& tree);
 
-// What norixpack setup checks of a product archive given ready-made: every
-// stream, record and name as above, without looking for particular files.
-// Counts what it holds.
+// What norixpack setup checks of the product archive it packs, given
+// ready-made or built from a folder: every stream, record and name as above,
+// without looking for particular files. Counts what it holds.
 Problems CheckProductRecords(const std::vector<unsigned char>& compressed, ProductTotals& totals);
 
 }  // namespace norixpack
