@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "formats/byte_reader.h"
+
 namespace norix::formats {
 
 inline constexpr char kPayloadEndMarker[] = "norix";
@@ -58,8 +60,8 @@ Text BrandNameOfMainProgram(const Text& main) {
 // The name member `index` is written under in the workspace; null outside 0..3.
 const char* PayloadMemberFileName(int index);
 
-// Reads exactly `size` bytes at `offset` of the setup file; false when it cannot.
-using PayloadByteReader = std::function<bool(std::uint64_t offset, unsigned char* buffer, std::size_t size)>;
+// Reads the bytes of the setup file.
+using PayloadByteReader = ByteReader;
 
 enum class PayloadStatus {
     Ok,

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "formats/byte_reader.h"
+
 namespace norix::formats {
 
 inline constexpr std::uint16_t kMachineI386 = 0x014C;
 inline constexpr std::uint16_t kMachineAmd64 = 0x8664;
 
-// Reads exactly `size` bytes at `offset`; false when it cannot.
-using ImageByteReader = std::function<bool(std::uint64_t offset, unsigned char* buffer, std::size_t size)>;
+// Reads the bytes of the image.
+using ImageByteReader = ByteReader;
 
 struct PeSection {
     std::uint32_t virtualAddress = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "support_verify.h"
+#include "tools/norixpack/setup_checks/setup_verification.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     norixpack::VerifySetup(std::vector<unsigned char>(data, data + size), nullptr);

@@ -11,14 +11,6 @@ namespace {
 
 using namespace norix::formats;
 
-PayloadByteReader ReaderOver(const std::vector<unsigned char>& file) {
-    return [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > file.size() || size > file.size() - offset) return false;
-        std::memcpy(buffer, file.data() + offset, size);
-        return true;
-    };
-}
-
 void PutLength(std::vector<unsigned char>& file, std::size_t at, std::uint32_t length) {
     unsigned char field[kPayloadLengthFieldSize];
     EncodePayloadLength(length, field);

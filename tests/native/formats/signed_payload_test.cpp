@@ -4,7 +4,6 @@
 // no signature and the file is read as if unsigned.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,6 @@ namespace {
 using namespace norix::formats;
 
 using norix::testing::PeBytes;
-
-PayloadByteReader ReaderOver(const PeBytes& file) {
-    return [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > file.size() || size > file.size() - offset) return false;
-        std::memcpy(buffer, file.data() + offset, size);
-        return true;
-    };
-}
 
 PeBytes UnsignedSetup() {
     PeBytes file = norix::testing::BuildPeImage(kMachineAmd64, false);

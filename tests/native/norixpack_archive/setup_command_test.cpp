@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,13 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using norix::formats::kPayloadMemberCount;
 
-norix::formats::PayloadByteReader ReaderOver(const std::string& file) {
-    return [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > file.size() || size > file.size() - offset) return false;
-        std::memcpy(buffer, file.data() + offset, size);
-        return true;
-    };
-}
+using norix::formats::ReaderOver;
 
 TEST(NorixpackSetup, WritesTheStubReadyForSigningThenMembersThreeToZeroAndTheMarker) {
     ScratchFolder scratch;
@@ -50,8 +43,11 @@ TEST(NorixpackSetup, WritesTheStubReadyForSigningThenMembersThreeToZeroAndTheMar
     ASSERT_EQ(norix::formats::LocatePayload(file.size(), ReaderOver(file), members), norix::formats::PayloadStatus::Ok);
     const std::string expected[kPayloadMemberCount] = {ReadFileString(scratch / "product.nzip"), ReadFileString(scratch / "lang.nzip"),
                                                        ReadFileString(scratch / "norixcpr.dll"), ReadFileString(scratch / "default.ini")};
-    for (int i = 0; i < kPayloadMemberCount; ++i)
-        EXPECT_EQ(file.substr(members[i].offset, members[i].length), expected[i]) << "member " << i;
+    for (int i = 0; i < kPayloadMemberCount; ++i) {
+        // The profile is followed by the install's sizes (setup_sizes_test.cpp).
+        const std::size_t compared = i == norix::formats::ProfileMember ? expected[i].size() : members[i].length;
+        EXPECT_EQ(file.substr(members[i].offset, compared), expected[i]) << "member " << i;
+    }
 
     // A signing tool appends its 8-byte aligned table right behind the marker.
     EXPECT_EQ(file.size() % 8, 0u);

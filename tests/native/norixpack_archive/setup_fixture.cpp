@@ -74,12 +74,7 @@ Bytes AssembleSetup(const Bytes& stub, const Members& members) {
 
 Bytes WithPeChecksum(Bytes image) {
     norix::formats::PeImage header;
-    const norix::formats::ImageByteReader read = [&image](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > image.size() || size > image.size() - offset) return false;
-        std::copy(image.begin() + offset, image.begin() + offset + size, buffer);
-        return true;
-    };
-    if (!norix::formats::ReadPeImage(image.size(), read, header)) throw std::runtime_error("no PE image");
+    if (!norix::formats::ReadPeImage(image.size(), norix::formats::ReaderOver(image), header)) throw std::runtime_error("no PE image");
     norix::formats::PeChecksum checksum(header.checksumFieldOffset);
     checksum.Add(image.data(), image.size());
     const std::uint32_t value = checksum.Finish();

@@ -76,6 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "trailer"},
         Damage{"program without payload", [] { return Stub(); }, "trailer: no payload"},
+        Damage{"recorded install size the product does not give",
+               [] {
+                   return WithMembers([](Members& m) {
+                       m[3] = AsBytes("[brimset]\r\nmain=NORIX.exe\r\n[setup]\r\nInstalledSize=27\r\nExpansionSize=0\r\n");
+                   });
+               },
+               "InstalledSize=27 where the product archive gives 28"},
         Damage{"library of another machine type",
                [] {
                    return WithMembers([](Members& m) {

@@ -15,13 +15,8 @@ namespace norix::testing {
 namespace {
 
 std::uint32_t OurChecksum(const std::string& file) {
-    const auto read = [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > file.size() || size > file.size() - offset) return false;
-        std::copy(file.begin() + offset, file.begin() + offset + size, buffer);
-        return true;
-    };
     norix::formats::PeImage image;
-    EXPECT_TRUE(norix::formats::ReadPeImage(file.size(), read, image));
+    EXPECT_TRUE(norix::formats::ReadPeImage(file.size(), norix::formats::ReaderOver(file), image));
     norix::formats::PeChecksum checksum(image.checksumFieldOffset);
     checksum.Add(reinterpret_cast<const unsigned char*>(file.data()), file.size());
     return checksum.Finish();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -376,13 +375,8 @@ TEST_P(SignedPayloadTest, TableAtTheEndIsPassedOverAnyOtherIsNoSignature) {
     const std::uint32_t tableAt = static_cast<std::uint32_t>(file.size());
     const std::uint32_t tableSize = 48;
     file += std::string(tableSize, '\x30');
-    const norix::formats::ImageByteReader read = [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > file.size() || size > file.size() - offset) return false;
-        std::memcpy(buffer, file.data() + offset, size);
-        return true;
-    };
     norix::formats::PeImage image;
-    ASSERT_TRUE(norix::formats::ReadPeImage(file.size(), read, image));
+    ASSERT_TRUE(norix::formats::ReadPeImage(file.size(), norix::formats::ReaderOver(file), image));
     ASSERT_NE(image.securityDirectoryOffset, 0u);
     PutUint32(file, image.securityDirectoryOffset, static_cast<std::uint32_t>(tableAt + c.offsetShift));
     PutUint32(file, image.securityDirectoryOffset + 4, static_cast<std::uint32_t>(tableSize + c.sizeShift));

@@ -1,19 +1,19 @@
-#include "support_archive_builder.h"
+#include "tools/norixpack/host/folder_archive.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <map>
 
-#include "cli.h"
 #include "codec/exports/codec_file.h"
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
 #include "formats/installed_name.h"
-#include "support_filetime.h"
-#include "support_host_files.h"
-#include "support_progress.h"
+#include "tools/norixpack/cli_error.h"
+#include "tools/norixpack/host/filetime.h"
+#include "tools/norixpack/host/host_files.h"
+#include "tools/norixpack/host/progress.h"
 
 namespace norixpack {
 namespace {

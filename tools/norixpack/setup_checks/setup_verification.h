@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "support_setup_checks.h"
+#include "tools/norixpack/setup_checks/product_check.h"
+#include "tools/norixpack/setup_checks/problems.h"
 
 namespace norixpack {
 

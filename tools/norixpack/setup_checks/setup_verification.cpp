@@ -1,11 +1,15 @@
-#include "support_verify.h"
+#include "tools/norixpack/setup_checks/setup_verification.h"
 
 #include <cstdarg>
-#include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 
+#include "formats/byte_reader.h"
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
+#include "formats/profile_text.h"
+#include "tools/norixpack/setup_checks/member_checks.h"
 
 namespace norixpack {
 namespace {
@@ -41,16 +45,53 @@ void Add(Problems& to, const Problems& from, const char* prefix = "") {
     for (const std::string& p : from) to.push_back(prefix + p);
 }
 
+// A decimal byte count: digits only, within 64 bits.
+std::optional<std::uint64_t> ByteCount(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// The sizes norixpack setup records in the profile, against what the product
+// archive gives. A profile without them (a setup packed before they were
+// recorded) has nothing to compare.
+void CheckRecordedSizes(const Bytes& profile, const ProductTotals& product, std::FILE* out, Problems& problems) {
+    const std::string text(profile.begin(), profile.end());
+    const struct {
+        const char* key;
+        std::uint64_t counted;
+        std::optional<std::string> recorded;
+    } sizes[] = {
+        {fmt::kInstalledSizeKey, product.bytes,
+         fmt::ReadProfileValue(text, fmt::kSetupSizesSection, fmt::kInstalledSizeKey)},
+        {fmt::kExpansionSizeKey, product.directoryArchiveBytes,
+         fmt::ReadProfileValue(text, fmt::kSetupSizesSection, fmt::kExpansionSizeKey)},
+    };
+    if (!sizes[0].recorded && !sizes[1].recorded) {
+        Report(out, "sizes:     none in the profile\n");
+        return;
+    }
+    Report(out, "sizes:     %s=%s, %s=%s\n", sizes[0].key, sizes[0].recorded.value_or("(none)").c_str(), sizes[1].key,
+           sizes[1].recorded.value_or("(none)").c_str());
+    for (const auto& size : sizes)
+        if (!size.recorded || ByteCount(*size.recorded) != size.counted)
+            problems.push_back(std::string("profile: [") + fmt::kSetupSizesSection + "] " + size.key + "=" +
+                               size.recorded.value_or("(none)") + " where the product archive gives " +
+                               std::to_string(size.counted) + "; the setup would check the drive for the wrong size");
+}
+
 }  // namespace
 
 Verification VerifySetup(const Bytes& file, std::FILE* out) {
     Verification result;
     Problems& problems = result.problems;
-    const fmt::ImageByteReader read = [&file](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > file.size() || size > file.size() - offset) return false;
-        if (size > 0) std::memcpy(buffer, file.data() + offset, size);
-        return true;
-    };
+    const fmt::ByteReader read = fmt::ReaderOver(file);
 
     fmt::PeImage stub;
     if (!fmt::ReadPeImage(file.size(), read, stub)) {
@@ -93,22 +134,17 @@ Verification VerifySetup(const Bytes& file, std::FILE* out) {
         Report(out, "profile:   main=%s (brand %s, executable %s)\n", profile.main.c_str(), profile.brandName.c_str(),
                     profile.mainExeName.c_str());
     Add(problems, CheckLanguageArchive(data[fmt::LanguageArchiveMember]));
-    Add(problems, CheckProductArchive(data[fmt::ProductArchiveMember], profile, result.tree));
+    const Problems productProblems = CheckProductArchive(data[fmt::ProductArchiveMember], profile, result.tree);
+    Add(problems, productProblems);
 
-    std::uint64_t files = 0, folders = 0, bytes = 0;
-    for (const InstalledEntry& entry : result.tree) {
-        if (entry.isFolder) ++folders;
-        else {
-            ++files;
-            bytes += entry.size;
-        }
-    }
-    Report(out, "product:   %llu files in %llu folders, %s\n", static_cast<unsigned long long>(files),
-                static_cast<unsigned long long>(folders), Size(bytes).c_str());
+    const ProductTotals totals = TotalsOf(result.tree);
+    Report(out, "product:   %llu files in %llu folders, %s\n", static_cast<unsigned long long>(totals.files),
+                static_cast<unsigned long long>(totals.folders), Size(totals.bytes).c_str());
     for (const InstalledEntry& entry : result.tree)
         if (entry.isFolder)
             Report(out, "  %*s%-*s %6llu files %14s\n", entry.depth * 2, "", 30 - entry.depth * 2, entry.path.c_str(),
                         static_cast<unsigned long long>(entry.files), Size(entry.size).c_str());
+    if (productProblems.empty()) CheckRecordedSizes(data[fmt::ProfileMember], totals, out, problems);
     return result;
 }
 

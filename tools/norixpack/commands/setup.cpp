@@ -1,32 +1,29 @@
 // norixpack setup: the setup program followed by its payload of four members.
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "formats/byte_reader.h"
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
-#include "support_archive_builder.h"
-#include "support_host_files.h"
-#include "support_output_file.h"
-#include "support_progress.h"
-#include "support_setup_checks.h"
-#include "support_threads.h"
+#include "formats/profile_text.h"
+#include "tools/norixpack/commands/cli.h"
+#include "tools/norixpack/commands/threads_option.h"
+#include "tools/norixpack/host/folder_archive.h"
+#include "tools/norixpack/host/host_files.h"
+#include "tools/norixpack/host/output_file.h"
+#include "tools/norixpack/host/progress.h"
+#include "tools/norixpack/setup_checks/member_checks.h"
+#include "tools/norixpack/setup_checks/product_check.h"
 
 namespace norixpack {
 namespace {
 
 using norix::formats::kPayloadMemberCount;
 
-constexpr char kSetupUsage[] =
-    "[--threads N] --stub NORIXInstall.exe --library norixcpr.dll --profile default.ini "
-    "--languages DIR|FILE.nzip --product DIR|FILE.nzip -o OUT.exe";
+// The option that names each payload member, by payload index.
+constexpr const char* kMemberOptions[kPayloadMemberCount] = {"--product", "--languages", "--library", "--profile"};
 
 struct SetupArguments {
     std::string stub;
@@ -38,28 +35,24 @@ struct SetupArguments {
 SetupArguments ParseSetupArguments(const Arguments& options) {
     Arguments args = options;
     const int threads = TakeThreadsOption(args);
-    const std::map<std::string, int> memberOptions = {{"--product", norix::formats::ProductArchiveMember},
-                                                      {"--languages", norix::formats::LanguageArchiveMember},
-                                                      {"--library", norix::formats::LibraryMember},
-                                                      {"--profile", norix::formats::ProfileMember}};
     SetupArguments parsed;
     parsed.threads = threads;
     for (std::size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) throw CliError("option " + args[i] + " needs a value; usage: norixpack setup " + kSetupUsage);
+        if (i + 1 >= args.size()) throw CliError("option " + args[i] + " needs a value; " + UsageLine("setup"));
         const std::string& option = args[i];
         const std::string& value = args[i + 1];
         std::string* slot = nullptr;
         if (option == "--stub") slot = &parsed.stub;
         else if (option == "-o") slot = &parsed.output;
-        else if (auto found = memberOptions.find(option); found != memberOptions.end())
-            slot = &parsed.members[found->second];
-        else throw CliError("unknown option " + option + "; usage: norixpack setup " + kSetupUsage);
+        for (int member = 0; member < kPayloadMemberCount; ++member)
+            if (option == kMemberOptions[member]) slot = &parsed.members[member];
+        if (slot == nullptr) throw CliError("unknown option " + option + "; " + UsageLine("setup"));
         if (!slot->empty()) throw CliError("option " + option + " given twice");
         *slot = value;
     }
-    if (parsed.stub.empty() || parsed.output.empty()) throw CliError(std::string("usage: norixpack setup ") + kSetupUsage);
+    if (parsed.stub.empty() || parsed.output.empty()) throw CliError(UsageLine("setup"));
     for (const std::string& member : parsed.members)
-        if (member.empty()) throw CliError(std::string("usage: norixpack setup ") + kSetupUsage);
+        if (member.empty()) throw CliError(UsageLine("setup"));
     return parsed;
 }
 
@@ -93,19 +86,19 @@ struct Inputs {
     fmt::PeImage stubImage;
     Bytes members[kPayloadMemberCount];
     bool isFolder[kPayloadMemberCount] = {};
-    FolderTotals product;  // of a product folder
+    ProductTotals product;
 };
 
-fmt::ImageByteReader ReaderOver(const Bytes& data) {
-    return [&data](std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-        if (offset > data.size() || size > data.size() - offset) return false;
-        if (size > 0) std::memcpy(buffer, data.data() + offset, size);
-        return true;
-    };
+void Collect(Problems& all, const Problems& found, const SetupArguments& parsed, int member) {
+    for (const std::string& problem : found)
+        all.push_back(std::string(kMemberOptions[member]) + " '" + parsed.members[member] + "': " + problem);
 }
 
-void Collect(Problems& all, const Problems& found, const std::string& option, const std::string& path) {
-    for (const std::string& problem : found) all.push_back(option + " '" + path + "': " + problem);
+// An archive member decodes and holds what the setup needs; the product's
+// check also counts what the product installs.
+Problems CheckArchiveMember(Inputs& inputs, int member) {
+    if (member == fmt::LanguageArchiveMember) return CheckLanguageArchive(inputs.members[member]);
+    return CheckProductRecords(inputs.members[member], inputs.product);
 }
 
 // Everything the setup would trip over, found before anything is written.
@@ -114,7 +107,7 @@ Inputs LoadAndCheckInputs(const SetupArguments& parsed) {
     Problems problems;
     inputs.stub = ReadHostFile(parsed.stub);
     if (inputs.stub.empty()) throw CliError("the stub '" + parsed.stub + "' is empty");
-    if (!fmt::ReadPeImage(inputs.stub.size(), ReaderOver(inputs.stub), inputs.stubImage))
+    if (!fmt::ReadPeImage(inputs.stub.size(), fmt::ReaderOver(inputs.stub), inputs.stubImage))
         problems.push_back("--stub '" + parsed.stub + "': not a Windows PE program");
     else if (inputs.stubImage.isDll)
         problems.push_back("--stub '" + parsed.stub + "': a DLL, not the setup program");
@@ -130,37 +123,41 @@ Inputs LoadAndCheckInputs(const SetupArguments& parsed) {
             continue;
         }
         const FolderTotals totals = ScanFolder(path);
-        if (i == fmt::ProductArchiveMember) inputs.product = totals;
         totalFiles += totals.files;
         totalBytes += totals.bytes;
     }
     if (problems.empty())
-        Collect(problems, CheckLibrary(inputs.members[fmt::LibraryMember], inputs.stubImage.machine), "--library",
-                parsed.members[fmt::LibraryMember]);
+        Collect(problems, CheckLibrary(inputs.members[fmt::LibraryMember], inputs.stubImage.machine), parsed,
+                fmt::LibraryMember);
     ProfileFacts profile;
-    Collect(problems, CheckProfile(inputs.members[fmt::ProfileMember], profile), "--profile",
-            parsed.members[fmt::ProfileMember]);
-    // A file given for the language set or the product is decoded and read through here.
-    if (!inputs.isFolder[fmt::LanguageArchiveMember])
-        Collect(problems, CheckLanguageArchive(inputs.members[fmt::LanguageArchiveMember]), "--languages",
-                parsed.members[fmt::LanguageArchiveMember]);
-    if (!inputs.isFolder[fmt::ProductArchiveMember])
-        Collect(problems, CheckProductRecords(inputs.members[fmt::ProductArchiveMember], inputs.product), "--product",
-                parsed.members[fmt::ProductArchiveMember]);
+    Collect(problems, CheckProfile(inputs.members[fmt::ProfileMember], profile), parsed, fmt::ProfileMember);
+    // A file given for an archive member is read through before anything is
+    // built, a folder's archive once it is built: the same check for both.
+    const int archiveMembers[] = {fmt::LanguageArchiveMember, fmt::ProductArchiveMember};
+    for (const int member : archiveMembers)
+        if (!inputs.isFolder[member]) Collect(problems, CheckArchiveMember(inputs, member), parsed, member);
     if (problems.empty()) {
         PackProgress progress(totalFiles, totalBytes);
         for (int i = 0; i < kPayloadMemberCount; ++i)
             if (inputs.isFolder[i]) inputs.members[i] = BuildFolderArchive(parsed.members[i], &progress, parsed.threads);
     }
-    if (problems.empty() && inputs.isFolder[fmt::LanguageArchiveMember])
-        Collect(problems, CheckLanguageArchive(inputs.members[fmt::LanguageArchiveMember]), "--languages",
-                parsed.members[fmt::LanguageArchiveMember]);
-    if (!problems.empty()) {
-        for (const std::string& problem : problems) std::fprintf(stderr, "norixpack: %s\n", problem.c_str());
-        std::fflush(stderr);
-        std::exit(1);
-    }
+    for (const int member : archiveMembers)
+        if (problems.empty() && inputs.isFolder[member])
+            Collect(problems, CheckArchiveMember(inputs, member), parsed, member);
+    if (!problems.empty()) throw CliError(problems);
     return inputs;
+}
+
+// What the install takes on the target drive, which the setup checks before
+// it writes anything: counted from the product archive as packed, whether it
+// came ready-made or from a folder. Written as ASCII digits, which read the
+// same in every encoding norixpack accepts a profile in (GBK, UTF-8).
+void RecordInstallSizes(Bytes& profile, const ProductTotals& product) {
+    std::string text(profile.begin(), profile.end());
+    text = fmt::WriteProfileValue(text, fmt::kSetupSizesSection, fmt::kInstalledSizeKey, std::to_string(product.bytes));
+    text = fmt::WriteProfileValue(text, fmt::kSetupSizesSection, fmt::kExpansionSizeKey,
+                                  std::to_string(product.directoryArchiveBytes));
+    profile.assign(text.begin(), text.end());
 }
 
 void Put32(Bytes& data, std::uint64_t at, std::uint32_t value) {
@@ -180,11 +177,6 @@ void PrepareStubForSigning(Inputs& inputs, std::uint64_t payloadSize) {
     inputs.stub.resize(inputs.stub.size() + (8 - (inputs.stub.size() + payloadSize) % 8) % 8, 0);
 }
 
-void WriteAllTo(std::FILE* file, const unsigned char* data, std::size_t size, const std::string& path) {
-    if (size > 0 && std::fwrite(data, 1, size, file) != size)
-        throw CliError("cannot write '" + path + "': " + std::strerror(errno));
-}
-
 void PrintSummary(const Inputs& inputs, std::uint64_t setupSize, std::chrono::steady_clock::duration taken) {
     const double seconds = std::chrono::duration<double>(taken).count();
     const std::uint64_t productBytes = inputs.product.bytes;
@@ -202,6 +194,7 @@ void RunSetup(const Arguments& args) {
     const SetupArguments parsed = ParseSetupArguments(args);
     RefuseOutputThatIsAnInput(parsed);
     Inputs inputs = LoadAndCheckInputs(parsed);
+    RecordInstallSizes(inputs.members[fmt::ProfileMember], inputs.product);
 
     std::uint64_t lengths[kPayloadMemberCount];
     for (int i = 0; i < kPayloadMemberCount; ++i) lengths[i] = inputs.members[i].size();
@@ -217,21 +210,18 @@ void RunSetup(const Arguments& args) {
     writePayload([&](const unsigned char* data, std::size_t size) { checksum.Add(data, size); });
     Put32(inputs.stub, inputs.stubImage.checksumFieldOffset, checksum.Finish());
 
-    WriteOutputAtomically(parsed.output, [&](const std::string& temporaryPath) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporaryPath.c_str(), "wb"), std::fclose);
-        if (!file) throw CliError("cannot create '" + temporaryPath + "': " + std::strerror(errno));
-        WriteAllTo(file.get(), inputs.stub.data(), inputs.stub.size(), temporaryPath);
-        writePayload([&](const unsigned char* data, std::size_t size) { WriteAllTo(file.get(), data, size, temporaryPath); });
-        if (std::fclose(file.release()) != 0)
-            throw CliError("cannot write '" + temporaryPath + "': " + std::strerror(errno));
-    });
+    OutputFile output(parsed.output);
+    output.Write(inputs.stub.data(), inputs.stub.size());
+    writePayload([&](const unsigned char* data, std::size_t size) { output.Write(data, size); });
+    output.Commit();
     PrintSummary(inputs, inputs.stub.size() + fmt::PayloadSize(lengths), std::chrono::steady_clock::now() - started);
 }
 
 }  // namespace
 }  // namespace norixpack
 
-NORIXPACK_COMMAND(setup, "[--threads N] --stub NORIXInstall.exe --library norixcpr.dll --profile default.ini --languages DIR|FILE.nzip "
-                         "--product DIR|FILE.nzip -o OUT.exe",
+NORIXPACK_COMMAND(setup,
+                  "[--threads N] --stub NORIXInstall.exe --library norixcpr.dll --profile default.ini "
+                  "--languages DIR|FILE.nzip --product DIR|FILE.nzip -o OUT.exe",
                   "append the payload (profile, library, language and product archives) to the setup program",
                   norixpack::RunSetup);

@@ -1,10 +1,10 @@
 // norixpack archive [--threads N] DIR OUT.nzip: the folder as the setup's
 // archive format, blocks compressed on N threads (default: every core).
-#include "cli.h"
-#include "support_archive_builder.h"
-#include "support_output_file.h"
-#include "support_progress.h"
-#include "support_threads.h"
+#include "tools/norixpack/commands/cli.h"
+#include "tools/norixpack/commands/threads_option.h"
+#include "tools/norixpack/host/folder_archive.h"
+#include "tools/norixpack/host/output_file.h"
+#include "tools/norixpack/host/progress.h"
 
 namespace norixpack {
 namespace {

@@ -1,4 +1,4 @@
-#include "support_filetime.h"
+#include "tools/norixpack/host/filetime.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "support_progress.h"
+#include "tools/norixpack/host/progress.h"
 
 #include <cstdio>
 

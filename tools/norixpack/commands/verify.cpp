@@ -2,13 +2,12 @@
 // it: the program, the trailer, the four members and every archive record.
 // Prints what it found; one line per problem on stderr and exit 1 unless all holds.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "support_host_files.h"
-#include "support_verify.h"
+#include "tools/norixpack/commands/cli.h"
+#include "tools/norixpack/host/host_files.h"
+#include "tools/norixpack/setup_checks/setup_verification.h"
 
 namespace norixpack {
 namespace {
@@ -16,7 +15,7 @@ namespace {
 void RunVerify(const Arguments& args) {
     const bool list = !args.empty() && args[0] == "--list";
     const Arguments rest(args.begin() + (list ? 1 : 0), args.end());
-    if (rest.size() != 1) throw CliError("usage: norixpack verify [--list] SETUP.exe");
+    if (rest.size() != 1) throw CliError(UsageLine("verify"));
     const std::string& path = rest[0];
     if (!IsHostFile(path)) throw CliError("'" + path + "' is missing or not a file");
     if (HostFileSize(path) > 0xFFFFFFFFull) throw CliError("'" + path + "' is larger than any setup can be (4 GiB)");
@@ -27,11 +26,12 @@ void RunVerify(const Arguments& args) {
             std::printf("  %s%s\n", TerminalTextFromGbk(entry.path).c_str(),
                         entry.isFolder ? "" : ("  " + std::to_string(entry.size)).c_str());
     }
-    std::fflush(stdout);
-    for (const std::string& problem : result.problems) std::fprintf(stderr, "norixpack: '%s': %s\n", path.c_str(), problem.c_str());
     if (!result.problems.empty()) {
-        std::fflush(stderr);
-        std::exit(1);
+        // What was found stands in front of the problems when both go to one terminal.
+        std::fflush(stdout);
+        std::vector<std::string> lines;
+        for (const std::string& problem : result.problems) lines.push_back("'" + path + "': " + problem);
+        throw CliError(lines);
     }
     std::printf("verified: all holds\n");
 }

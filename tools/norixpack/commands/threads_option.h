@@ -2,7 +2,7 @@
 // threads.
 #pragma once
 
-#include "cli.h"
+#include "tools/norixpack/commands/cli.h"
 
 namespace norixpack {
 

@@ -2,10 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "cli.h"
-#include "support_archive_reader.h"
-#include "support_filetime.h"
-#include "support_host_files.h"
+#include "formats/archive_name.h"
+#include "tools/norixpack/commands/cli.h"
+#include "tools/norixpack/host/filetime.h"
+#include "tools/norixpack/host/host_files.h"
+#include "tools/norixpack/setup_checks/archive_members.h"
 
 namespace norixpack {
 namespace {
@@ -20,7 +21,10 @@ std::string DisplayName(const std::string& ansiName) {
 }
 
 void ListMembers(const std::vector<unsigned char>& compressed, const std::string& source, int depth) {
-    for (const ArchiveMember& member : ReadArchiveMembers(compressed, source)) {
+    std::vector<ArchiveMember> members;
+    const std::string unreadable = ReadArchiveMembers(compressed, "'" + source + "'", members);
+    if (!unreadable.empty()) throw CliError(unreadable);
+    for (const ArchiveMember& member : members) {
         char created[48], written[48];
         std::printf("%*s%-*s %10u  created %s  written %s\n", depth * 2, "", 40 - depth * 2,
                     DisplayName(member.header.name).c_str(), member.header.dataLength,

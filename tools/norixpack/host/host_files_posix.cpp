@@ -14,9 +14,9 @@
 #include <limits>
 #include <memory>
 
-#include "cli.h"
-#include "support_filetime.h"
-#include "support_host_files.h"
+#include "tools/norixpack/cli_error.h"
+#include "tools/norixpack/host/filetime.h"
+#include "tools/norixpack/host/host_files.h"
 
 namespace norixpack {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "cli.h"
-#include "support_host_files.h"
+#include "tools/norixpack/cli_error.h"
+#include "tools/norixpack/host/host_files.h"
 
 namespace norixpack {
 namespace {

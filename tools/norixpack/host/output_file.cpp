@@ -1,7 +1,11 @@
-#include "support_output_file.h"
+#include "tools/norixpack/host/output_file.h"
 
-#include "cli.h"
-#include "support_host_files.h"
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "tools/norixpack/cli_error.h"
+#include "tools/norixpack/host/host_files.h"
 
 namespace norixpack {
 
@@ -15,21 +19,46 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// Gives a file just opened the large buffer; without one (no memory) it
+// keeps the small default one, which works too.
+void UseLargeBuffer(std::FILE* file, std::unique_ptr<char[]>& buffer) {
+    buffer.reset(new (std::nothrow) char[kOutputBufferSize]);
+    if (buffer != nullptr && std::setvbuf(file, buffer.get(), _IOFBF, kOutputBufferSize) != 0) buffer.reset();
+}
+
 }  // namespace
 
-void WriteOutputAtomically(const std::string& path, const std::function<void(const std::string& temporaryPath)>& write) {
-    const std::string temporaryPath = path + kPartialSuffix;
-    try {
-        write(temporaryPath);
-        RenameHostFile(temporaryPath, path);
-    } catch (...) {
-        RemoveHostFile(temporaryPath);
-        throw;
+OutputFile::OutputFile(const std::string& path) : path_(path), temporaryPath_(path + kPartialSuffix) {
+    if (IsHostFolder(path)) throw CliError("cannot write '" + path + "': it is a folder");
+    file_ = std::fopen(temporaryPath_.c_str(), "wb");
+    if (file_ == nullptr) throw CliError("cannot write '" + path + "': " + std::strerror(errno));
+    UseLargeBuffer(file_, buffer_);
+}
+
+OutputFile::~OutputFile() {
+    if (file_ != nullptr) std::fclose(file_);
+    if (!committed_) RemoveHostFile(temporaryPath_);
+}
+
+void OutputFile::Write(const unsigned char* data, std::size_t size) {
+    if (size > 0 && std::fwrite(data, 1, size, file_) != size)
+        throw CliError("cannot write '" + path_ + "': " + std::strerror(errno));
+}
+
+void OutputFile::Commit() {
+    if (file_ != nullptr) {
+        const int closed = std::fclose(file_);
+        file_ = nullptr;
+        if (closed != 0) throw CliError("cannot write '" + path_ + "': " + std::strerror(errno));
     }
+    RenameHostFile(temporaryPath_, path_);
+    committed_ = true;
 }
 
 void WriteOutputFile(const std::string& path, const std::vector<unsigned char>& data) {
-    WriteOutputAtomically(path, [&data](const std::string& temporaryPath) { WriteHostFile(temporaryPath, data); });
+    OutputFile file(path);
+    file.Write(data.data(), data.size());
+    file.Commit();
 }
 
 void WriteOutputFolderAtomically(const std::string& path,
@@ -57,7 +86,9 @@ void WriteOutputFolderAtomically(const std::string& path,
     } catch (const CliError& error) {
         discard();
         // The user knows the files by the names they were to have.
-        throw CliError(ReplaceAll(error.what(), temporaryFolder, target));
+        std::vector<std::string> lines;
+        for (const std::string& line : error.Lines()) lines.push_back(ReplaceAll(line, temporaryFolder, target));
+        throw CliError(lines);
     } catch (...) {
         discard();
         throw;

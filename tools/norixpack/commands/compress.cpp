@@ -3,11 +3,12 @@
 // blocks coded on N threads (default: every core).
 #include <string>
 
-#include "cli.h"
 #include "codec/exports/codec_file.h"
-#include "support_codec_files.h"
-#include "support_progress.h"
-#include "support_threads.h"
+#include "tools/norixpack/commands/cli.h"
+#include "tools/norixpack/commands/threads_option.h"
+#include "tools/norixpack/host/input_file.h"
+#include "tools/norixpack/host/output_file.h"
+#include "tools/norixpack/host/progress.h"
 
 namespace norixpack {
 namespace {
@@ -17,7 +18,8 @@ void Compress(const Arguments& options) {
     const int threads = TakeThreadsOption(args);
     RequireArgumentCount(args, 2, "compress");
     InputFile input(args[0]);
-    OutputFile output(args[1], input);
+    RefuseOutputThatIsTheInput(args[1], input);
+    OutputFile output(args[1]);
     const Progress progress("compressing", input.Size());
 
     const int code =

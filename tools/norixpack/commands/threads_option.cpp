@@ -1,4 +1,4 @@
-#include "support_threads.h"
+#include "tools/norixpack/commands/threads_option.h"
 
 #include <string>
 #include <thread>

@@ -2,17 +2,20 @@
 // with .dir members expanded into folders; DIR appears whole or not at all.
 #include <string>
 
-#include "cli.h"
 #include "formats/archive_name.h"
-#include "support_archive_reader.h"
-#include "support_host_files.h"
-#include "support_output_file.h"
+#include "tools/norixpack/commands/cli.h"
+#include "tools/norixpack/host/host_files.h"
+#include "tools/norixpack/host/output_file.h"
+#include "tools/norixpack/setup_checks/archive_members.h"
 
 namespace norixpack {
 namespace {
 
 void ExtractMembers(const std::vector<unsigned char>& compressed, const std::string& source, const std::string& folder) {
-    for (const ArchiveMember& member : ReadArchiveMembers(compressed, source)) {
+    std::vector<ArchiveMember> members;
+    const std::string unreadable = ReadArchiveMembers(compressed, "'" + source + "'", members);
+    if (!unreadable.empty()) throw CliError(unreadable);
+    for (const ArchiveMember& member : members) {
         const std::string hostName = HostNameFromAnsi(member.header.name);
         // Conversion only joins bytes into characters, but the host form is what gets opened.
         if (!norix::formats::IsSafeArchiveName(hostName))

@@ -1,6 +1,7 @@
 // The checks that `norixpack verify` makes on a built setup and `norixpack
-// setup` on its inputs, one member at a time. Each returns the problems it
-// found as lines of text (empty when all holds) and what it learnt on the way.
+// setup` on its inputs, for the library, the profile and the language set.
+// Each returns the problems it found (empty when all holds) and what it
+// learnt on the way.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +9,9 @@
 #include <vector>
 
 #include "formats/pe_image.h"
-#include "support_archive_builder.h"
+#include "tools/norixpack/setup_checks/problems.h"
 
 namespace norixpack {
-
-using Problems = std::vector<std::string>;
 
 // False when the image's header holds a checksum that its bytes do not give.
 // An empty checksum field holds (not every linker fills it in).
@@ -29,30 +28,14 @@ struct ProfileFacts {
 // default.ini: [brimset] main naming an executable whose name gives a brand.
 Problems CheckProfile(const std::vector<unsigned char>& profile, ProfileFacts& facts);
 
+// The name under which the setup installs a product file: NORIX.exe and
+// NORIX.exe.sha take the name of the profile's main, as the install worker and
+// the expansion rename them; with no main known, every name stays.
+std::string BrandRenamed(const std::string& name, const ProfileFacts& profile);
+
 // One language file: GBK text with the section Messages and keys 1 to 27.
 Problems CheckLanguageFile(const std::string& name, const std::vector<unsigned char>& text);
 // The language archive: decodes, holds the three language files, each of the right shape.
 Problems CheckLanguageArchive(const std::vector<unsigned char>& compressed);
-
-// One entry of the installed tree as the setup creates it.
-struct InstalledEntry {
-    std::string path;  // GBK, below the install folder, '\' between folders
-    bool isFolder = false;
-    std::uint64_t size = 0;  // a file's bytes; for a folder, the bytes of every file below it
-    std::uint64_t files = 0; // for a folder, the files below it
-    int depth = 0;
-};
-
-// The product archive: every stream and record, every name against the
-// setup's name rule, every nested ".dir" archive at any depth; the brand's
-// executable at the top and update\selfhood.exe. `tree` receives the tree as
-// installed, with the brand's files renamed as the install worker renames them.
-Problems CheckProductArchive(const std::vector<unsigned char>& compressed, const ProfileFacts& profile,
-                             std::vector<InstalledEntry>& tree);
-
-// What norixpack setup checks of a product archive given ready-made: every
-// stream, record and name as above, without looking for particular files.
-// Counts what it holds.
-Problems CheckProductRecords(const std::vector<unsigned char>& compressed, FolderTotals& totals);
 
 }  // namespace norixpack

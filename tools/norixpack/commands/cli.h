@@ -1,18 +1,13 @@
 // The command-line front of norixpack: every command registers itself here,
-// failures travel as CliError to the one handler in main.cpp.
+// with its usage written once for the help text and its usage errors.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace norixpack {
+#include "tools/norixpack/cli_error.h"
 
-// A failure the user caused or must act on; main prints "norixpack: <what>" and exits 1.
-class CliError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace norixpack {
 
 using Arguments = std::vector<std::string>;
 using CommandFunction = void (*)(const Arguments& args);
@@ -30,6 +25,12 @@ struct CommandRegistration {
 };
 
 const std::vector<Command>& Commands();
+
+// The help text: every command with its usage and summary, on stdout.
+void PrintHelp();
+
+// "usage: norixpack COMMAND ARGS" of a registered command.
+std::string UsageLine(const std::string& command);
 
 // Throws a usage error for `command` unless args has exactly `count` entries.
 void RequireArgumentCount(const Arguments& args, std::size_t count, const char* command);

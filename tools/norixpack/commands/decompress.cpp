@@ -2,11 +2,12 @@
 // the library's UnCompressFile reads them.
 #include <string>
 
-#include "cli.h"
 #include "codec/exports/codec_file.h"
-#include "support_codec_files.h"
-#include "support_progress.h"
-#include "support_threads.h"
+#include "tools/norixpack/commands/cli.h"
+#include "tools/norixpack/commands/threads_option.h"
+#include "tools/norixpack/host/input_file.h"
+#include "tools/norixpack/host/output_file.h"
+#include "tools/norixpack/host/progress.h"
 
 namespace norixpack {
 namespace {
@@ -39,7 +40,8 @@ void Decompress(const Arguments& options) {
     RequireArgumentCount(args, 2, "decompress");
     InputFile input(args[0]);
     if (input.Size() == 0) throw CliError("'" + input.Path() + "' is empty, not a NORIX compressed stream");
-    OutputFile output(args[1], input);
+    RefuseOutputThatIsTheInput(args[1], input);
+    OutputFile output(args[1]);
     const Progress progress("decompressing", input.Size());
 
     int code = CodecOk;
