@@ -9,6 +9,7 @@
 #   stop-no    the same, answer No: the installation completes
 #   second-copy  a second copy is started while the first shows its path
 #              dialog: it says so and ends; the first installs fully
+#   second-copy-installing  the same while the first is extracting
 #   blocked-file  an earlier install holds a file that cannot be replaced (a
 #              folder of its name): the failure names it and the system's
 #              cause, and so does the log that /LOG asks for
@@ -87,6 +88,19 @@ case $case_name in
     setup_pid=$first_pid
     check "the first copy installs" drive "$locale" "${choose_folder[@]}" \
       "window:TfrmLastChoose|${text[12]}|120000" "click:${text[15]}" gone ;;
+  second-copy-installing)
+    slow_product
+    pack_setup "$work/NORIXInstall.exe" "" "$work/slow-product.nzip"
+    start_setup "$locale" "$work/NORIXInstall.exe"
+    first_pid=$setup_pid
+    check "the first copy is installing" drive "$locale" "${choose_folder[@]}" "window:TfrmMain|${text[21]}|60000"
+    start_setup "$locale" "$work/NORIXInstall.exe"
+    check "the second copy says another setup is running" drive "$locale" \
+      "box:Error|Another copy of the setup is already running. Please wait until it has finished, then try again.|$ok|90000"
+    wait_setup 60
+    check_equal "the second copy exits with code 6" 6 "$setup_rc"
+    setup_pid=$first_pid
+    check "the first copy installs" drive "$locale" "window:TfrmLastChoose|${text[12]}|180000" "click:${text[15]}" gone ;;
   blocked-file)
     pack_setup "$work/NORIXInstall.exe"
     readme=$(host_path "$locale" "${install_dir_windows}说明.txt")
@@ -173,16 +187,16 @@ wait_setup 120
 case $case_name in
   cancel | stop-yes | killed-cancel) expected_rc=1 ;;
   no-marker | no-brand | damaged) expected_rc=2 ;;
-  stop-no | second-copy | killed) expected_rc=0 ;;
+  stop-no | second-copy | second-copy-installing | killed) expected_rc=0 ;;
   no-space) expected_rc=4 ;;
   blocked-file | read-only | disk-full) expected_rc=5 ;;
 esac
 check_equal "the setup exits with code $expected_rc" "$expected_rc" "$setup_rc"
 check "no workspace is left" test ! -e "$drive_c/~PhoneSetupTemp"
 case $case_name in
-  stop-no | second-copy)
+  stop-no | second-copy | second-copy-installing)
     check "bin\\First.exe was started after the installation completed" wait_for_log 'bin\\First.exe \|'
-    if [ "$case_name" = stop-no ]; then
+    if [ "$case_name" != second-copy ]; then
       check "the last directory archive was expanded" test -f "$install_dir/pack1000/data.bin"
     else
       check "the updater was installed" test -f "$install_dir/update/selfhood.exe"
