@@ -10,8 +10,8 @@ std::uint64_t InstallSpaceNeeded = 0;
 std::uint32_t PayloadMemberLengths[norix::formats::kPayloadMemberCount] = {};
 std::wstring LanguageTag;
 
-volatile bool InstallRunning = false;
-volatile bool InstallSucceeded = false;
+std::atomic<bool> InstallRunning{false};
+std::atomic<bool> InstallSucceeded{false};
 std::wstring FailureText;
 ExitCode FailureOutcome = ExitCode::WriteFailed;
 ExitCode SetupOutcome = ExitCode::WriteFailed;

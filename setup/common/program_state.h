@@ -50,9 +50,11 @@ extern std::wstring LanguageTag;
 // (compress.cpp), whose destructor it needs.
 extern std::unique_ptr<CCompress> TheCompressor;
 
-// The install worker's state and results.
-extern volatile bool InstallRunning;
-extern volatile bool InstallSucceeded;
+// The install worker's state and results. InstallRunning is set and cleared
+// by the worker and read by the window thread at any time; InstallSucceeded is
+// written by the worker and read by the close handler after its close request.
+extern std::atomic<bool> InstallRunning;
+extern std::atomic<bool> InstallSucceeded;
 extern std::wstring FailureText;
 // The exit code that goes with FailureText; written with it.
 extern ExitCode FailureOutcome;

@@ -364,8 +364,13 @@ bool ExtractArchiveWith(UnCompressFileFunction decode, const std::wstring& archi
     const std::wstring folder = folderBuffer;
     {
         // A folder that is read-only, denied or gone is told apart from a
-        // damaged archive before anything is decoded.
-        const TemporaryFile probe(folder + framework::FromUtf8(norix::formats::kExtractorTemporaryName));
+        // damaged archive before anything is decoded. The journal knows of
+        // the probe, so that a run killed while it is there leaves it to the next.
+        const std::wstring probePath = folder + framework::FromUtf8(norix::formats::kExtractorTemporaryName);
+        if (!PrepareFileForWriting(probePath)) {
+            return Failed(failure, ExtractFailure::Kind::FolderUnusable, folder, ::GetLastError());
+        }
+        const TemporaryFile probe(probePath);
         const framework::FileHandle file(::CreateFileW(probe.Path().c_str(), GENERIC_WRITE, 0, nullptr,
                                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return Failed(failure, ExtractFailure::Kind::FolderUnusable, folder, ::GetLastError());

@@ -101,28 +101,21 @@ case $case_name in
     check_equal "the second copy exits with code 6" 6 "$setup_rc"
     setup_pid=$first_pid
     check "the first copy installs" drive "$locale" "window:TfrmLastChoose|${text[12]}|180000" "click:${text[15]}" gone ;;
-  blocked-file)
+  blocked-file | read-only)
     pack_setup "$work/NORIXInstall.exe"
     readme=$(host_path "$locale" "${install_dir_windows}说明.txt")
-    mkdir -p "$readme" && echo "an earlier install's file" >"$readme/kept.txt"
+    if [ "$case_name" = blocked-file ]; then
+      mkdir -p "$readme" && echo "an earlier install's file" >"$readme/kept.txt"
+    else
+      mkdir -p "$install_dir" && echo "an earlier install's file" >"$readme" && chmod a-w "$readme"
+    fi
     start_setup "$locale" "$work/NORIXInstall.exe" "/LOG=$work_windows\\setup.log"
     drive "$locale" "window:TfrmSetPath|${text[21]}|90000" "type:0|$(esc "$install_dir_windows")" \
       "click:${text[18]}" "box:${text[2]}||$ok|120000" | tr -d '\r' >"$work/failure.txt"
     sed 's/^/  /' "$work/failure.txt"
     check "the failure names the file" grep -qF "${install_dir_windows}说明.txt" "$work/failure.txt"
     check "the failure gives the system's cause" grep -qiE 'denied' "$work/failure.txt"
-    check "what stood in the way is as it was" grep -q "earlier install" "$readme/kept.txt" ;;
-  read-only)
-    pack_setup "$work/NORIXInstall.exe"
-    readme=$(host_path "$locale" "${install_dir_windows}说明.txt")
-    mkdir -p "$install_dir" && echo "an earlier install's file" >"$readme" && chmod a-w "$readme"
-    start_setup "$locale" "$work/NORIXInstall.exe" "/LOG=$work_windows\\setup.log"
-    drive "$locale" "window:TfrmSetPath|${text[21]}|90000" "type:0|$(esc "$install_dir_windows")" \
-      "click:${text[18]}" "box:${text[2]}||$ok|120000" | tr -d '\r' >"$work/failure.txt"
-    sed 's/^/  /' "$work/failure.txt"
-    check "the failure names the file" grep -qF "${install_dir_windows}说明.txt" "$work/failure.txt"
-    check "the failure gives the system's cause" grep -qiE 'denied' "$work/failure.txt"
-    check "the read-only file is as it was" grep -q "earlier install" "$readme"
+    check "what stood in the way is as it was" grep -rq "earlier install" "$readme"
     check_equal "the folder holds what it held before" "说明.txt" "$(ls -A "$install_dir")" ;;
   no-space)
     small_drive 512k || fail "a small drive is mounted"
