@@ -1,7 +1,8 @@
 // Where the install worker's time goes, for the install benchmark. Only when
-// the environment variable NORIX_PHASE_LOG names a file: the time the worker
-// spends in the library's decode, in writing records and in all is then
-// appended there as one line when it ends. Without it nothing is measured
+// the environment variable NORIX_PHASE_LOG names a file: the time spent in the
+// library's decode (on the decoder's thread, while the worker writes the
+// records as they come), in writing records (waits for the decode included)
+// and in all is then appended there as one line when the worker ends. Without it nothing is measured
 // and nothing is written.
 #pragma once
 
