@@ -177,8 +177,16 @@ bool PrepareFileForWriting(const std::wstring& path) {
     return ::MoveFileExW(path.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
-void NoteFolderCreated(const std::wstring& path) {
+bool CreateFolderThroughJournal(const std::wstring& path) {
     if (JournalOpen()) Record(kFolderWord, path);
+    if (!::CreateDirectoryW(path.c_str(), nullptr)) {
+        const DWORD error = ::GetLastError();
+        LogFailure({L"folder ", path}, error);
+        ::SetLastError(error);
+        return false;
+    }
+    LogLine({L"folder: ", path});
+    return true;
 }
 
 void CommitInstall() {

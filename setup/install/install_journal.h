@@ -38,8 +38,9 @@ bool BeginInstallJournal(const std::wstring& path);
 // (it is in use, say). Without a journal: true.
 bool PrepareFileForWriting(const std::wstring& path);
 
-// Before the folder `path` is created.
-void NoteFolderCreated(const std::wstring& path);
+// Creates the folder `path`, which must not exist, journalled and logged.
+// False, with the system's error for GetLastError, when it cannot be made.
+bool CreateFolderThroughJournal(const std::wstring& path);
 
 // Every file is in place: the moved files are deleted and the journal ends.
 void CommitInstall();

@@ -143,14 +143,7 @@ bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view, Extrac
     }
     const std::wstring folder = memberPath.substr(0, memberPath.size() - kDirExtensionLength) + L"\\";
 
-    if (!framework::DirectoryExists(folder)) {
-        NoteFolderCreated(folder);
-        if (!framework::CreateDir(folder)) {
-            LogFailure({L"folder ", folder}, ::GetLastError());
-            return false;
-        }
-        LogLine({L"folder: ", folder});
-    }
+    if (!framework::DirectoryExists(folder) && !CreateFolderThroughJournal(folder)) return false;
     bool empty = false;
     if (!IsEmptyFile(memberPath, empty)) return false;
     if (empty) return true;

@@ -20,14 +20,7 @@ bool CreateFolderChain(const std::wstring& path) {
     for (wchar_t c : path) {
         if (c == L'\\' && prefix.find(L'\\') != std::wstring::npos) {
             if (prefix.back() == L'\\') continue;
-            if (!framework::DirectoryExists(prefix)) {
-                NoteFolderCreated(prefix);
-                if (!framework::CreateDir(prefix)) {
-                    LogFailure({L"folder ", prefix}, ::GetLastError());
-                    return false;
-                }
-                LogLine({L"folder: ", prefix});
-            }
+            if (!framework::DirectoryExists(prefix) && !CreateFolderThroughJournal(prefix)) return false;
         }
         prefix += c;
     }

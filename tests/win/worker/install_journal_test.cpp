@@ -116,10 +116,8 @@ TEST_F(InstallJournal, RollBackRemovesOnlyTheFoldersItCreated) {
     const std::wstring made = root_ / L"made\\";
     const std::wstring inner = made + L"inner\\";
     ASSERT_TRUE(BeginInstallJournal(journal_));
-    NoteFolderCreated(made);
-    ASSERT_TRUE(::CreateDirectoryW(made.c_str(), nullptr));
-    NoteFolderCreated(inner);
-    ASSERT_TRUE(::CreateDirectoryW(inner.c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderThroughJournal(made));
+    ASSERT_TRUE(CreateFolderThroughJournal(inner));
     RollBackInstall();
     EXPECT_FALSE(IsFolder(made));
     EXPECT_TRUE(IsFolder(install_));
