@@ -21,9 +21,10 @@ inline constexpr std::uint32_t kRecordTimesSize = 16;
 inline constexpr std::uint32_t kRecordFixedSize = 2 * kRecordLengthFieldSize + kRecordTimesSize;
 // A member whose extension is this, in any letter case, holds an archive of a sub-folder.
 inline constexpr char kDirArchiveExtension[] = ".dir";
-// The file in which the setup's extractor holds the decompressed archive while
-// it writes the records out: the destination folder + this name, deleted on
-// every way out. No record may bear the name.
+// The setup extractor's own file in the destination folder: the probe that
+// tells whether the folder takes files, and the decompressed archive where the
+// library does not decode into the setup's pipe. Deleted on every way out. No
+// record may bear the name.
 inline constexpr char kExtractorTemporaryName[] = ".ntmp";
 // The most bytes the setup holds in memory at once while it copies a record's
 // data into a file or a payload member into the workspace: whatever their

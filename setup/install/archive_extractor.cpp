@@ -263,8 +263,10 @@ bool WriteRecords(ArchiveStreamSource& source, const std::wstring& folder, Worke
     for (;;) {
         if (Stopped(stop)) return false;
         ArchiveRecordHeader header;
-        // The whole header, data length included, is checked before the output is
-        // created, so a damaged record never replaces an existing file.
+        // The whole header is checked before the output is created, and so is
+        // the data length of every record that fits half the source's buffer:
+        // such a damaged record never replaces an existing file. A longer one
+        // is found short as it is copied; the journal puts back what it replaced.
         const RecordStatus status = ReadArchiveRecordHeader(source, kMaxStoredNameLength, header);
         if (status == RecordStatus::End) return true;
         if (status != RecordStatus::Ok) return Damaged(failure);
