@@ -24,6 +24,11 @@ const char kAnotherCopyMessageChinese[] =
 const char kNoSpaceMessageChinese[] =
     "\xb4\xc5\xc5\xcc\xbf\xd5\xbc\xe4\xb2\xbb\xd7\xe3\xa3\xa1\xb0\xb2\xd7\xb0\xd0\xe8\xd2\xaa %1\xa3\xac\xcb\xf9\xd1\xa1\xb4\xc5\xc5\xcc\xc9\xcf\xd6\xbb\xd3\xd0 %2 \xbf\xc9\xd3\xc3\xa1\xa3";
 
+// 上次安装替换的文件未能恢复：%1\r\n%2\r\n请关闭正在使用该文件的程序，然后重新运行安装程序。
+const char kRestoreFailedMessageChinese[] =
+    "\xc9\xcf\xb4\xce\xb0\xb2\xd7\xb0\xcc\xe6\xbb\xbb\xb5\xc4\xce\xc4\xbc\xfe\xce\xb4\xc4\xdc\xbb\xd6\xb8\xb4\xa3\xba%1\r\n%2\r\n"
+    "\xc7\xeb\xb9\xd8\xb1\xd5\xd5\xfd\xd4\xda\xca\xb9\xd3\xc3\xb8\xc3\xce\xc4\xbc\xfe\xb5\xc4\xb3\xcc\xd0\xf2\xa3\xac\xc8\xbb\xba\xf3\xd6\xd8\xd0\xc2\xd4\xcb\xd0\xd0\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2\xa1\xa3";
+
 // 用法: NORIXInstall.exe [/S] [/LOG=日志文件] [/D=安装文件夹]
 //
 // /S            静默安装: 不显示任何窗口和提示, 一律按默认回答; 结果见退出码
@@ -55,6 +60,10 @@ const char kAnotherCopyMessageEnglish[] =
     "Another copy of the setup is already running. Please wait until it has finished, then try again.";
 const char kNoSpaceMessageEnglish[] =
     "There is not enough free space on the drive: the install needs %1, and only %2 are free.";
+
+const char kRestoreFailedMessageEnglish[] =
+    "A file that an earlier installation replaced could not be put back: %1\r\n%2\r\n"
+    "Close the program that uses it, then run the setup again.";
 
 const char kUsageEnglish[] =
     "Usage: NORIXInstall.exe [/S] [/LOG=file] [/D=folder]\r\n\r\n"

@@ -17,6 +17,8 @@ extern const char kCopyMessageChinese[];
 extern const char kAnotherCopyMessageChinese[];
 // %1: the space the install needs, %2: the free space of the drive.
 extern const char kNoSpaceMessageChinese[];
+// %1: a file an earlier install replaced and could not put back, %2: why.
+extern const char kRestoreFailedMessageChinese[];
 // The command line's switches; %1: an argument the setup does not take.
 extern const char kUsageChinese[];
 extern const char kUnknownSwitchChinese[];
@@ -29,6 +31,7 @@ extern const char kMarkerMessageEnglish[];
 extern const char kCopyMessageEnglish[];
 extern const char kAnotherCopyMessageEnglish[];
 extern const char kNoSpaceMessageEnglish[];
+extern const char kRestoreFailedMessageEnglish[];
 extern const char kUsageEnglish[];
 extern const char kUnknownSwitchEnglish[];
 

@@ -9,7 +9,7 @@
 
 namespace norix::setup {
 
-void ClearFolder(const std::wstring& folder) {
+void ClearFolder(const std::wstring& folder, const std::wstring& kept) {
     {
         // Held while it is emptied, so that it cannot be swapped for a link
         // meanwhile; a link or junction in its place is never entered, since
@@ -23,7 +23,9 @@ void ClearFolder(const std::wstring& folder) {
         // The whole listing first: deleting while enumerating could disturb it.
         std::vector<std::wstring> paths;
         do {
-            paths.push_back(folder + entry.cFileName);
+            if (kept.empty() || ::CompareStringOrdinal(entry.cFileName, -1, kept.c_str(), -1, TRUE) != CSTR_EQUAL) {
+                paths.push_back(folder + entry.cFileName);
+            }
         } while (::FindNextFileW(find.Get(), &entry));
         find.Reset();
         // "." and ".." and sub-folders are no files: their deletion fails and

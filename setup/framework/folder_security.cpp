@@ -2,8 +2,13 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <winioctl.h>
 
+#include <cstring>
+#include <cwchar>
 #include <vector>
+
+#include "setup/framework/file_utils.h"
 
 namespace norix::setup::framework {
 namespace {
@@ -87,7 +92,60 @@ bool IsPlainFolderAttributes(DWORD attributes) {
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
+// The head of a mount point's reparse data (a junction's or a mounted
+// volume's), as the file system hands it out; the names follow it.
+struct MountPointReparseData {
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteNameOffset;  // in bytes, into the names
+    WORD substituteNameLength;  // in bytes
+    WORD printNameOffset;
+    WORD printNameLength;
+};
+
+const wchar_t kVolumeTargetPrefix[] = L"\\??\\Volume{";
+
+bool TargetsVolume(HANDLE entry) {
+    std::vector<BYTE> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD got = 0;
+    if (!::DeviceIoControl(entry, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                           static_cast<DWORD>(buffer.size()), &got, nullptr) ||
+        got < sizeof(MountPointReparseData)) {
+        return false;
+    }
+    MountPointReparseData head;
+    std::memcpy(&head, buffer.data(), sizeof head);
+    const std::size_t namesStart = sizeof head;
+    if (head.tag != IO_REPARSE_TAG_MOUNT_POINT ||
+        namesStart + head.substituteNameOffset + head.substituteNameLength > got) {
+        return false;
+    }
+    const std::wstring target(reinterpret_cast<const wchar_t*>(buffer.data() + namesStart + head.substituteNameOffset),
+                              head.substituteNameLength / sizeof(wchar_t));
+    return target.compare(0, std::wcslen(kVolumeTargetPrefix), kVolumeTargetPrefix) == 0;
+}
+
+bool OwnedByAdministrators(HANDLE entry) {
+    PSID owner = nullptr;
+    LocalMemory descriptor;
+    if (::GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                          reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Put())) != ERROR_SUCCESS ||
+        owner == nullptr) {
+        return false;
+    }
+    const TrustedSids trusted;
+    return TrustedSids::Same(trusted.administrators, owner) || TrustedSids::Same(trusted.system, owner);
+}
+
 }  // namespace
+
+bool IsAdministratorsVolumeMount(const std::wstring& folder) {
+    const FileHandle entry(::CreateFileW(ExtendedLengthPath(WithoutTrailingBackslash(folder)).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return entry.Valid() && TargetsVolume(entry.Get()) && OwnedByAdministrators(entry.Get());
+}
 
 LocalMemory PrivateFolderDescriptor() {
     SidBytes user = RunningUser();

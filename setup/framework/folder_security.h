@@ -21,6 +21,11 @@ LocalMemory PrivateFolderDescriptor();
 // the path or the folder cannot be made.
 bool CreatePrivateFolder(const std::wstring& path);
 
+// A volume mounted into a folder, as only an administrator can make one: a
+// mount point whose target is a volume ("\\??\\Volume{...}") and whose owner
+// is Administrators or SYSTEM. A junction, which any user may make, is none.
+bool IsAdministratorsVolumeMount(const std::wstring& folder);
+
 // The entry at a path, opened as itself: a link or junction is not followed.
 // It is held without delete sharing for the object's lifetime, so that on
 // Windows it cannot be renamed or swapped for a link while it is looked at.

@@ -13,6 +13,7 @@
 #include "formats/archive_record.h"
 #include "setup/common/install_log.h"
 #include "setup/common/program_state.h"
+#include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/install/decoder_pipe.h"
@@ -30,11 +31,13 @@ using norix::formats::RecordStatus;
 
 // The longest path FolderOfPath takes.
 constexpr std::size_t kMaxPathLength = 256;
-// destination + kExtractorTemporaryName and its terminator must fit MAX_PATH.
-constexpr std::size_t kMaxDestinationLength = MAX_PATH - sizeof norix::formats::kExtractorTemporaryName;
-constexpr std::size_t kMaxOutputPathLength = MAX_PATH - 1;
+// A record's name, relative to its folder, has at most the characters that a
+// whole path has without the "\\?\" forms; the folder may be longer.
+constexpr std::size_t kMaxNameLength = MAX_PATH - 1;
 // A GBK name takes at most two bytes for each of its characters.
-constexpr std::size_t kMaxStoredNameLength = 2 * kMaxOutputPathLength;
+constexpr std::size_t kMaxStoredNameLength = 2 * kMaxNameLength;
+// The longest path the "\\?\" forms take, their prefix and terminator included.
+constexpr std::size_t kMaxExtendedPathLength = 32767 - 8;
 // In the workspace: the copy of an archive whose own path the library cannot
 // be given. A temporary file there takes kExtractorTemporaryName.
 const wchar_t kLibrarySourceCopyName[] = L"~source.nzip";
@@ -153,32 +156,45 @@ ArchiveStreamSource::Copy ArchiveStreamSource::CopyTo(HANDLE output, std::uint64
 // out of the extraction, exceptions included.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
+    // The path in both forms before anything can fail: the destructor
+    // must not allocate.
+    explicit TemporaryFile(std::wstring path)
+        : path_(std::move(path)), extendedPath_(framework::ExtendedLengthPath(path_)) {}
     ~TemporaryFile() {
-        if (!path_.empty()) ::DeleteFileW(path_.c_str());
+        if (!path_.empty()) ::DeleteFileW(extendedPath_.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     const std::wstring& Path() const { return path_; }
+    const std::wstring& ExtendedPath() const { return extendedPath_; }
 
 private:
     std::wstring path_;
+    std::wstring extendedPath_;
 };
 
-// An archive's path as the library is given it: the path itself in the ANSI
-// code page where that holds it exactly, else a copy of the archive under an
+// A path the library can be given: one its ANSI code page holds exactly,
+// short enough for its file functions, which know no "\\?\" forms.
+bool IsLibraryPath(const std::wstring& path, std::string& ansi) {
+    if (path.size() < MAX_PATH && framework::EncodeAnsiExactly(path, ansi)) return true;
+    ansi.clear();
+    return false;
+}
+
+// An archive's path as the library is given it: the path itself where it is a
+// library path, else a copy of the archive under an
 // ASCII name in the workspace, deleted again with this object.
 class LibrarySource {
 public:
     explicit LibrarySource(const std::wstring& path) {
-        if (framework::EncodeAnsiExactly(path, ansi_)) {
+        if (IsLibraryPath(path, ansi_)) {
             path_ = path;
             return;
         }
         const std::wstring copy = WorkspaceDir + kLibrarySourceCopyName;
         if (WorkspaceDir.empty() || !framework::EncodeAnsiExactly(copy, ansi_) ||
-            !::CopyFileW(path.c_str(), copy.c_str(), FALSE)) {
+            !::CopyFileW(framework::ExtendedLengthPath(path).c_str(), copy.c_str(), FALSE)) {
             ansi_.clear();
             return;
         }
@@ -202,8 +218,8 @@ private:
 // unless it was kept, so that no way out leaves a partial file behind.
 class RecordOutput {
 public:
-    explicit RecordOutput(std::wstring path) : path_(std::move(path)) {
-        if (!PrepareFileForWriting(path_)) {
+    explicit RecordOutput(const std::wstring& path) : path_(framework::ExtendedLengthPath(path)) {
+        if (!PrepareFileForWriting(path)) {
             error_ = ::GetLastError();
             return;
         }
@@ -259,7 +275,6 @@ bool WriteRecordData(ArchiveStreamSource& source, HANDLE output, const std::wstr
 bool WriteRecords(ArchiveStreamSource& source, const std::wstring& folder, WorkerStop stop,
                   ExtractFailure& failure) {
     const PhaseClock clock(InstallPhase::Records);
-    const std::size_t maxNameLength = kMaxOutputPathLength - folder.size();
     for (;;) {
         if (Stopped(stop)) return false;
         ArchiveRecordHeader header;
@@ -274,7 +289,7 @@ bool WriteRecords(ArchiveStreamSource& source, const std::wstring& folder, Worke
         if (!framework::DecodeGbkStrictly(header.name, name)) return Damaged(failure);
         const std::wstring path = folder + name;
         // A sound name that this folder cannot hold: the folder is too deep.
-        if (name.size() > maxNameLength) {
+        if (name.size() > kMaxNameLength || path.size() > kMaxExtendedPathLength) {
             return Failed(failure, ExtractFailure::Kind::WriteFailed, path, ERROR_FILENAME_EXCED_RANGE);
         }
 
@@ -308,7 +323,7 @@ bool ExtractStreamed(UnCompressFileFunction decode, const LibrarySource& source,
 // decoded to its end.
 bool RunStoppable(const LibrarySource& source, WorkerStop stop, const std::function<bool()>& work) {
     if (stop == WorkerStop::Ignored) return work();
-    framework::FileHandle archive(::CreateFileW(source.Path().c_str(), GENERIC_WRITE,
+    framework::FileHandle archive(::CreateFileW(framework::ExtendedLengthPath(source.Path()).c_str(), GENERIC_WRITE,
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!archive) return !WorkerStopRequested() && work();
@@ -331,10 +346,11 @@ bool DecodeToFile(UnCompressFileFunction decode, const LibrarySource& source, co
 // killed leaves it to the next.
 bool ExtractThroughFile(UnCompressFileFunction decode, const LibrarySource& source, const std::wstring& destination,
                         const std::wstring& folder, WorkerStop stop, ExtractFailure& failure) {
-    std::string ansiDestination;
+    const std::wstring temporaryName = framework::FromUtf8(norix::formats::kExtractorTemporaryName);
+    std::string ansiTemporary;
     const std::wstring temporaryFolder =
-        framework::EncodeAnsiExactly(destination, ansiDestination) ? destination : WorkspaceDir;
-    const std::wstring temporaryPath = temporaryFolder + framework::FromUtf8(norix::formats::kExtractorTemporaryName);
+        IsLibraryPath(destination + temporaryName, ansiTemporary) ? destination : WorkspaceDir;
+    const std::wstring temporaryPath = temporaryFolder + temporaryName;
     if (!PrepareFileForWriting(temporaryPath)) {
         return Failed(failure, ExtractFailure::Kind::FolderUnusable, temporaryFolder, ::GetLastError());
     }
@@ -355,15 +371,12 @@ bool ExtractArchiveWith(UnCompressFileFunction decode, const std::wstring& archi
                         ExtractFailure& failure) {
     failure = ExtractFailure{};
     if (decode == nullptr) return Damaged(failure);
-    if (destination.size() > kMaxDestinationLength) {
+    // The folder part, of any length: its files take the "\\?\" forms.
+    const std::size_t lastBackslash = destination.find_last_of(L'\\');
+    const std::wstring folder = lastBackslash == std::wstring::npos ? L"" : destination.substr(0, lastBackslash + 1);
+    if (folder.size() > kMaxExtendedPathLength) {
         return Failed(failure, ExtractFailure::Kind::FolderUnusable, destination, ERROR_FILENAME_EXCED_RANGE);
     }
-    wchar_t folderBuffer[MAX_PATH];
-    std::wmemset(folderBuffer, 0, MAX_PATH);
-    if (!FolderOfPath(destination.c_str(), folderBuffer, MAX_PATH)) {
-        return Failed(failure, ExtractFailure::Kind::FolderUnusable, destination, ERROR_FILENAME_EXCED_RANGE);
-    }
-    const std::wstring folder = folderBuffer;
     {
         // A folder that is read-only, denied or gone is told apart from a
         // damaged archive before anything is decoded. The journal knows of
@@ -373,7 +386,7 @@ bool ExtractArchiveWith(UnCompressFileFunction decode, const std::wstring& archi
             return Failed(failure, ExtractFailure::Kind::FolderUnusable, folder, ::GetLastError());
         }
         const TemporaryFile probe(probePath);
-        const framework::FileHandle file(::CreateFileW(probe.Path().c_str(), GENERIC_WRITE, 0, nullptr,
+        const framework::FileHandle file(::CreateFileW(probe.ExtendedPath().c_str(), GENERIC_WRITE, 0, nullptr,
                                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return Failed(failure, ExtractFailure::Kind::FolderUnusable, folder, ::GetLastError());
     }

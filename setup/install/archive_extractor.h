@@ -47,8 +47,9 @@ struct ExtractFailure {
 };
 
 // Unpacks the archive with `decode` (the library's UnCompressFile) into the
-// folder part of destination (callers pass a folder ending in a backslash).
-// True only if every record was written; false as well when a stop it honours
+// folder part of destination (callers pass a folder ending in a backslash),
+// which may lie past MAX_PATH; a record's name has at most MAX_PATH - 1
+// characters. True only if every record was written; false as well when a stop it honours
 // ended it early, and when `decode` is null. `failure` tells why.
 bool ExtractArchiveWith(UnCompressFileFunction decode, const std::wstring& archivePath,
                         const std::wstring& destination, WorkerStop stop, DecodeRoute route,

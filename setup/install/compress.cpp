@@ -53,10 +53,12 @@ std::unique_ptr<CCompress> TheCompressor;
 
 void ReleaseWorkspace() {
     TheCompressor.reset();
-    RollBackInstall();
     try {
+        const JournalResult undone = RollBackInstall();
         if (!framework::FolderEntry(WorkspaceDir).IsPrivate()) return;
-        ClearFolder(WorkspaceDir);
+        // A journal that could not put everything back stays for the next
+        // run, which tries again before anything else.
+        ClearFolder(WorkspaceDir, undone.complete ? L"" : kInstallJournalName);
         ::RemoveDirectoryW(WorkspaceDir.c_str());
     } catch (...) {
         // What cannot be removed stays; the setup is ending either way.

@@ -2,16 +2,18 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <cwchar>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "setup/common/install_log.h"
-#include "setup/common/program_state.h"
+#include "setup/framework/file_utils.h"
+#include "setup/framework/folder_confinement.h"
+#include "setup/framework/folder_security.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/text_utils.h"
+#include "setup/install/journal_lines.h"
+#include "setup/install/journal_undo.h"
 
 namespace norix::setup {
 
@@ -20,192 +22,204 @@ const wchar_t kBackupFolderName[] = L"~norix-replaced\\";
 
 namespace {
 
-enum class Change { Folder, BackupFolder, File, Replaced };
-
-const wchar_t kFolderWord[] = L"folder";
-const wchar_t kBackupFolderWord[] = L"backups";
-const wchar_t kFileWord[] = L"file";
-const wchar_t kReplacedWord[] = L"replaced";
-const wchar_t kCommittedLine[] = L"committed\n";
+using framework::ExtendedLengthPath;
 
 // The open journal. Only the install worker or the main thread uses it at any
 // one time (see the header).
-std::wstring JournalPath;
-framework::FileHandle JournalFile;
-std::wstring BackupFolder;  // empty until the first replaced file
-unsigned long BackupCount = 0;
+struct OpenJournal {
+    std::wstring path;
+    std::wstring workspace;  // the journal's folder: files there are the setup's own
+    framework::FileHandle file;
+    framework::FolderConfinement confinement;
+    std::wstring backupFolder;  // empty until the install folder is known
+    bool backupFolderMade = false;
+    // Upper-cased paths of the files this install wrote: written again, they
+    // are its own to replace.
+    std::unordered_set<std::wstring> written;
+    std::vector<std::wstring> replaced;  // the files that replaced one that was there
+};
 
-bool JournalOpen() { return JournalFile.Valid(); }
+OpenJournal Journal;
+
+bool JournalOpen() { return Journal.file.Valid(); }
 
 bool WriteJournal(const std::wstring& text) {
     const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
     DWORD written = 0;
-    return ::WriteFile(JournalFile.Get(), text.data(), bytes, &written, nullptr) && written == bytes;
+    return ::WriteFile(Journal.file.Get(), text.data(), bytes, &written, nullptr) && written == bytes;
 }
 
-// Written through before the change it names is made: a change the journal
-// does not know of could not be undone.
-bool Record(const wchar_t* word, const std::wstring& path, const std::wstring& copy = L"") {
-    std::wstring line = word + (L"\t" + path);
-    if (!copy.empty()) line += L"\t" + copy;
-    return WriteJournal(line + L"\n");
+// Handed to the system before the change it names is made: a change the
+// journal does not know of could not be undone after a kill.
+bool Record(JournalChange change, const std::wstring& path) {
+    if (WriteJournal(JournalLine(change, path))) return true;
+    const DWORD error = ::GetLastError();
+    LogFailure({L"write the install journal ", Journal.path}, error);
+    ::SetLastError(error != 0 ? error : ERROR_WRITE_FAULT);
+    return false;
 }
 
-void Undo(Change change, const std::wstring& path, const std::wstring& copy) {
-    switch (change) {
-    case Change::Folder:
-    case Change::BackupFolder:
-        if (::RemoveDirectoryW(path.c_str())) LogLine({L"removed folder: ", path});
-        break;
-    case Change::File:
-        if (::DeleteFileW(path.c_str())) LogLine({L"removed: ", path});
-        break;
-    case Change::Replaced:
-        // No copy: the file never moved, and stays as it is.
-        if (::GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES) break;
-        ::DeleteFileW(path.c_str());
-        if (::MoveFileExW(copy.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            LogLine({L"restored: ", path});
-        } else {
-            LogFailure({L"restore ", path}, ::GetLastError());
-        }
-        break;
-    }
+// On the disk, not only handed to the system: what a power cut must not take.
+bool FlushJournal() { return ::FlushFileBuffers(Journal.file.Get()) != FALSE; }
+
+bool InWorkspace(const std::wstring& path) {
+    return path.size() > Journal.workspace.size() &&
+           framework::UpperCase(path.substr(0, Journal.workspace.size())) == framework::UpperCase(Journal.workspace);
 }
 
-// The line [start, end) of the journal as a change; false for the committed
-// line and for a line cut short by the end of a run.
-bool ParseLine(const std::wstring& text, std::size_t start, std::size_t end, Change& change, std::wstring& path,
-               std::wstring& copy) {
-    const std::size_t tab = text.find(L'\t', start);
-    if (tab >= end) return false;
-    const std::wstring word = text.substr(start, tab - start);
-    const std::size_t secondTab = text.find(L'\t', tab + 1);
-    const bool hasCopy = secondTab < end;
-    path = text.substr(tab + 1, (hasCopy ? secondTab : end) - tab - 1);
-    copy = hasCopy ? text.substr(secondTab + 1, end - secondTab - 1) : L"";
-    if (word == kFolderWord) change = Change::Folder;
-    else if (word == kBackupFolderWord) change = Change::BackupFolder;
-    else if (word == kFileWord) change = Change::File;
-    else if (word == kReplacedWord && hasCopy) change = Change::Replaced;
-    else return false;
-    return true;
+// False, with an error for GetLastError and a line in the log, when a step
+// on `path` would follow a link or leave the install folder.
+bool Confined(const std::wstring& path) {
+    if (AllowedByConfinement(Journal.confinement, path)) return true;
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return false;
 }
 
-// The bytes of `path` as it lies on the disk; 0 when it is gone.
-std::uint64_t FileBytes(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return 0;
-    }
-    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-// Carries out the journal at `path` and deletes it: a committed one loses the
-// copies of the files it replaced, any other is undone, newest change first.
-// Returns the bytes of the files a committed journal placed that are still
-// there (a directory archive, expanded and deleted, counts nothing).
-std::uint64_t Conclude(const std::wstring& path, bool logWhy) {
-    std::wstring text;
-    {
-        framework::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return 0;
-        wchar_t buffer[2048];
-        DWORD got = 0;
-        while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
-            text.append(buffer, got / sizeof(wchar_t));
-        }
-    }
-    // The committed line is the journal's last.
-    const std::size_t lastLine = text.size() - std::min(text.size(), std::wcslen(kCommittedLine));
-    const bool committed = text.compare(lastLine, std::wstring::npos, kCommittedLine) == 0 &&
-                           (lastLine == 0 || text[lastLine - 1] == L'\n');
-    if (logWhy) {
-        LogLine({committed ? L"finishing the install of an earlier run" : L"undoing the install of an earlier run"});
-    }
-    std::uint64_t placedBytes = 0;
-    // A file may be written more than once; it counts once.
-    std::vector<std::wstring> placed;
-    // From the last complete line back to the first.
-    std::size_t end = text.rfind(L'\n');
-    while (end != std::wstring::npos) {
-        const std::size_t before = end == 0 ? std::wstring::npos : text.rfind(L'\n', end - 1);
-        const std::size_t start = before == std::wstring::npos ? 0 : before + 1;
-        Change change;
-        std::wstring entryPath, copy;
-        if (ParseLine(text, start, end, change, entryPath, copy)) {
-            if (!committed) Undo(change, entryPath, copy);
-            else if (change == Change::Replaced) ::DeleteFileW(copy.c_str());
-            else if (change == Change::BackupFolder) ::RemoveDirectoryW(entryPath.c_str());
-            if (committed && (change == Change::File || change == Change::Replaced)) {
-                const std::wstring key = framework::UpperCase(entryPath);
-                if (std::find(placed.begin(), placed.end(), key) == placed.end()) {
-                    placed.push_back(key);
-                    placedBytes += FileBytes(entryPath);
-                }
-            }
-        }
-        end = before;
-    }
-    ::DeleteFileW(path.c_str());
-    return placedBytes;
-}
-
-std::uint64_t Conclude() {
-    JournalFile.Reset();
-    BackupFolder.clear();
-    BackupCount = 0;
-    return Conclude(JournalPath, false);
-}
-
+// The backup folder, made private before the first file moves into it. One
+// that is there already must be the setup's own: anything else in its place
+// (a user's folder, a link) is refused.
 bool MakeBackupFolder() {
-    if (!BackupFolder.empty()) return true;
-    const std::wstring folder = InstallDir + kBackupFolderName;
-    if (!Record(kBackupFolderWord, folder)) return false;
-    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (Journal.backupFolderMade) return true;
+    if (Journal.backupFolder.empty() || !Confined(Journal.backupFolder)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (!Record(JournalChange::BackupFolder, Journal.backupFolder)) return false;
+    // After a power cut the next run finds the copies through this line alone.
+    if (!FlushJournal()) return false;
+    const std::wstring folder = ExtendedLengthPath(Journal.backupFolder);
+    if (!framework::CreatePrivateFolder(folder) && !framework::FolderEntry(folder).IsPrivate()) {
+        LogLine({L"refused, not the setup's own: ", Journal.backupFolder});
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    BackupFolder = folder;
+    Journal.backupFolderMade = true;
     return true;
+}
+
+// The folders between the backup folder and `copy`, made where missing; they
+// take the backup folder's access list.
+bool MakeCopyFolders(const std::wstring& copy) {
+    for (std::size_t slash = copy.find(L'\\', Journal.backupFolder.size()); slash != std::wstring::npos;
+         slash = copy.find(L'\\', slash + 1)) {
+        const std::wstring folder = ExtendedLengthPath(copy.substr(0, slash));
+        if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return true;
+}
+
+// Moves the file at `path` to `copy`. Across volumes (a folder of the install
+// folder that is another volume's mount point) the file is copied and then
+// deleted; a file that cannot be deleted is in use, and its copy goes again.
+bool MoveAside(const std::wstring& path, const std::wstring& copy) {
+    const std::wstring from = ExtendedLengthPath(path);
+    const std::wstring to = ExtendedLengthPath(copy);
+    if (::MoveFileExW(from.c_str(), to.c_str(), 0)) return true;
+    if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) return false;
+    if (::GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    ::DeleteFileW(to.c_str());
+    ::SetLastError(ERROR_SHARING_VIOLATION);
+    return false;
+}
+
+// The replacing files on the disk before their copies may go.
+bool FlushReplacingFiles() {
+    for (const std::wstring& path : Journal.replaced) {
+        const framework::FileHandle file(::CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE,
+                                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        // A replacing file that has gone since (a directory archive, expanded
+        // and deleted) has nothing to flush.
+        if (file && !::FlushFileBuffers(file.Get())) return false;
+    }
+    return true;
+}
+
+JournalResult ResultOf(const JournalOutcome& outcome) {
+    return JournalResult{outcome.complete, outcome.failedPath, outcome.error};
+}
+
+// Carries out the journal at `path`, and deletes it unless something could
+// not be put back.
+JournalOutcome Conclude(const std::wstring& path) {
+    std::wstring text;
+    if (!ReadJournalText(path, text)) return JournalOutcome{};
+    const JournalContents contents = ParseJournal(text);
+    const JournalOutcome outcome = contents.committed ? FinishJournal(contents) : UndoJournal(contents);
+    if (outcome.complete) ::DeleteFileW(ExtendedLengthPath(path).c_str());
+    return outcome;
+}
+
+JournalOutcome CloseAndConclude() {
+    Journal.file.Reset();
+    const std::wstring path = Journal.path;
+    Journal = OpenJournal{};
+    return Conclude(path);
 }
 
 }  // namespace
 
 bool BeginInstallJournal(const std::wstring& path) {
-    JournalPath = path;
-    BackupFolder.clear();
-    BackupCount = 0;
-    JournalFile.Reset(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+    Journal = OpenJournal{};
+    Journal.path = path;
+    Journal.workspace = path.substr(0, path.find_last_of(L'\\') + 1);
+    Journal.file.Reset(::CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     return JournalOpen();
 }
 
-bool PrepareFileForWriting(const std::wstring& path) {
+bool ConfineInstallTo(const std::wstring& installFolder) {
     if (!JournalOpen()) return true;
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    std::wstring folder = framework::NormalisedFullPath(installFolder);
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    if (!Record(JournalChange::Root, folder)) return false;
+    Journal.confinement = framework::FolderConfinement(folder);
+    Journal.backupFolder = folder + kBackupFolderName;
+    return true;
+}
+
+bool PrepareFileForWriting(const std::wstring& written) {
+    if (!JournalOpen()) return true;
+    // One spelling for each file, as the backup folder and the confinement see it.
+    const std::wstring path = framework::NormalisedFullPath(written);
+    if (InWorkspace(path)) return true;
+    if (!Confined(path)) return false;
+    // Written before by this install: its own to replace, and already known.
+    if (!Journal.written.insert(framework::UpperCase(path)).second) return true;
+    const std::wstring target = ExtendedLengthPath(path);
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         // Nothing there, or something the file cannot replace, which creating it will tell.
-        return Record(kFileWord, path);
+        return Record(JournalChange::File, path);
     }
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    if (!MakeBackupFolder()) return false;
-    const std::wstring copy = BackupFolder + framework::DecimalText(++BackupCount);
-    if (!Record(kReplacedWord, path, copy)) return false;
+    const std::wstring copy = BackupCopyPath(Journal.backupFolder, path);
+    if (copy.empty()) {
+        LogLine({L"refused, outside ", Journal.confinement.Root(), L": ", path});
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (!MakeBackupFolder() || !MakeCopyFolders(copy) || !Record(JournalChange::Replaced, path)) return false;
     // Without delete sharing, a program that has the file open keeps it from
-    // moving: a file in use is found here, before anything of it changed. Its
-    // journal line then names a copy that does not exist, and undoing it
-    // leaves the file where it is.
-    return ::MoveFileExW(path.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    // moving: a file in use is found here, before anything of it changed.
+    // Its journal line then names a file whose copy does not exist, and
+    // undoing it leaves the file where it is.
+    if (!MoveAside(path, copy)) return false;
+    Journal.replaced.push_back(path);
+    return true;
 }
 
 bool CreateFolderThroughJournal(const std::wstring& path) {
-    if (JournalOpen()) Record(kFolderWord, path);
-    if (!::CreateDirectoryW(path.c_str(), nullptr)) {
+    if (JournalOpen() && !Record(JournalChange::Folder, path)) return false;
+    if (!::CreateDirectoryW(ExtendedLengthPath(path).c_str(), nullptr)) {
         const DWORD error = ::GetLastError();
+        // The line above must not make a rollback remove a folder that was there.
+        if (JournalOpen()) Record(JournalChange::FolderExisted, path);
         LogFailure({L"folder ", path}, error);
         ::SetLastError(error);
         return false;
@@ -214,16 +228,35 @@ bool CreateFolderThroughJournal(const std::wstring& path) {
     return true;
 }
 
-std::uint64_t CommitInstall() {
-    if (!JournalOpen()) return 0;
-    WriteJournal(kCommittedLine);
-    return Conclude();
+bool CommitInstall(std::uint64_t& placedBytes) {
+    placedBytes = 0;
+    if (!JournalOpen()) return true;
+    LARGE_INTEGER end{};
+    const bool committed = FlushReplacingFiles() && ::SetFilePointerEx(Journal.file.Get(), {}, &end, FILE_CURRENT) &&
+                           WriteJournal(kJournalCommittedLine) && FlushJournal();
+    if (!committed) {
+        const DWORD error = ::GetLastError();
+        LogFailure({L"commit the install journal ", Journal.path}, error);
+        // A committed line that reached the file in part or whole must not
+        // make the rollback finish the install instead.
+        ::SetFilePointerEx(Journal.file.Get(), end, nullptr, FILE_BEGIN);
+        ::SetEndOfFile(Journal.file.Get());
+        ::SetLastError(error != 0 ? error : ERROR_WRITE_FAULT);
+        return false;
+    }
+    placedBytes = CloseAndConclude().placedBytes;
+    return true;
 }
 
-void RollBackInstall() {
-    if (JournalOpen()) Conclude();
+JournalResult RollBackInstall() {
+    if (!JournalOpen()) return JournalResult{};
+    return ResultOf(CloseAndConclude());
 }
 
-void RecoverInterruptedInstall(const std::wstring& path) { Conclude(path, true); }
+JournalResult RecoverInterruptedInstall(const std::wstring& path) {
+    if (::GetFileAttributesW(ExtendedLengthPath(path).c_str()) == INVALID_FILE_ATTRIBUTES) return JournalResult{};
+    LogLine({L"carrying out the install journal of an earlier run"});
+    return ResultOf(Conclude(path));
+}
 
 }  // namespace norix::setup

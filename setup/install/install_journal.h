@@ -2,17 +2,38 @@
 // failed or stopped install can put the disk back as it was, and the next run
 // of the setup can do so for one that was killed or lost its power.
 //
-// The journal is a file in the workspace, one UTF-16 line per change, written
-// through to the disk before the change is made:
-//   folder <TAB> path              a folder the install created
-//   backups <TAB> path             the folder it created for replaced files
-//   file <TAB> path                a file the install created where none was
-//   replaced <TAB> path <TAB> copy a file that was there, moved aside to copy
-//   committed                      every file was in place; the copies may go
-// A replaced file is moved, not copied, into a folder of its own inside the
-// install folder (kBackupFolderName): on the same drive that costs neither
-// time nor space, and a file that is in use or read-only is found before it
-// is touched.
+// The journal is a file in the workspace, one UTF-16 line per change, each
+// handed to the system before the change it names is made (journal_lines.h):
+//   root <TAB> folder        every change below stays inside this folder
+//   folder <TAB> path        a folder the install created
+//   existed <TAB> path       the folder of the line before was there already
+//   backups <TAB> path       the private folder for replaced files
+//   file <TAB> path          a file the install created where none was
+//   replaced <TAB> path      a file that was there, moved into the backups
+//   committed                every file was in place; the copies may go
+// Paths are full, in the form "C:\..." or "\\server\share\...".
+//
+// A replaced file is moved, not copied, to the same path below the backup
+// folder (kBackupFolderName, made in the install folder with an access list
+// that only the administrators may write to) as it had below the install
+// folder: on the same drive that costs neither time nor space, a file that is
+// in use or read-only is found before it is touched, and the folder tells by
+// itself what goes back where.
+//
+// What survives what:
+// - a kill: the system has every line handed to it, so the next run finds the
+//   folder exactly as before (undone) or exactly as after (committed);
+// - a power cut: the backups line is on the disk before the first file moves,
+//   the replacing files and then the committed line are on the disk before
+//   the first copy goes, so no file that was there is lost; the next run puts
+//   every copy back that a journal without its committed line left;
+// - a copy that cannot be put back (its file is held open): the copy and the
+//   journal stay, and the next run tries again before anything else.
+//
+// Every step on a path (moving aside, deleting, putting back) first asks the
+// install folder's confinement (framework/folder_confinement.h): a path that
+// lies behind a link or junction inside the install folder, or outside it,
+// is refused and logged. Paths past MAX_PATH take the "\\?\" forms.
 //
 // One journal per process, on the main thread and the install worker, never
 // both at once (the worker owns it between its start and its end).
@@ -28,34 +49,53 @@ namespace norix::setup {
 extern const wchar_t kInstallJournalName[];
 extern const wchar_t kBackupFolderName[];
 
-// Starts this run's journal at `path`, replacing any file there. False when it
-// cannot be created; the install then goes on without one, as every function
-// below does while no journal is open.
+// Starts this run's journal at `path` in the workspace, replacing any file
+// there. Files in the workspace are the setup's own and are not journalled.
+// False when it cannot be created; the install then goes on without one, as
+// every function below does while no journal is open.
 bool BeginInstallJournal(const std::wstring& path);
 
+// The install folder is known: every later change stays inside it, and
+// replaced files go to its backup folder. The folders made for it before
+// (CreateFolderThroughJournal) need not lie inside it.
+bool ConfineInstallTo(const std::wstring& installFolder);
+
 // Before a file is created at `path` (replacing any file there). A file in
-// its place is moved into the backup folder of InstallDir; false, with the
-// system's error for GetLastError, when it is read-only or cannot be moved
-// (it is in use, say). Without a journal: true.
+// its place is moved into the backup folder, unless this install wrote it;
+// false, with the system's error for GetLastError, when it is read-only,
+// cannot be moved (it is in use, say), lies behind a link or outside the
+// install folder, or the journal cannot be written. Without a journal: true.
 bool PrepareFileForWriting(const std::wstring& path);
 
-// Creates the folder `path`, which must not exist, journalled and logged.
-// False, with the system's error for GetLastError, when it cannot be made.
+// Creates the folder `path`, journalled and logged. False, with the
+// system's error for GetLastError, when it cannot be made (a folder that is
+// there already included) or the journal cannot be written.
 bool CreateFolderThroughJournal(const std::wstring& path);
 
-// Every file is in place: the moved files are deleted and the journal ends.
-// Returns the bytes of the files the install placed, as they lie on the disk
-// now; 0 without a journal.
-std::uint64_t CommitInstall();
+// What undoing or finishing a journal came to.
+struct JournalResult {
+    bool complete = true;     // false: a file could not be put back; the journal stays
+    std::wstring failedPath;  // that file
+    unsigned long error = 0;  // the system's error for it
+};
 
-// Undoes every change of an open journal, newest first: created files and
-// folders go (a folder only when empty), replaced files come back. Each step
-// is logged. The journal ends.
-void RollBackInstall();
+// Every file is in place: the replacing files are written through to the
+// disk, then the committed line; the copies are deleted and the journal
+// ends. False, with the system's error for GetLastError, when the committed
+// line cannot be written: the journal stays open and uncommitted, for
+// RollBackInstall. `placedBytes` gets the bytes of the files the install
+// placed, as they lie on the disk now; 0 without a journal.
+bool CommitInstall(std::uint64_t& placedBytes);
+
+// Undoes every change of an open journal: replaced files come back, created
+// files and folders go (a folder only when empty). Each step is logged. The
+// journal ends, and its file goes unless the result is incomplete.
+JournalResult RollBackInstall();
 
 // At start-up, before the workspace is used: a journal left at `path` by a run
 // that ended without committing or rolling back is carried out, committed or
-// undone as far as it got, and deleted.
-void RecoverInterruptedInstall(const std::wstring& path);
+// undone as far as it got, and deleted unless the result is incomplete. A
+// missing journal is complete.
+JournalResult RecoverInterruptedInstall(const std::wstring& path);
 
 }  // namespace norix::setup

@@ -320,17 +320,22 @@ StepResult ExpandDirArchives(ProgressView& view, const std::vector<std::wstring>
     return StepResult::Done;
 }
 
-StepResult PlaceUpdaterAndSucceed() {
-    if (WorkerStopRequested()) return StepResult::Stopped;
-    // Every file of the product is in place: from here on nothing is undone.
-    const std::uint64_t installedBytes = CommitInstall();
+StepResult CommitAndSucceed() {
+    // From here on a stop is turned down: the install ends as installed, or
+    // as failed when its commit cannot be written.
+    if (!BeginWorkerCommit()) return StepResult::Stopped;
+    std::uint64_t installedBytes = 0;
+    if (!CommitInstall(installedBytes)) {
+        const DWORD error = ::GetLastError();
+        return Fail(NamedFailureText(WorkspaceDir + kInstallJournalName, error));
+    }
     const std::wstring updaterPath = PlaceUpdater();
-    const bool recorded = RunUnlessStopped([&] {
+    RunUnlessStopped([&] {
         UpdaterPath = updaterPath;
         InstalledBytes = installedBytes;
         InstallSucceeded = true;
     });
-    return recorded ? StepResult::Done : StepResult::Stopped;
+    return StepResult::Done;
 }
 
 StepResult RunSteps(ProgressView& view) {
@@ -338,7 +343,7 @@ StepResult RunSteps(ProgressView& view) {
     StepResult result = ExtractProductArchive(view);
     if (result == StepResult::Done) result = ListInstalledFiles(view, installedFiles);
     if (result == StepResult::Done) result = ExpandDirArchives(view, installedFiles);
-    if (result == StepResult::Done) result = PlaceUpdaterAndSucceed();
+    if (result == StepResult::Done) result = CommitAndSucceed();
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
 
 namespace norix::setup {
@@ -10,12 +11,13 @@ WalkResult WalkFolder(const std::wstring& folder, const std::function<bool(const
     // A record per walk rather than one for the whole program: nested walks
     // then cannot see each other's entries, whatever order they run in.
     WIN32_FIND_DATAW entry{};
-    framework::FindHandle find(::FindFirstFileW((folder + L"*").c_str(), &entry));
+    framework::FindHandle find(::FindFirstFileW(framework::ExtendedLengthPath(folder + L"*").c_str(), &entry));
     if (!find) return WalkResult::NotStarted;
-    while (::FindNextFileW(find.Get(), &entry)) {
+    do {
         const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
         if (!visit(name)) return WalkResult::Ended;
-    }
+    } while (::FindNextFileW(find.Get(), &entry));
     return WalkResult::Completed;
 }
 

@@ -13,10 +13,9 @@ enum class WalkResult {
     Ended,       // the visitor asked to end the walk
 };
 
-// Visits the file name of every entry but the one the enumeration opens with,
-// which is passed over unseen (in any folder but a drive's root it is the
-// folder's own "." entry). `visit` returns false to end the walk. The
-// enumeration is closed on every way out.
+// Visits the file name of every entry but the folder's own "." and "..",
+// which a drive's root does not have. `visit` returns false to end the walk.
+// The enumeration is closed on every way out.
 WalkResult WalkFolder(const std::wstring& folder, const std::function<bool(const std::wstring& name)>& visit);
 
 }  // namespace norix::setup

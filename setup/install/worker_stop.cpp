@@ -13,6 +13,8 @@ SRWLOCK StopLock = SRWLOCK_INIT;
 
 // The archive that a decode under way reads; only touched under StopLock.
 HANDLE DecodedArchive = nullptr;
+// The worker has begun its commit; only touched under StopLock.
+bool Committing = false;
 
 void EmptyFile(HANDLE file) {
     LARGE_INTEGER start{};
@@ -21,10 +23,12 @@ void EmptyFile(HANDLE file) {
 
 }  // namespace
 
-void RequestWorkerStop() {
+bool RequestWorkerStop() {
     const framework::ExclusiveLockHold hold(StopLock);
+    if (Committing) return false;
     WorkerStopRequest.store(true);
     if (DecodedArchive != nullptr) EmptyFile(DecodedArchive);
+    return true;
 }
 
 bool WorkerStopRequested() { return WorkerStopRequest.load(); }
@@ -32,6 +36,14 @@ bool WorkerStopRequested() { return WorkerStopRequest.load(); }
 void ClearWorkerStop() {
     const framework::ExclusiveLockHold hold(StopLock);
     WorkerStopRequest.store(false);
+    Committing = false;
+}
+
+bool BeginWorkerCommit() {
+    const framework::ExclusiveLockHold hold(StopLock);
+    if (WorkerStopRequest.load()) return false;
+    Committing = true;
+    return true;
 }
 
 bool RunUnlessStopped(const std::function<void()>& work) {

@@ -17,12 +17,20 @@
 
 namespace norix::setup {
 
-// Once this returns, no RunUnlessStopped on any thread runs its work any more,
-// and the archive of a decode under way has been emptied.
-void RequestWorkerStop();
+// Once this returns true, no RunUnlessStopped on any thread runs its work any
+// more, and the archive of a decode under way has been emptied. False, with
+// nothing changed, once the worker has begun its commit (BeginWorkerCommit):
+// the install then ends as installed.
+bool RequestWorkerStop();
 bool WorkerStopRequested();
-// Before a worker starts: a new worker must not inherit an earlier stop.
+// Before a worker starts: a new worker must not inherit an earlier stop, nor
+// an earlier commit.
 void ClearWorkerStop();
+
+// The worker's point of no return, before it commits the install: false when
+// a stop has been requested; true, and every later stop request is turned
+// down, otherwise.
+bool BeginWorkerCommit();
 
 // Runs `work` unless a stop has been requested, and keeps a stop from being
 // requested while it runs; false when it was not run. The worker passes every

@@ -17,6 +17,7 @@
 #include "setup/framework/form.h"
 #include "setup/framework/ini_file.h"
 #include "setup/framework/seams.h"
+#include "setup/framework/system_error.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/compress.h"
@@ -80,6 +81,24 @@ int RunSetup(const std::wstring& commandText) {
     return static_cast<int>(outcome);
 }
 
+namespace {
+
+// The file of an earlier install that its journal could not put back, and why.
+void ShowRestoreFailedMessage(const JournalResult& recovered) {
+    const bool chinese = builtin_texts::IsChineseLocale(framework::SystemDefaultLocale());
+    const std::wstring text = framework::ReplaceAllIgnoreCase(
+        framework::ReplaceAllIgnoreCase(framework::FromGbk(chinese ? builtin_texts::kRestoreFailedMessageChinese
+                                                                   : builtin_texts::kRestoreFailedMessageEnglish),
+                                        L"%1", recovered.failedPath),
+        L"%2", framework::SystemErrorText(recovered.error));
+    const std::wstring caption =
+        framework::FromGbk(chinese ? builtin_texts::kErrorCaptionChinese : builtin_texts::kErrorCaptionEnglish);
+    LogLine({L"failed: ", framework::ReplaceAllIgnoreCase(text, L"\r\n", L" | ")});
+    framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);
+}
+
+}  // namespace
+
 ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
     // Before anything is touched: a command line the setup does not
     // understand may mean something it must not do.
@@ -101,7 +120,13 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
     // A run that was killed or lost its power left its journal in the
     // workspace; the workspace must be the setup's own for it to be believed.
     if (framework::FolderEntry(kWorkspaceFolder).IsPrivate()) {
-        RecoverInterruptedInstall(std::wstring(kWorkspaceFolder) + kInstallJournalName);
+        const JournalResult recovered = RecoverInterruptedInstall(std::wstring(kWorkspaceFolder) + kInstallJournalName);
+        // Nothing may be installed over a folder whose replaced files are
+        // not all back: the journal stays, and so does the copy.
+        if (!recovered.complete) {
+            ShowRestoreFailedMessage(recovered);
+            return ExitCode::WriteFailed;
+        }
     }
     TDelTmpFile guard;
     WorkspaceDir = kWorkspaceFolder;
@@ -123,6 +148,14 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
     InstallDir = ChooseInstallDir(commandLine.installDir, cancelOutcome);
     if (InstallDir.empty()) return cancelOutcome;
     LogLine({L"install folder: ", InstallDir});
+    if (!ConfineInstallTo(InstallDir)) {
+        const DWORD error = ::GetLastError();
+        const std::wstring text = NamedFailureText(WorkspaceDir + kInstallJournalName, error);
+        LogLine({L"failed: ", text});
+        framework::ShowMessageBox(nullptr, text.c_str(), GetMessageText(Messages, MessageId::ErrorCaption).c_str(),
+                                  MB_OK);
+        return ExitCode::WriteFailed;
+    }
 
     // Until the close handler has run, nothing is known to be installed.
     SetupOutcome = ExitCode::WriteFailed;

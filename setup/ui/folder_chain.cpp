@@ -16,16 +16,17 @@ std::wstring NormaliseInstallPath(const std::wstring& typed) {
 }
 
 bool CreateFolderChain(const std::wstring& path) {
-    std::wstring prefix;
-    for (wchar_t c : path) {
-        if (c == L'\\' && prefix.find(L'\\') != std::wstring::npos) {
-            if (prefix.back() == L'\\') continue;
-            if (!framework::DirectoryExists(prefix) && !CreateFolderThroughJournal(prefix)) return false;
-        }
-        prefix += c;
+    // The drive ("C:\") or the share ("\\server\share\") is there or not;
+    // it is never created.
+    const std::size_t root = framework::PathRootLength(path);
+    if (root == 0) return false;  // a relative name has no level the walk creates
+    for (std::size_t slash = path.find(L'\\', root); slash != std::wstring::npos;
+         slash = path.find(L'\\', slash + 1)) {
+        // A doubled separator creates no empty level.
+        if (path[slash - 1] == L'\\') continue;
+        const std::wstring level = path.substr(0, slash + 1);
+        if (!framework::DirectoryExists(level) && !CreateFolderThroughJournal(level)) return false;
     }
-    // A relative name has no level that the walk creates; it must not pass
-    // for a folder that is there.
     return framework::DirectoryExists(path);
 }
 

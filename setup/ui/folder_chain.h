@@ -11,8 +11,8 @@ namespace norix::setup {
 std::wstring NormaliseInstallPath(const std::wstring& typed);
 
 // Creates the missing folders of `path` (ending in a backslash) from the
-// outermost inwards. The first component (the drive) is never created, and a
-// doubled separator creates no empty level. Stops at the first level that
+// outermost inwards. The root (the drive, or a share's server and name) is
+// never created, and a doubled separator creates no empty level. Stops at the first level that
 // cannot be created; the levels made before it remain. True when `path`
 // names an existing folder afterwards.
 bool CreateFolderChain(const std::wstring& path);

@@ -132,6 +132,7 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
         return;
     }
 
+    bool stoppedByUser = false;
     if (InstallRunning) {
         TheCompletionStage = CompletionStage::Asking;
         const std::wstring question = GetMessageText(Messages, MessageId::StopQuestion);
@@ -145,21 +146,23 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
         // On No with the worker ended meanwhile, its close request has been
         // turned away above: the sequence runs now instead.
         TheCompletionStage = CompletionStage::Completing;
-        if (stop) {
+        // A worker that has begun its commit turns the stop down and ends
+        // the install as installed. One that has ended meanwhile is not
+        // stopped by the user, whatever its outcome.
+        if (stop && RequestWorkerStop() && InstallRunning) {
+            stoppedByUser = true;
             // The worker is not killed: a thread ended from outside while it
             // holds the process heap's lock would hang the setup. It stops at
             // its next step, record or stretch of data. Once the request is
             // made it posts nothing more, so the updates already queued are
             // applied first and the deleting text stays on the window while
             // the worker winds down.
-            RequestWorkerStop();
             framework::App().ProcessMessages();
             Label1->SetText(GetMessageText(Messages, MessageId::DeletingFiles));
             framework::App().ProcessMessages();
         }
     }
     TheCompletionStage = CompletionStage::Completing;
-    const bool stoppedByUser = InstallRunning;
     // Nothing below may be released while a worker can still touch it. A
     // worker that was started is waited for whatever the flags say (it may
     // not have reached its first step, or may still be returning from its

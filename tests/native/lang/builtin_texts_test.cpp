@@ -24,6 +24,8 @@ TEST(BuiltinTexts, EscapesAreTheGbkOfTheirTexts) {
         {kCopyMessageChinese, u8"对不起，解压临时文件失败!"},
         {kAnotherCopyMessageChinese, u8"另一个安装程序正在运行，请等它结束后再运行本程序!"},
         {kNoSpaceMessageChinese, u8"磁盘空间不足！安装需要 %1，所选磁盘上只有 %2 可用。"},
+        {kRestoreFailedMessageChinese,
+         u8"上次安装替换的文件未能恢复：%1\r\n%2\r\n请关闭正在使用该文件的程序，然后重新运行安装程序。"},
         {kUsageChinese,
          u8"用法: NORIXInstall.exe [/S] [/LOG=日志文件] [/D=安装文件夹]\r\n\r\n"
          u8"/S\t静默安装: 不显示任何窗口和提示, 一律按默认回答; 结果见退出码\r\n"
@@ -41,6 +43,9 @@ TEST(BuiltinTexts, EscapesAreTheGbkOfTheirTexts) {
         {kAnotherCopyMessageEnglish,
          u8"Another copy of the setup is already running. Please wait until it has finished, then try again."},
         {kNoSpaceMessageEnglish, u8"There is not enough free space on the drive: the install needs %1, and only %2 are free."},
+        {kRestoreFailedMessageEnglish,
+         u8"A file that an earlier installation replaced could not be put back: %1\r\n%2\r\n"
+         u8"Close the program that uses it, then run the setup again."},
     };
     for (const auto& c : cases) EXPECT_EQ(std::string(c.bytes), ToGbk(c.utf8)) << c.utf8;
 }

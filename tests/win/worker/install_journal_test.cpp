@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
+#include "setup/framework/folder_security.h"
 #include "setup/install/install_journal.h"
+#include "setup/install/worker_folder_walk.h"
 #include "worker_fixture.h"
 
 namespace norix::testing {
@@ -22,6 +25,11 @@ protected:
     void SetUp() override {
         WorkerTest::SetUp();
         journal_ = workspace_ + kInstallJournalName;
+    }
+    // This run's journal, confined to the install folder as start-up does.
+    void BeginJournal() {
+        ASSERT_TRUE(BeginInstallJournal(journal_));
+        ASSERT_TRUE(ConfineInstallTo(install_));
     }
     void TearDown() override {
         RollBackInstall();
@@ -61,7 +69,7 @@ protected:
 TEST_F(InstallJournal, CompleteInstallKeepsNoCopyOfTheFilesItReplaced) {
     WriteEarlierInstall();
     WriteNewProduct();
-    ASSERT_TRUE(BeginInstallJournal(journal_));
+    BeginJournal();
     RunWorker();
     ASSERT_TRUE(InstallSucceeded) << FailureText;
     EXPECT_EQ(NamesIn(install_), (Names{L"a.txt", L"bin", L"c.txt", L"new", L"z"}));
@@ -69,6 +77,7 @@ TEST_F(InstallJournal, CompleteInstallKeepsNoCopyOfTheFilesItReplaced) {
     EXPECT_EQ(ReadBytes(install_ + L"new\\deep\\e.txt"), "e");
     EXPECT_EQ(ReadBytes(install_ + L"z\\kept.txt"), "new kept");
     EXPECT_FALSE(IsFile(journal_));
+    EXPECT_FALSE(IsFolder(install_ + kBackupFolderName));
     // What the product's files take, for the installed programs: a.txt, c.txt,
     // bin\b.txt, new\d.txt, new\deep\e.txt and z\kept.txt, each once; the
     // directory archives, expanded and deleted, count nothing.
@@ -98,7 +107,7 @@ TEST_F(InstallJournal, FailedInstallPutsTheFolderBackAsItWas) {
         } else {
             ASSERT_TRUE(::SetFileAttributesW(blocked.c_str(), FILE_ATTRIBUTE_READONLY));
         }
-        ASSERT_TRUE(BeginInstallJournal(journal_));
+        BeginJournal();
         RunWorker();
         ASSERT_FALSE(InstallSucceeded);
         EXPECT_NE(FailureText.find(blocked), std::wstring::npos) << FailureText;
@@ -115,15 +124,20 @@ TEST_F(InstallJournal, FailedInstallPutsTheFolderBackAsItWas) {
 }
 
 // A folder the path dialog or the worker created goes with a rollback; one
-// that was there stays.
+// that was there stays, even when it went through the journal.
 TEST_F(InstallJournal, RollBackRemovesOnlyTheFoldersItCreated) {
     const std::wstring made = root_ / L"made\\";
     const std::wstring inner = made + L"inner\\";
+    const std::wstring there = root_ / L"there\\";
+    ASSERT_TRUE(::CreateDirectoryW(there.c_str(), nullptr));
     ASSERT_TRUE(BeginInstallJournal(journal_));
     ASSERT_TRUE(CreateFolderThroughJournal(made));
     ASSERT_TRUE(CreateFolderThroughJournal(inner));
+    EXPECT_FALSE(CreateFolderThroughJournal(there));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     RollBackInstall();
     EXPECT_FALSE(IsFolder(made));
+    EXPECT_TRUE(IsFolder(there));
     EXPECT_TRUE(IsFolder(install_));
 }
 
@@ -131,44 +145,55 @@ void WriteUtf16(const std::wstring& path, const std::wstring& text) {
     WriteBytes(path, std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
 }
 
-// What a run killed mid-install leaves: the journal in the workspace, a
-// replaced file's copy, new files and folders. The next run undoes it, or,
-// when the journal reached its end, only removes the copies.
+// What a run killed mid-install, or cut off by a power cut, leaves: the
+// journal in the workspace, a replaced file's copy in the private backup
+// folder, new files and folders. The next run undoes it, or, when the journal
+// reached its end, only removes the copies. A line cut short is never taken,
+// and a copy whose line never reached the disk still goes back.
 TEST_F(InstallJournal, NextRunFinishesOrUndoesTheJournalOfAKilledRun) {
+    const std::wstring backups = install_ + kBackupFolderName;
+    const std::wstring folder = install_ + L"new\\";
+    const std::wstring head = L"root\t" + install_ + L"\nbackups\t" + backups + L"\n";
+    const std::wstring changes = L"replaced\t" + install_ + L"bin\\b.txt\nfolder\t" + folder + L"\nfile\t" +
+                                 folder + L"d.txt\n";
     struct Case {
         const char* what;
-        const wchar_t* ending;  // what follows the complete lines
+        std::wstring journal;
         bool committed;
     };
     const Case cases[] = {
-        {"killed while writing", L"", false},
-        {"killed in the middle of a line", L"file\t", false},
-        {"killed after every file was in place", L"committed\n", true},
+        {"killed while writing", head + changes, false},
+        {"killed in the middle of a line", head + changes + L"file\t" + install_ + L"user.txt", false},
+        {"power cut before the replaced line reached the disk", head, false},
+        {"killed after every file was in place", head + changes + L"committed\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RemoveTree(install_);
         ASSERT_TRUE(::CreateDirectoryW(install_.c_str(), nullptr));
-        const std::wstring backups = install_ + kBackupFolderName;
-        const std::wstring folder = install_ + L"new\\";
-        ASSERT_TRUE(::CreateDirectoryW(backups.c_str(), nullptr));
+        ASSERT_TRUE(::CreateDirectoryW((install_ + L"bin").c_str(), nullptr));
+        ASSERT_TRUE(framework::CreatePrivateFolder(backups));
+        ASSERT_TRUE(::CreateDirectoryW((backups + L"bin").c_str(), nullptr));
         ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
-        WriteBytes(backups + L"1", "old a");
-        WriteBytes(install_ + L"a.txt", "new a");
+        WriteBytes(backups + L"bin\\b.txt", "old b");
+        WriteBytes(install_ + L"bin\\b.txt", "new b");
         WriteBytes(folder + L"d.txt", "new d");
-        WriteUtf16(journal_, L"backups\t" + backups + L"\nreplaced\t" + install_ + L"a.txt\t" + backups +
-                                 L"1\nfolder\t" + folder + L"\nfile\t" + folder + L"d.txt\n" + c.ending);
+        WriteBytes(install_ + L"user.txt", "the user's");
+        WriteUtf16(journal_, c.journal);
 
-        RecoverInterruptedInstall(journal_);
+        EXPECT_TRUE(RecoverInterruptedInstall(journal_).complete);
         EXPECT_FALSE(IsFile(journal_));
         EXPECT_FALSE(IsFolder(backups));
+        EXPECT_EQ(ReadBytes(install_ + L"user.txt"), "the user's");
         if (c.committed) {
-            EXPECT_EQ(NamesIn(install_), (Names{L"a.txt", L"new"}));
-            EXPECT_EQ(ReadBytes(install_ + L"a.txt"), "new a");
+            EXPECT_EQ(NamesIn(install_), (Names{L"bin", L"new", L"user.txt"}));
+            EXPECT_EQ(ReadBytes(install_ + L"bin\\b.txt"), "new b");
             EXPECT_EQ(ReadBytes(folder + L"d.txt"), "new d");
         } else {
-            EXPECT_EQ(NamesIn(install_), (Names{L"a.txt"}));
-            EXPECT_EQ(ReadBytes(install_ + L"a.txt"), "old a");
+            EXPECT_EQ(ReadBytes(install_ + L"bin\\b.txt"), "old b");
+            // A power cut may have kept the lines of new files from the disk:
+            // those files may stay, but nothing that was there is lost.
+            if (c.journal != head) EXPECT_EQ(NamesIn(install_), (Names{L"bin", L"user.txt"}));
         }
     }
 }
@@ -176,9 +201,61 @@ TEST_F(InstallJournal, NextRunFinishesOrUndoesTheJournalOfAKilledRun) {
 // A file in use was never moved: undoing its line leaves it alone.
 TEST_F(InstallJournal, FileThatNeverMovedIsLeftAloneByTheUndo) {
     WriteBytes(install_ + L"a.txt", "the user's");
-    WriteUtf16(journal_, L"replaced\t" + install_ + L"a.txt\t" + install_ + L"missing-copy\n");
-    RecoverInterruptedInstall(journal_);
+    WriteUtf16(journal_, L"root\t" + install_ + L"\nbackups\t" + install_ + kBackupFolderName + L"\nreplaced\t" +
+                             install_ + L"a.txt\n");
+    EXPECT_TRUE(RecoverInterruptedInstall(journal_).complete);
     EXPECT_EQ(ReadBytes(install_ + L"a.txt"), "the user's");
+}
+
+// A replaced file that cannot be put back (its new version held open by a
+// scanner, say): its copy and the journal stay, the file is named, and every
+// later try keeps the copy until one puts the file back.
+TEST_F(InstallJournal, RestoreThatFailsKeepsItsCopyAndJournalUntilALaterRunPutsItBack) {
+    const std::wstring file = install_ + L"a.txt";
+    WriteBytes(file, "the user's");
+    BeginJournal();
+    ASSERT_TRUE(PrepareFileForWriting(file));
+    WriteBytes(file, "new a");
+    framework::FileHandle scanner(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(scanner);
+
+    const JournalResult rolledBack = RollBackInstall();
+    EXPECT_FALSE(rolledBack.complete);
+    EXPECT_EQ(rolledBack.failedPath, file);
+    EXPECT_NE(rolledBack.error, 0u);
+    EXPECT_TRUE(IsFile(journal_));
+    const JournalResult retried = RecoverInterruptedInstall(journal_);
+    EXPECT_FALSE(retried.complete);
+    EXPECT_EQ(retried.failedPath, file);
+    EXPECT_EQ(ReadBytes(install_ + kBackupFolderName + L"a.txt"), "the user's");
+
+    scanner.Reset();
+    EXPECT_TRUE(RecoverInterruptedInstall(journal_).complete);
+    EXPECT_EQ(ReadBytes(file), "the user's");
+    EXPECT_FALSE(IsFile(journal_));
+    EXPECT_FALSE(IsFolder(install_ + kBackupFolderName));
+}
+
+// The folder for replaced files is the administrators' alone: no user can
+// put a file into it for the rollback to move into the install folder.
+TEST_F(InstallJournal, BackupFolderIsPrivate) {
+    WriteBytes(install_ + L"a.txt", "old a");
+    BeginJournal();
+    ASSERT_TRUE(PrepareFileForWriting(install_ + L"a.txt"));
+    EXPECT_TRUE(framework::FolderEntry(install_ + kBackupFolderName).IsPrivate());
+}
+
+// The walk takes every entry of a drive's root, which has no "." entry.
+TEST(FolderWalk, SeesEveryEntryOfADrivesRoot) {
+    std::vector<std::wstring> walked;
+    ASSERT_EQ(WalkFolder(L"C:\\", [&](const std::wstring& name) {
+                  walked.push_back(name);
+                  return true;
+              }),
+              WalkResult::Completed);
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(walked, NamesIn(L"C:\\"));
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "setup/framework/folder_confinement.h"
+
+#include <windows.h>
+
+#include "setup/framework/file_utils.h"
+#include "setup/framework/folder_security.h"
+
+namespace norix::setup::framework {
+
+namespace {
+
+bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
+    return text.size() >= prefix.size() &&
+           ::CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()), prefix.data(),
+                                  static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+FolderConfinement::FolderConfinement(const std::wstring& root) : root_(NormalisedFullPath(root)) {
+    if (!root_.empty() && root_.back() != L'\\') root_ += L'\\';
+}
+
+Confined FolderConfinement::Check(const std::wstring& path) const {
+    const std::wstring full = NormalisedFullPath(path);
+    std::size_t start = root_.size();
+    if (root_.empty()) {
+        start = PathRootLength(full);
+        if (start == 0) return Confined::Outside;
+    } else if (full.size() <= root_.size() || !StartsWithIgnoringCase(full, root_)) {
+        return Confined::Outside;
+    }
+    // Every folder from the first below the root to the last component's
+    // parent; a trailing backslash ends no folder of its own.
+    for (std::size_t slash = full.find(L'\\', start); slash != std::wstring::npos && slash + 1 < full.size();
+         slash = full.find(L'\\', slash + 1)) {
+        const std::wstring folder = full.substr(0, slash);
+        const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(folder).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return Confined::Inside;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && !IsAdministratorsVolumeMount(folder)) {
+            return Confined::BehindLink;
+        }
+    }
+    return Confined::Inside;
+}
+
+}  // namespace norix::setup::framework
