@@ -165,8 +165,9 @@ bool BeginInstallJournal(const std::wstring& path) {
     Journal = OpenJournal{};
     Journal.path = path;
     Journal.workspace = path.substr(0, path.find_last_of(L'\\') + 1);
-    Journal.file.Reset(::CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Readers may look (the workspace is the administrators' alone); nobody else writes.
+    Journal.file.Reset(::CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     return JournalOpen();
 }
 

@@ -74,9 +74,10 @@ JournalContents ParseJournal(const std::wstring& text) {
 
 bool ReadJournalText(const std::wstring& path, std::wstring& text) {
     text.clear();
+    // The journal of this run may be open for writing meanwhile.
     const framework::FileHandle file(::CreateFileW(framework::ExtendedLengthPath(path).c_str(), GENERIC_READ,
-                                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                                   nullptr));
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     wchar_t buffer[8192];
     DWORD got = 0;
