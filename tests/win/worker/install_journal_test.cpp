@@ -246,6 +246,43 @@ TEST_F(InstallJournal, BackupFolderIsPrivate) {
     EXPECT_TRUE(framework::FolderEntry(install_ + kBackupFolderName).IsPrivate());
 }
 
+// After a killed run, a user turns the install folder's bin into a link to a
+// folder of the system's. The next run's recovery, elevated, must neither
+// delete the file the journal says it created there nor move the copy of a
+// replaced file into it; the copy and the journal stay for a run after the
+// link is gone. A new install does not write through it either.
+TEST_F(InstallJournal, LinkPlantedInsideTheInstallFolderIsNeverFollowed) {
+    const std::wstring planted = L"C:\\norix-planted\\";
+    const std::wstring install = planted + L"install\\";
+    const std::wstring system = planted + L"system\\";
+    ASSERT_NE(::GetFileAttributesW((install + L"bin").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
+        << "the host link of plant_host_link.sh is missing";
+    const std::wstring backups = install + kBackupFolderName;
+    RemoveTree(backups);
+    ASSERT_TRUE(framework::CreatePrivateFolder(backups));
+    ASSERT_TRUE(::CreateDirectoryW((backups + L"bin").c_str(), nullptr));
+    WriteBytes(backups + L"bin\\b.txt", "old b");
+    WriteUtf16(journal_, L"root\t" + install + L"\nbackups\t" + backups + L"\nreplaced\t" + install +
+                             L"bin\\b.txt\nfile\t" + install + L"bin\\new.txt\n");
+
+    const JournalResult recovered = RecoverInterruptedInstall(journal_);
+    EXPECT_FALSE(recovered.complete);
+    EXPECT_EQ(recovered.failedPath, install + L"bin\\b.txt");
+    EXPECT_EQ(ReadBytes(system + L"b.txt"), "system b");
+    EXPECT_EQ(ReadBytes(system + L"new.txt"), "system new");
+    EXPECT_EQ(ReadBytes(backups + L"bin\\b.txt"), "old b");
+    EXPECT_TRUE(IsFile(journal_));
+
+    ASSERT_TRUE(BeginInstallJournal(journal_));
+    ASSERT_TRUE(ConfineInstallTo(install));
+    EXPECT_FALSE(PrepareFileForWriting(install + L"bin\\b.txt"));
+    EXPECT_FALSE(PrepareFileForWriting(install + L"bin\\new.txt"));
+    RollBackInstall();
+    EXPECT_EQ(ReadBytes(system + L"b.txt"), "system b");
+    EXPECT_EQ(ReadBytes(system + L"new.txt"), "system new");
+    RemoveTree(backups);
+}
+
 // The walk takes every entry of a drive's root, which has no "." entry.
 TEST(FolderWalk, SeesEveryEntryOfADrivesRoot) {
     std::vector<std::wstring> walked;
