@@ -91,8 +91,8 @@ bool IsSafeDirArchiveName(const std::wstring& name) {
 }
 
 bool IsEmptyFile(const std::wstring& path, bool& empty) {
-    framework::FileHandle member(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    framework::FileHandle member(::CreateFileW(framework::ExtendedLengthPath(path).c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!member) return false;
     empty = ::GetFileSize(member.Get(), nullptr) == 0;
     return true;
@@ -102,7 +102,9 @@ bool IsEmptyFile(const std::wstring& path, bool& empty) {
 // a brand rename they must name the brand's one.
 void PointProfileAtBrand(const std::wstring& profilePath) {
     try {
-        framework::IniFile profile(profilePath);
+        // The profile functions know no "\\?\" forms below MAX_PATH's reach.
+        framework::IniFile profile(profilePath.size() < MAX_PATH ? profilePath
+                                                                 : framework::ExtendedLengthPath(profilePath));
         profile.WriteString(norix::formats::kProfileSection, norix::formats::kProfileMainKey, BrandName + L".exe");
     } catch (...) {
         // A profile that cannot be written keeps its old value; the product

@@ -14,8 +14,19 @@
 
 namespace norix::testing {
 
-void RemoveTree(const std::wstring& path) {
-    if (path.empty() || RemoveIfLink(path)) return;
+namespace {
+
+// Paths past MAX_PATH in the form that reaches them; shorter ones exactly as
+// the test wrote them.
+std::wstring Reachable(const std::wstring& path) {
+    return path.size() < MAX_PATH ? path : framework::ExtendedLengthPath(path);
+}
+
+}  // namespace
+
+void RemoveTree(const std::wstring& plainPath) {
+    if (plainPath.empty() || RemoveIfLink(plainPath)) return;
+    const std::wstring path = Reachable(plainPath);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -25,7 +36,7 @@ void RemoveTree(const std::wstring& path) {
     }
     const std::wstring folder = path.back() == L'\\' ? path : path + L"\\";
     WIN32_FIND_DATAW entry;
-    framework::FindHandle find(::FindFirstFileW((folder + L"*").c_str(), &entry));
+    framework::FindHandle find(::FindFirstFileW(Reachable(folder + L"*").c_str(), &entry));
     if (find) {
         do {
             const std::wstring name = entry.cFileName;
@@ -33,11 +44,11 @@ void RemoveTree(const std::wstring& path) {
         } while (::FindNextFileW(find.Get(), &entry));
     }
     find.Reset();
-    ::RemoveDirectoryW(folder.c_str());
+    ::RemoveDirectoryW(Reachable(folder).c_str());
 }
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    framework::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    framework::FileHandle file(::CreateFileW(Reachable(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(file) << path;
     DWORD written = 0;
     ASSERT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
@@ -46,7 +57,7 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 
 std::string ReadBytes(const std::wstring& path) {
     framework::FileHandle file(
-        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ::CreateFileW(Reachable(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return "<missing>";
     std::string data(::GetFileSize(file.Get(), nullptr), '\0');
     DWORD got = 0;
@@ -57,7 +68,7 @@ std::string ReadBytes(const std::wstring& path) {
 }
 
 bool IsFile(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(Reachable(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -91,7 +102,7 @@ std::wstring LanguageFolder() {
 std::vector<std::wstring> NamesIn(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW entry;
-    framework::FindHandle find(::FindFirstFileW((folder + L"*").c_str(), &entry));
+    framework::FindHandle find(::FindFirstFileW(Reachable(folder + L"*").c_str(), &entry));
     if (!find) return names;
     do {
         const std::wstring name = entry.cFileName;

@@ -283,6 +283,33 @@ TEST_F(InstallJournal, LinkPlantedInsideTheInstallFolderIsNeverFollowed) {
     RemoveTree(backups);
 }
 
+// An install folder of 300 characters: the journal, the copies, the
+// extraction and the directory archives reach past MAX_PATH, and an upgrade
+// over it replaces and adds files and keeps the user's.
+TEST_F(InstallJournal, UpgradeInAnInstallFolderPastMaxPath) {
+    std::wstring deep = install_;
+    while (deep.size() < 300) {
+        deep += L"a-rather-long-folder-name\\";
+        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << deep;
+    }
+    install_ = InstallDir = deep;
+    WriteProductArchive({{"a.txt", "v1 a"}, {"bin.dir", DirArchive({{"b.txt", "v1 b"}, {"gone.txt", "v1"}})}});
+    BeginJournal();
+    RunWorker();
+    ASSERT_TRUE(InstallSucceeded) << FailureText;
+    WriteBytes(deep + L"bin\\mine.txt", "the user's");
+
+    WriteProductArchive({{"a.txt", "v2 a"}, {"c.txt", "v2 c"}, {"bin.dir", DirArchive({{"b.txt", "v2 b"}})}});
+    BeginJournal();
+    RunWorker();
+    ASSERT_TRUE(InstallSucceeded) << FailureText;
+    EXPECT_EQ(NamesIn(deep), (Names{L"a.txt", L"bin", L"c.txt"}));
+    EXPECT_EQ(ReadBytes(deep + L"a.txt"), "v2 a");
+    EXPECT_EQ(ReadBytes(deep + L"bin\\b.txt"), "v2 b");
+    EXPECT_EQ(ReadBytes(deep + L"bin\\mine.txt"), "the user's");
+    EXPECT_FALSE(IsFile(journal_));
+}
+
 // The walk takes every entry of a drive's root, which has no "." entry.
 TEST(FolderWalk, SeesEveryEntryOfADrivesRoot) {
     std::vector<std::wstring> walked;
