@@ -1,5 +1,7 @@
 // The setup's version: for its version resource (NORIXInstall.rc) and its log.
 #pragma once
 
-#define NORIX_SETUP_VERSION 1, 0, 0, 0
-#define NORIX_SETUP_VERSION_TEXT "1.0.0.0"
+#include "norix_version.h"
+
+#define NORIX_SETUP_VERSION NORIX_VERSION_NUMBERS
+#define NORIX_SETUP_VERSION_TEXT NORIX_VERSION_TEXT4

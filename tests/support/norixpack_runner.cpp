@@ -14,11 +14,10 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-}  // namespace
-
-RunResult RunNorixpack(const std::vector<std::string>& args, const std::string& shellPrefix) {
+RunResult Run(const std::filesystem::path& program, const std::vector<std::string>& args,
+              const std::string& shellPrefix) {
     ScratchFolder streams;
-    std::string command = shellPrefix + std::string(NORIXPACK_LAUNCHER) + " " + Quote(NORIXPACK_PATH);
+    std::string command = shellPrefix + std::string(NORIXPACK_LAUNCHER) + " " + Quote(program.string());
     for (const std::string& arg : args) command += " " + Quote(arg);
     command += " >" + Quote((streams / "out").string()) + " 2>" + Quote((streams / "err").string());
     const int status = std::system(command.c_str());
@@ -27,6 +26,18 @@ RunResult RunNorixpack(const std::vector<std::string>& args, const std::string& 
     result.output = ReadFileString(streams / "out");
     result.errorOutput = ReadFileString(streams / "err");
     return result;
+}
+
+}  // namespace
+
+RunResult RunNorixpack(const std::vector<std::string>& args, const std::string& shellPrefix) {
+    return Run(NORIXPACK_PATH, args, shellPrefix);
+}
+
+std::filesystem::path NorixpackProgram() { return NORIXPACK_PATH; }
+
+RunResult RunNorixpackAt(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    return Run(program, args, "");
 }
 
 std::vector<std::filesystem::path> EntriesBelow(const std::filesystem::path& folder) {

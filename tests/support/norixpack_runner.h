@@ -19,6 +19,11 @@ struct RunResult {
 // `shellPrefix` runs in the same shell first: a limit for the command, say.
 RunResult RunNorixpack(const std::vector<std::string>& args, const std::string& shellPrefix = "");
 
+// The norixpack program of this build tree, for a test that copies it elsewhere.
+std::filesystem::path NorixpackProgram();
+// A copy of norixpack, run as RunNorixpack runs the build's own.
+RunResult RunNorixpackAt(const std::filesystem::path& program, const std::vector<std::string>& args);
+
 // A fresh folder for one test, removed with everything in it afterwards,
 // seen as a filesystem path.
 class ScratchFolder {

@@ -17,7 +17,7 @@ CommandRegistration::CommandRegistration(const Command& command) { Registry().pu
 const std::vector<Command>& Commands() { return Registry(); }
 
 void PrintHelp() {
-    std::printf("usage: norixpack COMMAND ARGS...\n\ncommands:\n");
+    std::printf("usage: norixpack COMMAND ARGS...\n       norixpack --version\n\ncommands:\n");
     for (const Command& c : Commands()) std::printf("  %s %s\n      %s\n", c.name, c.usage, c.summary);
 }
 

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #endif
 
+#include "norix_version.h"
 #include "tools/norixpack/commands/cli.h"
 
 namespace norixpack {
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
 #endif
     if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         PrintHelp();
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--version") {
+        std::printf("norixpack %s\n", NORIX_VERSION_TEXT);
         return 0;
     }
     // The one failure handler: whatever went wrong, a line each on stderr and exit 1.

@@ -12,6 +12,7 @@
 #include "formats/pe_image.h"
 #include "formats/profile_text.h"
 #include "tools/norixpack/commands/cli.h"
+#include "tools/norixpack/commands/installed_kit.h"
 #include "tools/norixpack/commands/publisher_options.h"
 #include "tools/norixpack/commands/threads_option.h"
 #include "tools/norixpack/host/folder_archive.h"
@@ -25,6 +26,7 @@ namespace norixpack {
 namespace {
 
 using norix::formats::kPayloadMemberCount;
+namespace fmt = norix::formats;
 
 // The option that names each payload member, by payload index.
 constexpr const char* kMemberOptions[kPayloadMemberCount] = {"--product", "--languages", "--library", "--profile"};
@@ -37,10 +39,22 @@ struct SetupArguments {
     std::optional<PublisherDetails> publisher;
 };
 
+// What is not given comes from norixpack's installation, for the architecture
+// --arch names.
+void TakeInstalledDefaults(SetupArguments& parsed, const std::string& arch) {
+    CheckArch(arch);
+    if (parsed.stub.empty()) parsed.stub = InstalledKitPath(KitPart::Stub, arch);
+    std::string& library = parsed.members[fmt::LibraryMember];
+    if (library.empty()) library = InstalledKitPath(KitPart::Library, arch);
+    std::string& languages = parsed.members[fmt::LanguageArchiveMember];
+    if (languages.empty()) languages = InstalledKitPath(KitPart::Languages, arch);
+}
+
 SetupArguments ParseSetupArguments(const Arguments& options) {
     Arguments args = options;
     const int threads = TakeThreadsOption(args);
     SetupArguments parsed;
+    std::string arch;
     parsed.threads = threads;
     parsed.publisher = TakePublisherOptions(args);
     for (std::size_t i = 0; i < args.size(); i += 2) {
@@ -50,15 +64,17 @@ SetupArguments ParseSetupArguments(const Arguments& options) {
         std::string* slot = nullptr;
         if (option == "--stub") slot = &parsed.stub;
         else if (option == "-o") slot = &parsed.output;
+        else if (option == "--arch") slot = &arch;
         for (int member = 0; member < kPayloadMemberCount; ++member)
             if (option == kMemberOptions[member]) slot = &parsed.members[member];
         if (slot == nullptr) throw CliError("unknown option " + option + "; " + UsageLine("setup"));
         if (!slot->empty()) throw CliError("option " + option + " given twice");
         *slot = value;
     }
-    if (parsed.stub.empty() || parsed.output.empty()) throw CliError(UsageLine("setup"));
-    for (const std::string& member : parsed.members)
-        if (member.empty()) throw CliError(UsageLine("setup"));
+    if (parsed.output.empty() || parsed.members[fmt::ProfileMember].empty() ||
+        parsed.members[fmt::ProductArchiveMember].empty())
+        throw CliError(UsageLine("setup"));
+    TakeInstalledDefaults(parsed, arch.empty() ? kDefaultArch : arch);
     return parsed;
 }
 
@@ -73,7 +89,6 @@ void RefuseOutputThatIsAnInput(const SetupArguments& parsed) {
 }
 
 using Bytes = std::vector<unsigned char>;
-namespace fmt = norix::formats;
 
 bool IsArchiveMember(int index) { return index == fmt::ProductArchiveMember || index == fmt::LanguageArchiveMember; }
 
@@ -242,9 +257,10 @@ void RunSetup(const Arguments& args) {
 }  // namespace norixpack
 
 NORIXPACK_COMMAND(setup,
-                  "[--threads N] --stub NORIXInstall.exe --library norixcpr.dll --profile default.ini "
-                  "--languages DIR|FILE.nzip --product DIR|FILE.nzip -o OUT.exe "
+                  "[--threads N] --profile default.ini --product DIR|FILE.nzip -o OUT.exe [--arch x86|x64] "
+                  "[--stub NORIXInstall.exe] [--library norixcpr.dll] [--languages DIR|FILE.nzip] "
                   "[--name NAME --version 1.2.3.4 --publisher COMPANY --icon FILE.ico [--description TEXT] "
                   "[--copyright TEXT] [--uninstall-entry [--uninstall-quiet-switch SWITCH]]]",
-                  "append the payload (profile, library, language and product archives) to the setup program",
+                  "append the payload (profile, library, language and product archives) to the setup program; "
+                  "the stub, library and language files not given are the installed ones of --arch (default x86)",
                   norixpack::RunSetup);

@@ -48,6 +48,10 @@ std::string TerminalTextFromGbk(const std::string& gbk);
 std::optional<std::string> Utf8FromArgument(const std::string& argument);
 // UTF-8 text in GBK (code page 936); nothing when a character has no GBK form.
 std::optional<std::string> GbkFromUtf8(const std::string& utf8);
+// The folder that holds the running program, absolute, without a trailing separator.
+std::string RunningProgramFolder();
+// The folder a path lies in: everything before its last separator.
+std::string ParentHostFolder(const std::string& path);
 // Absolute, normalised form of a path, for telling whether two arguments name the same file.
 std::string CanonicalHostPath(const std::string& path);
 void RemoveHostFile(const std::string& path);

@@ -182,12 +182,25 @@ std::optional<std::string> GbkFromUtf8(const std::string& utf8) {
     return gbk;
 }
 
+std::string RunningProgramFolder() {
+    // The link names the program itself, whatever link or relative path started it.
+    std::unique_ptr<char, void (*)(void*)> program(realpath("/proc/self/exe", nullptr), std::free);
+    if (!program) throw CliError(SystemError("cannot find the running program at", "/proc/self/exe"));
+    return ParentHostFolder(program.get());
+}
+
+std::string ParentHostFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string CanonicalHostPath(const std::string& path) {
     std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr), std::free);
     if (resolved) return resolved.get();
     // A file that does not exist yet: its folder resolved, its name as given.
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string folder = ParentHostFolder(path);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::unique_ptr<char, void (*)(void*)> resolvedFolder(realpath(folder.c_str(), nullptr), std::free);
     if (!resolvedFolder) return path;

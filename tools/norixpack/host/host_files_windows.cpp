@@ -192,6 +192,21 @@ std::optional<std::string> GbkFromUtf8(const std::string& utf8) {
     return NarrowTo(936, *wide);
 }
 
+std::string RunningProgramFolder() {
+    char path[MAX_PATH * 4];
+    const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path)
+        throw CliError("cannot find the running program (error " + std::to_string(::GetLastError()) + ")");
+    return ParentHostFolder(std::string(path, length));
+}
+
+std::string ParentHostFolder(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos) return ".";
+    // A drive's root keeps its separator: C:\.
+    return separator == 0 || (separator == 2 && path[1] == ':') ? path.substr(0, separator + 1) : path.substr(0, separator);
+}
+
 std::string CanonicalHostPath(const std::string& path) {
     char full[MAX_PATH * 4];
     const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
