@@ -38,14 +38,20 @@ bool WriteInstalledProgramsEntry(const InstalledProgramsEntry& entry, std::uint6
         {L"DisplayName", entry.displayName},
         {L"DisplayVersion", entry.displayVersion},
         {L"Publisher", entry.publisher},
-        {L"DisplayIcon", InstallDir + MainExeName},
+        // The executable's first icon, by the index the shell reads.
+        {L"DisplayIcon", InstallDir + MainExeName + L",0"},
         {L"UninstallString", uninstaller},
-        {L"QuietUninstallString", entry.quietSwitch.empty() ? uninstaller : uninstaller + L" " + entry.quietSwitch},
         {L"InstallLocation", InstallDir},
         {L"InstallDate", InstallDateText(today)},
     };
     for (const auto& text : texts) {
         if (!registry.WriteString(text.name, text.value)) return false;
+    }
+    // Without a quiet switch the uninstaller asks its questions: a deployment
+    // tool that ran it as the quiet one would wait on a window nobody sees.
+    if (!entry.quietSwitch.empty() &&
+        !registry.WriteString(L"QuietUninstallString", uninstaller + L" " + entry.quietSwitch)) {
+        return false;
     }
     // The installed programs read EstimatedSize as a DWORD of KiB.
     const std::uint64_t kibibytes = (installedBytes + 1023) / 1024;

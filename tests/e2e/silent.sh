@@ -150,7 +150,7 @@ fact() { grep -m1 "^$2=" "$work/$1.txt" | cut -d= -f2-; }
 check_equal "entry: DisplayName" "NORIX 网络电话" "$(fact entry DisplayName)"
 check_equal "entry: DisplayVersion" "2.4.1" "$(fact entry DisplayVersion)"
 check_equal "entry: Publisher" "NORIX Example Co." "$(fact entry Publisher)"
-check_equal "entry: DisplayIcon" "$folder_windows\\NORIX.EXE" "$(fact entry DisplayIcon)"
+check_equal "entry: DisplayIcon" "$folder_windows\\NORIX.EXE,0" "$(fact entry DisplayIcon)"
 check_equal "entry: UninstallString" "\"$folder_windows\\Uninstall.exe\"" "$(fact entry UninstallString)"
 check_equal "entry: QuietUninstallString" "\"$folder_windows\\Uninstall.exe\" /S" "$(fact entry QuietUninstallString)"
 check_equal "entry: InstallLocation" "$folder_windows\\" "$(fact entry InstallLocation)"
