@@ -312,6 +312,17 @@ TEST(SetPathDialog, FolderChainWorksOnCharacters) {
               std::vector<std::wstring>{L"\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b"});
 }
 
+// A share's server and name are its root: they are never created as folders
+// of the current drive, where "\\server" alone would lead.
+TEST(SetPathDialog, FolderChainOfAShareCreatesNothingOnTheCurrentDrive) {
+    const std::wstring strayFolder = L"\\norix-no-server";
+    EXPECT_FALSE(CreateFolderChain(L"\\\\norix-no-server\\share\\new\\"));
+    EXPECT_FALSE(framework::DirectoryExists(strayFolder));
+    for (const wchar_t* level : {L"\\norix-no-server\\share\\new", L"\\norix-no-server\\share", L"\\norix-no-server"}) {
+        ::RemoveDirectoryW(level);
+    }
+}
+
 TEST(SetPathDialog, TheSetupsOwnProcessIsNeverTheProduct) {
     SetupState state = SetupState::Fixture();
     ScratchRoot root;
