@@ -24,6 +24,9 @@ namespace norix::testing {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using norix::setup::DecodeRoute;
+using norix::setup::ExtractFailure;
+using norix::setup::WorkerStop;
 
 std::wstring LibraryPath() { return ProgramFolder() + L"norixcpr.dll"; }
 
@@ -166,15 +169,23 @@ TEST_F(Extractor, DamagedRecordLeavesAnExistingFileOfItsNameAlone) {
     EXPECT_EQ(ReadBytes(destination_ + L"second.txt"), "the user's file");
 }
 
-TEST_F(Extractor, DestinationOf255CharactersIsRefused) {
+// Past MAX_PATH the folder and its files take the long forms; the library,
+// which knows none, decodes from and into the setup's own short paths.
+TEST_F(Extractor, DestinationPastMaxPathTakesItsRecords) {
     Bytes plain;
     AppendRecord(plain, "a.txt", "abc");
     const std::wstring archive = WriteArchive(plain);
     std::wstring destination = destination_;
-    destination.resize(254, L'd');
-    destination += L"\\";
-    ASSERT_EQ(destination.size(), 255u);
-    EXPECT_FALSE(compressor_.ExtractArchive(archive, destination));
+    while (destination.size() < 300) {
+        destination += L"a-long-folder-name\\";
+        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + destination).c_str(), nullptr));
+    }
+    for (const DecodeRoute route : {DecodeRoute::Streamed, DecodeRoute::ThroughFile}) {
+        ::DeleteFileW((L"\\\\?\\" + destination + L"a.txt").c_str());
+        ExtractFailure failure;
+        EXPECT_TRUE(compressor_.ExtractArchive(archive, destination, WorkerStop::Ignored, &failure, route));
+        EXPECT_EQ(ReadBytes(destination + L"a.txt"), "abc");
+    }
 }
 
 TEST_F(Extractor, MissingArchiveFailsWithoutATemporaryFile) {
