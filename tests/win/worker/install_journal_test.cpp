@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "setup/framework/handles.h"
 #include "setup/framework/folder_security.h"
 #include "setup/install/install_journal.h"
+#include "setup/install/worker_stop.h"
 #include "setup/install/worker_folder_walk.h"
 #include "worker_fixture.h"
 
@@ -308,6 +311,52 @@ TEST_F(InstallJournal, UpgradeInAnInstallFolderPastMaxPath) {
     EXPECT_EQ(ReadBytes(deep + L"bin\\b.txt"), "v2 b");
     EXPECT_EQ(ReadBytes(deep + L"bin\\mine.txt"), "the user's");
     EXPECT_FALSE(IsFile(journal_));
+}
+
+// A stop asked for while the worker commits comes too late to undo the
+// install: it is turned down, and the install ends as installed, every file
+// in place. The stop arrives once the committed line is written, while the
+// copies of the many replaced files are being deleted.
+TEST_F(InstallJournal, StopDuringTheCommitIsTurnedDownAndTheInstallCompletes) {
+    std::vector<Member> product;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        product.push_back({name, "new"});
+        WriteBytes(install_ + FromUtf8(name), "old");
+    }
+    WriteProductArchive(product);
+    BeginJournal();
+    std::atomic<int> stopAnswer{-1};
+    // The journal's last line, read from its end while the worker writes it.
+    const auto lastLine = [&] {
+        const std::wstring committed = L"committed\n";
+        std::wstring tail(committed.size(), L'\0');
+        framework::FileHandle file(::CreateFileW(journal_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                 nullptr, OPEN_EXISTING, 0, nullptr));
+        LARGE_INTEGER back{};
+        back.QuadPart = -static_cast<LONGLONG>(tail.size() * sizeof(wchar_t));
+        DWORD got = 0;
+        if (!file || !::SetFilePointerEx(file.Get(), back, nullptr, FILE_END) ||
+            !::ReadFile(file.Get(), &tail[0], static_cast<DWORD>(tail.size() * sizeof(wchar_t)), &got, nullptr)) {
+            return std::wstring();
+        }
+        return tail;
+    };
+    std::thread closer([&] {
+        for (DWORD waited = 0; waited < 120000 && !InstallSucceeded; waited += 1) {
+            if (lastLine() == L"committed\n") {
+                stopAnswer = RequestWorkerStop() ? 1 : 0;
+                return;
+            }
+            ::Sleep(1);
+        }
+    });
+    RunWorker();
+    closer.join();
+    ASSERT_EQ(stopAnswer.load(), 0) << "the stop was not asked for during the commit";
+    EXPECT_TRUE(InstallSucceeded) << FailureText;
+    EXPECT_EQ(ReadBytes(install_ + L"f999.txt"), "new");
+    EXPECT_FALSE(IsFolder(install_ + kBackupFolderName));
 }
 
 // The walk takes every entry of a drive's root, which has no "." entry.
