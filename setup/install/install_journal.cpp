@@ -36,6 +36,9 @@ struct OpenJournal {
     // Upper-cased paths of the files this install wrote: written again, they
     // are its own to replace.
     std::unordered_set<std::wstring> written;
+    // Upper-cased paths, ending in a backslash, of the folders it made: what
+    // lies in them it wrote itself.
+    std::unordered_set<std::wstring> madeFolders;
     std::vector<std::wstring> replaced;  // the files that replaced one that was there
 };
 
@@ -189,8 +192,12 @@ bool PrepareFileForWriting(const std::wstring& written) {
     if (!Confined(path)) return false;
     // Written before by this install: its own to replace, and already known.
     if (!Journal.written.insert(framework::UpperCase(path)).second) return true;
-    const std::wstring target = ExtendedLengthPath(path);
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    // In a folder the install made, a file it has not written is new: no
+    // look at the disk, which costs Wine a search of the whole folder.
+    const std::wstring folder = framework::UpperCase(path.substr(0, path.find_last_of(L'\\') + 1));
+    const DWORD attributes = Journal.madeFolders.count(folder) != 0
+                                 ? INVALID_FILE_ATTRIBUTES
+                                 : ::GetFileAttributesW(ExtendedLengthPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         // Nothing there, or something the file cannot replace, which creating it will tell.
         return Record(JournalChange::File, path);
@@ -226,6 +233,11 @@ bool CreateFolderThroughJournal(const std::wstring& path) {
         return false;
     }
     LogLine({L"folder: ", path});
+    if (JournalOpen()) {
+        std::wstring made = framework::UpperCase(framework::NormalisedFullPath(path));
+        if (made.back() != L'\\') made += L'\\';
+        Journal.madeFolders.insert(std::move(made));
+    }
     return true;
 }
 

@@ -327,6 +327,7 @@ StepResult CommitAndSucceed() {
     // as failed when its commit cannot be written.
     if (!BeginWorkerCommit()) return StepResult::Stopped;
     std::uint64_t installedBytes = 0;
+    const PhaseClock clock(InstallPhase::Commit);
     if (!CommitInstall(installedBytes)) {
         const DWORD error = ::GetLastError();
         return Fail(NamedFailureText(WorkspaceDir + kInstallJournalName, error));

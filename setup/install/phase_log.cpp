@@ -52,7 +52,8 @@ void WritePhaseLog() {
     if (!Enabled) return;
     const long long worker = Now() - WorkerStart;
     const std::string line = "decode " + Seconds(Totals[static_cast<int>(InstallPhase::Decode)]) + " records " +
-                             Seconds(Totals[static_cast<int>(InstallPhase::Records)]) + " worker " + Seconds(worker) +
+                             Seconds(Totals[static_cast<int>(InstallPhase::Records)]) + " commit " +
+                             Seconds(Totals[static_cast<int>(InstallPhase::Commit)]) + " worker " + Seconds(worker) +
                              "\r\n";
     framework::FileHandle file(::CreateFileW(LogPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));

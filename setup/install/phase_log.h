@@ -8,7 +8,7 @@
 
 namespace norix::setup {
 
-enum class InstallPhase { Decode, Records, Count };
+enum class InstallPhase { Decode, Records, Commit, Count };
 
 // Adds the time from its construction to its end to the phase's total.
 class PhaseClock {
@@ -25,7 +25,7 @@ private:
 
 // At the worker's start: reads the variable and sets every total to zero.
 void StartPhaseLog();
-// At the worker's end: appends "decode S records S worker S" (seconds).
+// At the worker's end: appends "decode S records S commit S worker S" (seconds).
 void WritePhaseLog();
 
 }  // namespace norix::setup
