@@ -5,9 +5,10 @@
 // the one-thread encoder writes, bit for bit. The blocks travel through a
 // ring of tasks: the intake cuts block n straight into the block area of its
 // task, where the worker sorts it, and the worker leaves the block's bits in
-// the task, where the join shifts them into place and writes them; the task
-// of block n serves block n + ring size once block n is joined, so memory
-// stays bounded however long the stream is.
+// the task (in the block's area, once the block is coded), where the join
+// shifts them into place and writes them; the task of block n serves block
+// n + ring size once block n is joined, so memory stays bounded however long
+// the stream is.
 #include "codec/parallel/parallel_encoder.h"
 
 #include <algorithm>
@@ -73,23 +74,36 @@ struct EncodeTask : PoolTask {
                 result = CodecFailure;
                 return;
             }
+            // The block is coded: its area takes the bits, unless they are
+            // more than the block was.
             const unsigned char* coded = slot->encoder.CodingArea();
-            bits.assign(coded, coded + (bitCount + 7) / 8);
+            const std::size_t bytes = static_cast<std::size_t>((bitCount + 7) / 8);
+            bitsInBlock = bytes <= block.size();
+            if (bitsInBlock) {
+                std::memcpy(block.data(), coded, bytes);
+            } else {
+                bits.assign(coded, coded + bytes);
+            }
             result = CodecOk;
         } catch (const std::bad_alloc&) {
         }
     }
 
+    // The block's bits from its signature on, the last byte padded with 0
+    // bits, once the worker is done.
+    unsigned char* Bits() { return bitsInBlock ? block.data() : bits.data(); }
+
     WorkerEncoders& workers;
     // Filled in by the intake: the block after the first run-length stage
     // (with the sort's room after it), its length, byte values and finished
-    // CRC. Then by the worker: the block's bits from its signature on, the
-    // last byte padded with 0 bits, and their number.
+    // CRC. Then by the worker: the block's bits, in the block's area or, when
+    // they do not fit there, in `bits`, and their number.
     std::vector<unsigned char> block;
     std::uint32_t length = 0;
     bool used[256] = {};
     std::uint32_t crc = 0;
     std::vector<unsigned char> bits;
+    bool bitsInBlock = false;
     std::uint64_t bitCount = 0;
     int result = CodecOk;
 };
@@ -213,7 +227,7 @@ private:
         pool_.Wait(task);
         if (task.result != CodecOk) return task.result;
         combinedCrc_ = CombineCrc(combinedCrc_, task.crc);
-        join_.Append(task.bits.data(), task.bitCount);
+        join_.Append(task.Bits(), task.bitCount);
         ++joined_;
         return CodecOk;
     }
