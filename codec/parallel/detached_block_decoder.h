@@ -1,9 +1,8 @@
 // Decoding single blocks away from their stream, for the parallel decoder:
 // the block that starts at a given bit of some compressed bytes, decoded with
 // the stream's block size by a block decoder whose memory is reused block
-// after block. What comes back is the
-// block's output, or why it is no block (or needs more bytes than it was
-// given), and where the block ended.
+// after block. What comes back is the block's output, or why it is no block
+// (or needs more bytes than it was given), and where the block ended.
 #pragma once
 
 #include <cstddef>

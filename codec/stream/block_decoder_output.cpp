@@ -1,14 +1,13 @@
 // The inverse block-sorting transform and the output of a block. The
 // transform links each position to the position that holds the byte that
 // follows it in the original block, in one of the layouts of block_links.h;
-// the walk along those links (block_decoder_walk.cpp) lays the block's bytes out in
-// order, and the output undoes randomisation, expands the first run-length
-// stage and keeps the block CRC, all in locals so that the loop stays tight.
+// the walk along those links (block_decoder_walk.cpp) lays the block's bytes
+// out in order, and the output undoes randomisation and expands the first
+// run-length stage, all in locals so that the loop stays tight.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#include "codec/stream/crc.h"
 #include "codec/stream/block_decoder.h"
 #include "codec/stream/byte_order.h"
 #include "codec/stream/codec_stream.h"
