@@ -12,8 +12,6 @@
 
 namespace norix::codec {
 
-enum class MarkKind : std::uint8_t { Block, StreamEnd };
-
 struct BlockMark {
     std::uint64_t bit = 0;  // where the 48 bits start, counted like `base` below
     MarkKind kind = MarkKind::Block;

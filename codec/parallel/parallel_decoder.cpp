@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "codec/parallel/block_start_scan.h"
+#include "codec/parallel/detached_block_decoder.h"
 #include "codec/parallel/thread_pool.h"
 #include "codec/stream/bit_reader.h"
-#include "codec/stream/block_decoder.h"
 #include "codec/stream/crc.h"
 #include "codec/stream/stream_framing.h"
 
@@ -60,7 +60,7 @@ struct BlockOutput {
 
 // One block decoder per worker of the pool, each set up by its worker at
 // its first job.
-using WorkerDecoders = std::vector<std::unique_ptr<BlockDecoder>>;
+using WorkerDecoders = std::vector<std::unique_ptr<DetachedBlockDecoder>>;
 
 // The decode of the block at a candidate start, on the pool.
 struct BlockJob : PoolTask {
@@ -68,8 +68,8 @@ struct BlockJob : PoolTask {
 
     void Run(int worker) override {
         try {
-            std::unique_ptr<BlockDecoder>& decoder = decoders[static_cast<std::size_t>(worker)];
-            if (!decoder) decoder = std::make_unique<BlockDecoder>();
+            std::unique_ptr<DetachedBlockDecoder>& decoder = decoders[static_cast<std::size_t>(worker)];
+            if (!decoder) decoder = std::make_unique<DetachedBlockDecoder>();
             output.Reserve(BlockOutputRoom(blockSize));
             const BlockInput in{input.data(), input.size(), inputBase, startBit, blockSize};
             status = decoder->Decode(in, output.bytes.get(), output.block);
@@ -113,10 +113,11 @@ public:
         }
         std::uint64_t streamStart = 0;
         for (int streamNumber = 1;; ++streamNumber) {
-            if (!EnsureBytes(streamStart + kStreamHeaderBytes) || ReadStreamHeader(At(streamStart)) == 0)
-                return HandOver(streamNumber, streamStart, 0, handOver);
+            const int blockSize =
+                EnsureBytes(streamStart + kStreamHeaderBytes) ? ReadStreamHeader(At(streamStart)) : 0;
+            if (blockSize == 0) return HandOver(streamNumber, streamStart, 0, handOver);
             std::uint64_t streamEnd = 0;
-            const StreamOutcome outcome = DecodeStream(streamStart, &streamEnd);
+            const StreamOutcome outcome = DecodeStream(streamStart, blockSize, &streamEnd);
             if (outcome == StreamOutcome::WriteFailed) return ParallelDecodeOutcome::WriteFailed;
             if (outcome == StreamOutcome::HandOver) return HandOver(streamNumber, streamStart, written_, handOver);
             streamStart = streamEnd;
@@ -329,8 +330,8 @@ private:
         windowBase_ = keep;
     }
 
-    StreamOutcome DecodeStream(std::uint64_t streamStart, std::uint64_t* streamEnd) {
-        blockSize_ = ReadStreamHeader(At(streamStart));
+    StreamOutcome DecodeStream(std::uint64_t streamStart, int blockSize, std::uint64_t* streamEnd) {
+        blockSize_ = blockSize;
         // A block takes at most about 20 bits per position; one such block
         // per job may be read ahead.
         readAheadLimit_ = (std::uint64_t{MaxBlockLength(blockSize_)} * 3 + 65536) * JobLimit();
@@ -355,8 +356,9 @@ private:
             // The chain's next field: a block signature or the end marker
             // with the combined CRC.
             if (!EnsureBytes((expect_ + kMarkBits + 7) / 8)) return StreamOutcome::HandOver;
-            const std::uint64_t field = BitsAt(expect_, kMarkBits);
-            if (field == kEndOfStreamPattern) {
+            MarkKind mark = MarkKind::Block;
+            if (!MarkOfBits(BitsAt(expect_, kMarkBits), &mark)) return StreamOutcome::HandOver;
+            if (mark == MarkKind::StreamEnd) {
                 const std::uint64_t end = (expect_ + kStreamEndBits + 7) / 8;
                 if (!EnsureBytes(end)) return StreamOutcome::HandOver;
                 if (static_cast<std::uint32_t>(BitsAt(expect_ + kMarkBits, 32)) != combinedCrc)
@@ -366,7 +368,6 @@ private:
                 *streamEnd = end;
                 return StreamOutcome::Ended;
             }
-            if (field != kBlockSignaturePattern) return StreamOutcome::HandOver;
 
             const std::shared_ptr<BlockJob> job = DecodedBlockAtChain();
             if (!job || job->status != BlockDecodeStatus::Done) return StreamOutcome::HandOver;

@@ -3,9 +3,12 @@
 // has cut; the calling thread joins their bit strings in order behind the
 // stream header as soon as each next one is coded, so the stream is the one
 // the one-thread encoder writes, bit for bit. The blocks travel through a
-// ring of tasks, one per thread and one more: the intake fills the task of
-// block n and submits it, and the task of block n serves block n + ring size
-// once block n is joined, so memory stays bounded however long the stream is.
+// ring of tasks: the intake cuts block n straight into the block area of its
+// task, where the worker sorts it, and the worker leaves the block's bits in
+// the task (in the block's area, once the block is coded), where the join
+// shifts them into place and writes them; the task of block n serves block
+// n + ring size once block n is joined, so memory stays bounded however long
+// the stream is.
 #include "codec/parallel/parallel_encoder.h"
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "codec/parallel/thread_pool.h"
 #include "codec/stream/bit_writer.h"
 #include "codec/stream/block_encoder.h"
+#include "codec/stream/block_intake.h"
 #include "codec/stream/codec_stream.h"
 #include "codec/stream/crc.h"
 #include "codec/stream/stream_framing.h"
@@ -25,139 +29,173 @@
 namespace norix::codec {
 namespace {
 
-// Bytes per read of the input, and the output gathered before it is written.
+// Bytes per read of the input.
 constexpr std::size_t kReadPiece = 64 * 1024;
-constexpr std::size_t kWritePiece = 64 * 1024;
 
-// Blocks in the ring: one per thread being coded, and one more that the
-// intake fills meanwhile, so that a worker done with its block finds the next
-// one waiting. Each holds a block for as long as it is out.
-constexpr std::size_t kBlocksBeyondThreads = 1;
+// Blocks in the ring: one per thread being coded, one the intake fills
+// meanwhile, so that a worker done with its block finds the next one
+// waiting, and one coded block waiting to be joined while the intake fills.
+// Each holds a block for as long as it is out.
+constexpr std::size_t kBlocksBeyondThreads = 2;
 
 // One block encoder per worker of the pool, each set up on its worker's
-// thread at its first block.
+// thread at its first block, its memory from the process heap.
+struct WorkerEncoder {
+    WorkerEncoder(int blockSize, int workFactor) { ready = encoder.Allocate(CodecAllocator{}, blockSize, workFactor) == CodecOk; }
+    ~WorkerEncoder() { encoder.Release(CodecAllocator{}); }
+    WorkerEncoder(const WorkerEncoder&) = delete;
+    WorkerEncoder& operator=(const WorkerEncoder&) = delete;
+
+    BlockEncoder encoder;
+    bool ready = false;
+};
+
 struct WorkerEncoders {
     WorkerEncoders(int threads, int blockSize, int workFactor)
         : blockSize(blockSize), workFactor(workFactor), encoders(static_cast<std::size_t>(threads)) {}
 
     int blockSize;
     int workFactor;
-    std::vector<std::unique_ptr<BlockEncoder>> encoders;
+    std::vector<std::unique_ptr<WorkerEncoder>> encoders;
 };
 
 // One block on its way through the pool.
 struct EncodeTask : PoolTask {
-    explicit EncodeTask(WorkerEncoders& workers) : workers(workers) {}
+    EncodeTask(WorkerEncoders& workers, std::size_t blockRoom) : workers(workers), block(blockRoom) {}
 
     void Run(int worker) override {
         result = CodecMemError;
         try {
-            std::unique_ptr<BlockEncoder>& encoder = workers.encoders[static_cast<std::size_t>(worker)];
-            if (!encoder) encoder = std::make_unique<BlockEncoder>(workers.blockSize, workers.workFactor);
-            if (!encoder->Ready()) return;
-            bits = encoder->Encode(data.data(), static_cast<std::uint32_t>(data.size()), used, crc);
-            if (bits == 0) {
+            std::unique_ptr<WorkerEncoder>& slot = workers.encoders[static_cast<std::size_t>(worker)];
+            if (!slot) slot = std::make_unique<WorkerEncoder>(workers.blockSize, workers.workFactor);
+            if (!slot->ready) return;
+            bitCount = slot->encoder.Encode(block.data(), length, used, crc);
+            if (bitCount == 0) {
                 result = CodecFailure;
                 return;
             }
-            data.assign(encoder->Bits(), encoder->Bits() + (bits + 7) / 8);
+            // The block is coded: its area takes the bits, unless they are
+            // more than the block was.
+            const unsigned char* coded = slot->encoder.CodingArea();
+            const std::size_t bytes = static_cast<std::size_t>((bitCount + 7) / 8);
+            bitsInBlock = bytes <= block.size();
+            if (bitsInBlock) {
+                std::memcpy(block.data(), coded, bytes);
+            } else {
+                bits.assign(coded, coded + bytes);
+            }
             result = CodecOk;
         } catch (const std::bad_alloc&) {
         }
     }
 
+    // The block's bits from its signature on, the last byte padded with 0
+    // bits, once the worker is done.
+    unsigned char* Bits() { return bitsInBlock ? block.data() : bits.data(); }
+
     WorkerEncoders& workers;
-    // Filled in by the intake: in `data` the block after the first run-length
-    // stage; its byte values and its finished CRC. Replaced by the worker: in
-    // `data` the block's bits from its signature on, the last byte padded
-    // with 0 bits, and their number. One buffer serves both, since the
-    // worker's encoder takes a copy of the block.
-    std::vector<unsigned char> data;
+    // Filled in by the intake: the block after the first run-length stage
+    // (with the sort's room after it), its length, byte values and finished
+    // CRC. Then by the worker: the block's bits, in the block's area or, when
+    // they do not fit there, in `bits`, and their number.
+    std::vector<unsigned char> block;
+    std::uint32_t length = 0;
     bool used[256] = {};
     std::uint32_t crc = 0;
-    std::uint64_t bits = 0;
+    std::vector<unsigned char> bits;
+    bool bitsInBlock = false;
+    std::uint64_t bitCount = 0;
     int result = CodecOk;
 };
 
-// The stream's bits onto the destination, gathered in pieces.
-class StreamWriter {
+// The stream's bits onto the destination: each piece's bits are shifted in
+// place past the bits the pieces before it left in a last, partial byte, and
+// written from there.
+class StreamJoin {
 public:
-    explicit StreamWriter(const ByteSink& write) : write_(write), area_(2 * kWritePiece + 16) {
-        bits_.Reset();
-        bits_.Direct(area_.data(), static_cast<std::uint32_t>(area_.size()));
-    }
+    explicit StreamJoin(const ByteSink& write) : write_(write) {}
 
-    BitWriter& Bits() { return bits_; }
-
-    // A block's bits, in steps that leave the area room to spare.
-    void Append(const unsigned char* bytes, std::uint64_t count) {
-        while (count >= 8) {
-            const std::uint64_t step = std::min<std::uint64_t>(count / 8, kWritePiece) * 8;
-            bits_.WriteBits(bytes, step);
-            bytes += step / 8;
-            count -= step;
-            DrainFull();
+    // Appends the first `count` bits of `bytes`, which it overwrites.
+    void Append(unsigned char* bytes, std::uint64_t count) {
+        const auto whole = static_cast<std::size_t>(count / 8);
+        const int rest = static_cast<int>(count % 8);
+        const int shift = carryBits_;
+        if (shift != 0) {
+            unsigned carry = carry_;
+            for (std::size_t i = 0; i < whole; ++i) {
+                const unsigned byte = bytes[i];
+                bytes[i] = static_cast<unsigned char>(carry | byte >> shift);
+                carry = (byte << (8 - shift)) & 0xFFu;
+            }
+            carry_ = static_cast<unsigned char>(carry);
         }
-        bits_.WriteBits(bytes, count);
-        DrainFull();
+        Put(bytes, whole);
+        if (rest == 0) return;
+        const unsigned tail = bytes[whole] & (0xFFu << (8 - rest)) & 0xFFu;
+        carry_ = static_cast<unsigned char>(carry_ | tail >> shift);
+        carryBits_ += rest;
+        if (carryBits_ >= 8) {
+            Put(&carry_, 1);
+            carry_ = static_cast<unsigned char>((tail << (8 - shift)) & 0xFFu);
+            carryBits_ -= 8;
+        }
     }
 
-    // Writes out the gathered bytes once they make a piece.
-    void DrainFull() {
-        if (bits_.Length() >= kWritePiece) Drain();
+    // The fields of a small writer that started empty, flushed.
+    void Append(BitWriter& bits, unsigned char* area) {
+        const std::uint64_t count = bits.BitCount();
+        bits.Flush();
+        Append(area, count);
     }
 
-    // Pads the last byte with 0 bits; false if the destination refused a
-    // byte or the area overflowed.
+    // Writes the last, partial byte, padded with 0 bits; false if the
+    // destination refused a byte.
     bool Finish() {
-        bits_.Flush();
-        Drain();
+        if (carryBits_ > 0) Put(&carry_, 1);
+        carryBits_ = 0;
         return ok_;
     }
 
     bool Ok() const { return ok_; }
 
 private:
-    void Drain() {
-        if (bits_.Overflowed()) ok_ = false;
-        if (ok_ && bits_.Length() > 0 && !write_(area_.data(), bits_.Length())) ok_ = false;
-        bits_.Direct(area_.data(), static_cast<std::uint32_t>(area_.size()));
+    void Put(const unsigned char* bytes, std::size_t count) {
+        if (ok_ && count > 0 && !write_(bytes, count)) ok_ = false;
     }
 
     const ByteSink& write_;
-    std::vector<unsigned char> area_;
-    BitWriter bits_;
+    unsigned char carry_ = 0;  // its first carryBits_ bits wait for the next piece
+    int carryBits_ = 0;
     bool ok_ = true;
 };
 
 // The blocks of one stream: cut on the caller's thread, coded by the pool,
-// joined in order into the writer.
+// joined in order into the stream.
 class BlockPipeline {
 public:
-    BlockPipeline(BlockIntake& intake, int threads, int blockSize, int workFactor, StreamWriter& writer)
-        : intake_(intake),
-          workers_(threads, blockSize, workFactor),
-          pool_(threads),
-          writer_(writer) {
+    BlockPipeline(BlockIntake& intake, int threads, int blockSize, int workFactor, StreamJoin& join)
+        : intake_(intake), workers_(threads, blockSize, workFactor), pool_(threads), join_(join) {
+        const std::size_t blockRoom = MaxBlockLength(blockSize) + format::kOvershoot;
         for (std::size_t i = 0; i < static_cast<std::size_t>(threads) + kBlocksBeyondThreads; ++i)
-            ring_.push_back(std::make_shared<EncodeTask>(workers_));
+            ring_.push_back(std::make_shared<EncodeTask>(workers_, blockRoom));
+        intake_.StartBlock(Task(0).block.data());
     }
 
     // Hands the block the intake has filled to the pool and starts the next
-    // one, joining first as many blocks as it takes to free its task.
-    // CodecOk or a block's failure.
+    // one in the next task, joining first as many blocks as it takes to free
+    // it. CodecOk or a block's failure.
     int TakeBlock() {
+        EncodeTask& task = Task(submitted_);
+        task.length = intake_.Length();
+        std::memcpy(task.used, intake_.Used(), sizeof task.used);
+        task.crc = intake_.Crc();
+        pool_.Submit(ring_[submitted_ % ring_.size()]);
+        ++submitted_;
         while (submitted_ - joined_ >= ring_.size()) {
             const int code = JoinNext();
             if (code != CodecOk) return code;
         }
-        EncodeTask& task = Task(submitted_);
-        task.data.assign(intake_.Bytes(), intake_.Bytes() + intake_.Length());
-        std::memcpy(task.used, intake_.Used(), sizeof task.used);
-        task.crc = intake_.Crc();
-        intake_.StartNextBlock();
-        pool_.Submit(ring_[submitted_ % ring_.size()]);
-        ++submitted_;
+        intake_.StartBlock(Task(submitted_).block.data());
         return JoinReady();
     }
 
@@ -185,11 +223,11 @@ private:
     EncodeTask& Task(std::uint64_t number) { return *ring_[number % ring_.size()]; }
 
     int JoinNext() {
-        const EncodeTask& task = Task(joined_);
+        EncodeTask& task = Task(joined_);
         pool_.Wait(task);
         if (task.result != CodecOk) return task.result;
         combinedCrc_ = CombineCrc(combinedCrc_, task.crc);
-        writer_.Append(task.data.data(), task.bits);
+        join_.Append(task.Bits(), task.bitCount);
         ++joined_;
         return CodecOk;
     }
@@ -199,19 +237,30 @@ private:
     WorkerEncoders workers_;
     std::vector<std::shared_ptr<EncodeTask>> ring_;
     ThreadPool pool_;
-    StreamWriter& writer_;
+    StreamJoin& join_;
     std::uint64_t submitted_ = 0;
     std::uint64_t joined_ = 0;
     std::uint32_t combinedCrc_ = 0;
 };
 
-int EncodeStream(const ReadInput& read, const ByteSink& write, int threads, int blockSize, int workFactor) {
-    BlockIntake intake(blockSize);
-    if (!intake.Ready()) return CodecMemError;
+// The stream header before the blocks, or its end after them.
+void JoinFrame(StreamJoin& join, int blockSize, const std::uint32_t* combinedCrc) {
+    unsigned char area[16];
+    BitWriter bits;
+    bits.Direct(area, sizeof area);
+    if (combinedCrc == nullptr) {
+        WriteStreamHeader(bits, blockSize);
+    } else {
+        WriteStreamEnd(bits, *combinedCrc);
+    }
+    join.Append(bits, area);
+}
 
-    StreamWriter writer(write);
-    WriteStreamHeader(writer.Bits(), blockSize);
-    BlockPipeline blocks(intake, threads, blockSize, workFactor, writer);
+int EncodeStream(const ReadInput& read, const ByteSink& write, int threads, int blockSize, int workFactor) {
+    BlockIntake intake(MaxBlockLength(blockSize));
+    StreamJoin join(write);
+    JoinFrame(join, blockSize, nullptr);
+    BlockPipeline blocks(intake, threads, blockSize, workFactor, join);
 
     std::vector<unsigned char> piece(kReadPiece);
     for (;;) {
@@ -234,7 +283,7 @@ int EncodeStream(const ReadInput& read, const ByteSink& write, int threads, int 
         }
         const int code = blocks.JoinReady();
         if (code != CodecOk) return code;
-        if (!writer.Ok()) return CodecIoError;
+        if (!join.Ok()) return CodecIoError;
     }
     intake.FlushRun();
     if (intake.Length() > 0) {
@@ -244,8 +293,9 @@ int EncodeStream(const ReadInput& read, const ByteSink& write, int threads, int 
     const int code = blocks.JoinAll();
     if (code != CodecOk) return code;
 
-    WriteStreamEnd(writer.Bits(), blocks.CombinedCrc());
-    return writer.Finish() ? CodecOk : CodecIoError;
+    const std::uint32_t combinedCrc = blocks.CombinedCrc();
+    JoinFrame(join, blockSize, &combinedCrc);
+    return join.Finish() ? CodecOk : CodecIoError;
 }
 
 }  // namespace

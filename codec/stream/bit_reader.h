@@ -1,4 +1,4 @@
-// Reads the stream's MSB-first bit fields: BitReader from the caller's input
+// Reads the format's MSB-first bit fields: BitReader from the caller's input
 // window, taking bytes one at a time and only while a field still lacks
 // bits, so the bytes after a stream's last field are never consumed; PeekBits
 // from bytes already at hand, at any bit position.
@@ -17,20 +17,30 @@ struct BitBuffer {
     int count = 0;
 };
 
+// The input fields of a caller's record (a stream's, or a block decoder's
+// own): the next byte, the bytes left, the bytes taken so far.
+struct InputWindow {
+    const unsigned char*& next;
+    std::uint32_t& avail;
+    std::uint32_t& total;
+};
+
+inline InputWindow InputOf(CodecStream& stream) { return {stream.nextIn, stream.availIn, stream.totalIn}; }
+
 class BitReader {
 public:
-    BitReader(BitBuffer& buffer, CodecStream& stream) : buffer_(buffer), stream_(stream) {}
+    BitReader(BitBuffer& buffer, InputWindow input) : buffer_(buffer), input_(input) {}
 
     // True once `n` (at most 32) bits are live. False when the input ran out
     // first; every input byte has then been taken into the buffer, and the
     // same call with more input carries on where this one stopped.
     bool Fill(int n) {
         while (buffer_.count < n) {
-            if (stream_.availIn == 0) return false;
-            buffer_.bits = (buffer_.bits << 8) | *stream_.nextIn;
-            ++stream_.nextIn;
-            --stream_.availIn;
-            ++stream_.totalIn;
+            if (input_.avail == 0) return false;
+            buffer_.bits = (buffer_.bits << 8) | *input_.next;
+            ++input_.next;
+            --input_.avail;
+            ++input_.total;
             buffer_.count += 8;
         }
         return true;
@@ -51,7 +61,7 @@ public:
 
 private:
     BitBuffer& buffer_;
-    CodecStream& stream_;
+    InputWindow input_;
 };
 
 // The `count` (1 to 57) bits that start `bit` bits into `bytes`, which must

@@ -1,12 +1,11 @@
 // Writes fields most significant bit first into a caller's byte area. The
 // 32-bit buffer outlives the area: bits left in it when the writer is
-// directed to another area (the next block of a stream, or the next piece of
-// an output being written out) become the first bytes there.
+// directed to another area (the next block of a stream) become the first
+// bytes there.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace norix::codec {
 
@@ -58,38 +57,6 @@ public:
     void Write32(std::uint32_t value) {
         Write(16, value >> 16);
         Write(16, value & 0xFFFFu);
-    }
-
-    // Appends the first `bits` bits of `bytes`: whole bytes shifted past the
-    // live bits a byte at a time, not a field at a time. The area must have
-    // room for bits / 8 + 4 more bytes.
-    void WriteBits(const unsigned char* bytes, std::uint64_t bits) {
-        while (live_ >= 8) {
-            Emit(static_cast<unsigned char>(buffer_ >> 24));
-            buffer_ <<= 8;
-            live_ -= 8;
-        }
-        const std::size_t whole = static_cast<std::size_t>(bits / 8);
-        if (whole > room_ - length_) {
-            overflowed_ = true;
-            return;
-        }
-        unsigned char* out = out_ + length_;
-        if (live_ == 0) {
-            std::memcpy(out, bytes, whole);
-        } else {
-            // The live bits stand at the top of the buffer, the rest of it 0.
-            const int shift = live_;
-            std::uint32_t carry = buffer_;
-            for (std::size_t i = 0; i < whole; ++i) {
-                out[i] = static_cast<unsigned char>((carry >> 24) | (bytes[i] >> shift));
-                carry = static_cast<std::uint32_t>(std::uint32_t{bytes[i]} << (32 - shift));
-            }
-            buffer_ = carry;
-        }
-        length_ += static_cast<std::uint32_t>(whole);
-        const int rest = static_cast<int>(bits % 8);
-        if (rest > 0) Write(rest, static_cast<std::uint32_t>(bytes[whole] >> (8 - rest)));
     }
 
     // Moves out every live bit; the free low bits of the last byte are 0.

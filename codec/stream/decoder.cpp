@@ -1,5 +1,5 @@
 // DecoderInit, DecoderStep and DecoderEnd: the lifecycle of a decoding
-// stream and the alternation between parsing and emitting blocks.
+// stream and the alternation between parsing and emitting its blocks.
 #include <new>
 
 #include "codec/stream/crc.h"
@@ -21,12 +21,24 @@ int Failed(DecoderState& state, int code) {
 
 // A block has been emitted in full: its CRC must match before the next one.
 int FinishBlock(DecoderState& state) {
-    const std::uint32_t blockCrc = ~state.output.blockCrc;
-    if (blockCrc != state.storedBlockCrc) return Failed(state, CodecDataError);
+    const std::uint32_t blockCrc = state.block.EmittedCrc();
+    if (blockCrc != state.block.StoredCrc()) return Failed(state, CodecDataError);
     state.combinedCrc = CombineCrc(state.combinedCrc, blockCrc);
     state.fieldIndex = 0;
-    state.phase = DecoderPhase::BlockSignature;
+    state.phase = DecoderPhase::Mark;
     return CodecOk;
+}
+
+// The block's next bytes into the output window.
+EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream) {
+    unsigned char* out = stream.nextOut;
+    const EmitOutcome outcome = state.block.Emit(out, stream.nextOut + stream.availOut);
+    if (outcome == EmitOutcome::Failed) state.failure = state.block.Failure();
+    const auto produced = static_cast<std::uint32_t>(out - stream.nextOut);
+    stream.nextOut = out;
+    stream.availOut -= produced;
+    stream.totalOut += produced;
+    return outcome;
 }
 
 }  // namespace
@@ -81,7 +93,7 @@ int DecoderStep(CodecStream* stream) {
 int DecoderEnd(CodecStream* stream) {
     DecoderState* state = StateOf(stream);
     if (state == nullptr) return CodecParamError;
-    StreamFree(stream, state->positions);
+    state->block.Release(AllocatorOf(*stream));
     state->~DecoderState();
     StreamFree(stream, state);
     stream->state = nullptr;

@@ -1,20 +1,62 @@
-// The resumable encoder interface: modes, the input/output state machine and
-// the ownership of the stream's arrays.
+// The resumable encoder interface: modes, the input/output state machine,
+// the stream's frame around the blocks and the ownership of the stream's
+// memory.
+#include <cstring>
 #include <new>
 
 #include "codec/stream/codec_stream.h"
+#include "codec/stream/crc.h"
 #include "codec/stream/encoder.h"
+#include "codec/stream/stream_framing.h"
 
 namespace norix::codec {
 namespace {
 
 EncoderState* StateOf(CodecStream* stream) { return static_cast<EncoderState*>(stream->state); }
 
-void FreeArrays(CodecStream* stream, EncoderState* s) {
-    StreamFree(stream, s->block);
-    StreamFree(stream, s->secondary);
-    StreamFree(stream, s->position);
-    StreamFree(stream, s->buckets);
+void FreeState(CodecStream* stream, EncoderState* s) {
+    const CodecAllocator allocator = AllocatorOf(*stream);
+    s->encoder.Release(allocator);
+    allocator.Free(s->block);
+    s->~EncoderState();
+    allocator.Free(s);
+}
+
+// Starts the next block: number + 1, empty, no byte value used.
+void StartNextBlock(EncoderState& s) {
+    ++s.blockNumber;
+    s.compressedLength = 0;
+    s.copyPosition = 0;
+    s.intake.StartBlock(s.block);
+}
+
+// Sorts and codes the current block (if not empty) into the start of the
+// coding area, behind the stream header for the first block; `last` adds
+// the end-of-stream marker and flushes. False when the compressed block did
+// not fit its area (never expected).
+bool CompressBlock(EncoderState& s, bool last) {
+    const bool hasData = s.intake.Length() > 0;
+    const std::uint32_t blockCrc = s.intake.Crc();
+    if (hasData) {
+        s.combinedCrc = CombineCrc(s.combinedCrc, blockCrc);
+        s.encoder.Sort(s.block, s.intake.Length(), s.intake.Used());
+    }
+
+    // The sort no longer needs its cache: the coding area now takes the
+    // compressed bytes.
+    s.bits.Direct(s.encoder.CodingArea(), s.compressedCapacity);
+    if (s.blockNumber == 1) {
+        s.bits.Reset();
+        WriteStreamHeader(s.bits, s.blockSize);
+    }
+    if (hasData) s.encoder.Write(s.bits, blockCrc);
+    if (last) {
+        WriteStreamEnd(s.bits, s.combinedCrc);
+        s.bits.Flush();
+    }
+    s.compressedLength = s.bits.Length();
+    s.copyPosition = 0;
+    return !s.bits.Overflowed();
 }
 
 // Feeds input into the block until it is full, the input runs out or, when
@@ -22,7 +64,7 @@ void FreeArrays(CodecStream* stream, EncoderState* s) {
 bool TakeInput(EncoderState& s, CodecStream* stream) {
     std::uint32_t take = stream->availIn;
     if (s.mode == EncoderMode::Finishing && take > s.expectedInput) take = s.expectedInput;
-    const std::uint32_t taken = AppendInputBytes(s, stream->nextIn, take);
+    const std::uint32_t taken = s.intake.Append(stream->nextIn, take);
     stream->nextIn += taken;
     stream->availIn -= taken;
     stream->totalIn += taken;
@@ -43,8 +85,7 @@ bool CopyOutput(EncoderState& s, CodecStream* stream) {
     std::uint32_t count = s.compressedLength - s.copyPosition;
     if (count > stream->availOut) count = stream->availOut;
     if (count == 0) return false;
-    const unsigned char* from = CompressedBytes(s) + s.copyPosition;
-    for (std::uint32_t i = 0; i < count; ++i) stream->nextOut[i] = from[i];
+    std::memcpy(stream->nextOut, s.encoder.CodingArea() + s.copyPosition, count);
     s.copyPosition += count;
     stream->nextOut += count;
     stream->availOut -= count;
@@ -61,18 +102,17 @@ bool Process(EncoderState& s, CodecStream* stream) {
         if (s.outputState) {
             progress |= CopyOutput(s, stream);
             if (s.copyPosition < s.compressedLength) break;
-            const bool allOut = s.mode == EncoderMode::Finishing && s.expectedInput == 0 &&
-                                !RunPending(s);
+            const bool allOut = s.mode == EncoderMode::Finishing && s.expectedInput == 0 && !s.intake.RunPending();
             if (allOut) break;
-            PrepareNewBlock(s);
+            StartNextBlock(s);
             s.outputState = false;
         }
         progress |= TakeInput(s, stream);
         if (s.mode == EncoderMode::Finishing && s.expectedInput == 0) {
-            FlushRun(s);
+            s.intake.FlushRun();
             if (!CompressBlock(s, true)) return FailStream(s);
             s.outputState = true;
-        } else if (s.blockLength >= s.fillLimit) {
+        } else if (s.intake.Full()) {
             if (!CompressBlock(s, false)) return FailStream(s);
             s.outputState = true;
         } else if (stream->availIn == 0) {
@@ -90,41 +130,19 @@ int EncoderInit(CodecStream* stream, int blockSize, int workFactor) {
     if (workFactor < 0 || workFactor > format::kMaxWorkFactor) return CodecParamError;
     if (workFactor == 0) workFactor = format::kDefaultWorkFactor;
     InstallDefaultHooks(stream);
+    const CodecAllocator allocator = AllocatorOf(*stream);
 
-    void* memory = StreamAllocate(stream, 1, static_cast<int>(sizeof(EncoderState)));
+    void* memory = allocator.Allocate(1, static_cast<int>(sizeof(EncoderState)));
     if (memory == nullptr) return CodecMemError;
-    auto* s = new (memory) EncoderState{};
-
-    const auto maxLength = static_cast<int>(format::kBlockSizeUnit) * blockSize;
-    const int withOvershoot = maxLength + static_cast<int>(format::kOvershoot);
-    s->block = static_cast<unsigned char*>(StreamAllocate(stream, withOvershoot, 1));
-    s->secondary = static_cast<std::uint16_t*>(
-        StreamAllocate(stream, withOvershoot, static_cast<int>(sizeof(std::uint16_t))));
-    s->position = static_cast<std::uint32_t*>(
-        StreamAllocate(stream, maxLength, static_cast<int>(sizeof(std::uint32_t))));
-    s->buckets = static_cast<std::uint32_t*>(StreamAllocate(
-        stream, blocksort::kBucketCount + 1, static_cast<int>(sizeof(std::uint32_t))));
-    if (!s->block || !s->secondary || !s->position || !s->buckets) {
-        FreeArrays(stream, s);
-        StreamFree(stream, s);
+    auto* s = new (memory) EncoderState(stream, blockSize);
+    const std::uint32_t maxLength = MaxBlockLength(blockSize);
+    s->block = static_cast<unsigned char*>(allocator.Allocate(static_cast<int>(maxLength + format::kOvershoot), 1));
+    if (s->encoder.Allocate(allocator, blockSize, workFactor) != CodecOk || s->block == nullptr) {
+        FreeState(stream, s);
         return CodecMemError;
     }
-
-    s->head.owner = stream;
-    s->head.direction = StreamDirection::Encode;
-    s->mode = EncoderMode::Running;
-    s->outputState = false;
-    s->blockSize = blockSize;
-    s->maxBlockLength = static_cast<std::uint32_t>(maxLength);
-    s->fillLimit = s->maxBlockLength - format::kFillMargin;
-    s->compressedCapacity = CompressedCapacityFor(s->maxBlockLength);
-    s->failure = CodecOk;
-    s->workFactor = workFactor;
-    s->runByte = kNoRunByte;
-    s->runLength = 0;
-    s->combinedCrc = 0;
-    s->blockNumber = 0;
-    PrepareNewBlock(*s);
+    s->compressedCapacity = CodingCapacityFor(maxLength);
+    StartNextBlock(*s);
 
     stream->state = s;
     stream->totalIn = 0;
@@ -159,7 +177,7 @@ int EncoderStep(CodecStream* stream, int action) {
     const bool progress = Process(s, stream);
     if (s.failure != CodecOk) return s.failure;
     if (!progress) return CodecSequenceError;
-    if (s.expectedInput > 0 || RunPending(s) || s.copyPosition < s.compressedLength)
+    if (s.expectedInput > 0 || s.intake.RunPending() || s.copyPosition < s.compressedLength)
         return CodecFinishOk;
     s.mode = EncoderMode::Idle;
     return CodecStreamEnd;
@@ -167,9 +185,7 @@ int EncoderStep(CodecStream* stream, int action) {
 
 int EncoderEnd(CodecStream* stream) {
     if (CheckStreamState(stream, StreamDirection::Encode) != CodecOk) return CodecParamError;
-    EncoderState* s = StateOf(stream);
-    FreeArrays(stream, s);
-    StreamFree(stream, s);
+    FreeState(stream, StateOf(stream));
     stream->state = nullptr;
     return CodecOk;
 }

@@ -38,9 +38,24 @@ constexpr int BlockSizeOfDigit(std::uint32_t byte) {
     return digit >= format::kMinBlockSize && digit <= format::kMaxBlockSize ? digit : 0;
 }
 
+// Byte `index` (0 to kStreamHeaderBytes - 1) of a stream header checked on
+// its own, as a reader taking one byte at a time meets it: 0 when the header
+// goes wrong at this byte; else nonzero, and for the last byte the block
+// size (1 to 9).
+int CheckStreamHeaderByte(int index, std::uint32_t byte);
+
 // The block size of the stream header at `bytes` (kStreamHeaderBytes), or 0
 // when they are no stream header.
 int ReadStreamHeader(const unsigned char* bytes);
+
+// The two 48-bit marks: a block's signature, or the end-of-stream marker.
+enum class MarkKind : std::uint8_t { Block, StreamEnd };
+
+// The mark whose first byte this is, if any: their first bytes differ.
+bool MarkOfFirstByte(std::uint32_t byte, MarkKind* kind);
+const unsigned char (&MarkBytes(MarkKind kind))[6];
+// The mark that 48 bits (first bit highest) make, if any.
+bool MarkOfBits(std::uint64_t bits, MarkKind* kind);
 
 void WriteStreamHeader(BitWriter& bits, int blockSize);
 void WriteMark(BitWriter& bits, const unsigned char (&mark)[6]);

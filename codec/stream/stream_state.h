@@ -1,11 +1,11 @@
-// The common head of EncoderState and DecoderState, the default allocation
-// hooks, and the ownership check every stream operation starts with.
+// The common head of EncoderState and DecoderState, the installation of the
+// default allocation hooks, and the ownership check every stream operation
+// starts with.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
+#include "codec/stream/codec_allocator.h"
 #include "codec/stream/codec_stream.h"
 
 namespace norix::codec {
@@ -18,19 +18,6 @@ struct StreamStateHead {
     CodecStream* owner = nullptr;
     StreamDirection direction = StreamDirection::Decode;
 };
-
-// Process-heap hooks used when the caller leaves them null. The product is
-// checked so that a huge request fails instead of wrapping to a small block.
-inline void* DefaultAllocHook(void* /*opaque*/, int count, int size) {
-    if (count < 0 || size < 0) return nullptr;
-    const std::size_t n = static_cast<std::size_t>(count);
-    const std::size_t s = static_cast<std::size_t>(size);
-    if (s != 0 && n > SIZE_MAX / s) return nullptr;
-    const std::size_t bytes = n * s;
-    return std::malloc(bytes == 0 ? 1 : bytes);
-}
-
-inline void DefaultFreeHook(void* /*opaque*/, void* pointer) { std::free(pointer); }
 
 // Fills in the hooks the caller left null; called by the init operations.
 inline void InstallDefaultHooks(CodecStream* stream) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "codec/stream/bit_reader.h"
-#include "codec/stream/block_decoder.h"
+#include "codec/parallel/detached_block_decoder.h"
 #include "codec/stream/stream_framing.h"
 #include "tests/support/codec_roundtrip.h"
 
@@ -38,7 +38,7 @@ BlockJob JobAt(const Bytes& stream, std::uint64_t startBit) {
     return job;
 }
 
-BlockDecodeStatus Decode(BlockDecoder& decoder, BlockJob& job) {
+BlockDecodeStatus Decode(DetachedBlockDecoder& decoder, BlockJob& job) {
     return decoder.Decode(job.input, job.area.data(), job.block);
 }
 
@@ -52,7 +52,7 @@ Bytes OutputOf(const BlockJob& job) {
 // The outputs of the stream's blocks, decoded one by one with one decoder;
 // every block must decode with its CRC matching.
 Bytes DecodeBlockByBlock(const Bytes& stream) {
-    BlockDecoder decoder;
+    DetachedBlockDecoder decoder;
     Bytes output;
     std::uint64_t bit = kStreamHeaderBits;
     while (PeekBits(stream.data(), bit, kMarkBits) == kBlockSignaturePattern) {
@@ -109,7 +109,7 @@ TEST(BlockDecoder, GivesTheBytesOfEveryBlock) {
 TEST(BlockDecoder, FailsADamagedBlockAndDecodesTheNext) {
     const Bytes data = TextLike(250000, 9);
     const Bytes stream = Compress(data);
-    BlockDecoder decoder;
+    DetachedBlockDecoder decoder;
     BlockJob first = JobAt(stream, kStreamHeaderBits);
     ASSERT_EQ(Decode(decoder, first), BlockDecodeStatus::Done);
 

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "codec/stream/block_intake.h"
 #include "codec/stream/codec_stream.h"
 #include "codec/stream/crc.h"
-#include "codec/stream/encoder.h"
+#include "codec/stream/format_constants.h"
 #include "tests/codec/encoder/encoder_test_helpers.h"
 #include "tests/support/bzip2_peer.h"
 
@@ -18,18 +19,16 @@ using namespace norix::codec;
 
 class Intake : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(EncoderInit(&stream_, 1, 0), CodecOk); }
-    void TearDown() override { EncoderEnd(&stream_); }
-    EncoderState& State() { return *static_cast<EncoderState*>(stream_.state); }
+    void SetUp() override { intake_.StartBlock(block_.data()); }
 
     Bytes BlockAfter(const Bytes& input) {
-        EXPECT_EQ(AppendInputBytes(State(), input.data(), static_cast<std::uint32_t>(input.size())),
-                  input.size());
-        FlushRun(State());
-        return Bytes(State().block, State().block + State().blockLength);
+        EXPECT_EQ(intake_.Append(input.data(), static_cast<std::uint32_t>(input.size())), input.size());
+        intake_.FlushRun();
+        return Bytes(intake_.Bytes(), intake_.Bytes() + intake_.Length());
     }
 
-    CodecStream stream_;
+    Bytes block_ = Bytes(format::kBlockSizeUnit + format::kOvershoot);
+    BlockIntake intake_{format::kBlockSizeUnit};
 };
 
 Bytes Repeated(std::uint8_t byte, std::size_t count) { return Bytes(count, byte); }
@@ -67,11 +66,11 @@ TEST_F(Intake, RunsBecomeFourBytesAndACount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PrepareNewBlock(State());
+        intake_.StartBlock(block_.data());
         EXPECT_EQ(BlockAfter(c.input), c.block);
-        EXPECT_EQ(~State().blockCrc, BlockCrcOf(c.input));
-        for (std::uint8_t v : c.block) EXPECT_TRUE(State().used[v]) << int{v};
-        EXPECT_FALSE(State().used[std::uint8_t{'z'}]);
+        EXPECT_EQ(intake_.Crc(), BlockCrcOf(c.input));
+        for (std::uint8_t v : c.block) EXPECT_TRUE(intake_.Used()[v]) << int{v};
+        EXPECT_FALSE(intake_.Used()[std::uint8_t{'z'}]);
     }
 }
 
@@ -85,18 +84,18 @@ TEST_F(Intake, BlockCrcDoesNotDependOnHowTheInputIsCut) {
         input.insert(input.end(), run, byte);
     }
     const Bytes expected = BlockAfter(input);
-    const std::uint32_t expectedCrc = State().blockCrc;
+    const std::uint32_t expectedCrc = intake_.Crc();
     for (std::size_t piece : {1u, 2u, 7u, 64u, 255u, 256u, 1000u}) {
         SCOPED_TRACE(piece);
-        PrepareNewBlock(State());
+        intake_.StartBlock(block_.data());
         for (std::size_t at = 0; at < input.size(); at += piece) {
             const auto count = static_cast<std::uint32_t>(std::min(piece, input.size() - at));
-            ASSERT_EQ(AppendInputBytes(State(), input.data() + at, count), count);
+            ASSERT_EQ(intake_.Append(input.data() + at, count), count);
         }
-        FlushRun(State());
-        EXPECT_EQ(Bytes(State().block, State().block + State().blockLength), expected);
-        EXPECT_EQ(State().blockCrc, expectedCrc);
-        EXPECT_EQ(~State().blockCrc, BlockCrcOf(input));
+        intake_.FlushRun();
+        EXPECT_EQ(Bytes(intake_.Bytes(), intake_.Bytes() + intake_.Length()), expected);
+        EXPECT_EQ(intake_.Crc(), expectedCrc);
+        EXPECT_EQ(intake_.Crc(), BlockCrcOf(input));
     }
 }
 

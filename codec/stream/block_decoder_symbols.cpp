@@ -6,7 +6,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "codec/stream/decoder.h"
+#include "codec/stream/block_decoder.h"
+#include "codec/stream/byte_order.h"
+#include "codec/stream/codec_stream.h"
 
 namespace norix::codec {
 
@@ -15,9 +17,9 @@ namespace {
 // The stream's input window and bit buffer in locals for the hot loop.
 class SymbolInput {
 public:
-    SymbolInput(BitBuffer& buffer, CodecStream& stream)
-        : buffer_(buffer), stream_(stream), bits_(buffer.bits), count_(buffer.count),
-          next_(stream.nextIn), entry_(stream.nextIn), end_(stream.nextIn + stream.availIn) {}
+    SymbolInput(BitBuffer& buffer, InputWindow input)
+        : buffer_(buffer), input_(input), bits_(buffer.bits), count_(buffer.count),
+          next_(input.next), entry_(input.next), end_(input.next + input.avail) {}
 
     // Writes back the window, first returning the whole bytes taken in this
     // call that the fields read so far did not need.
@@ -29,9 +31,9 @@ public:
         count_ -= static_cast<int>(8 * giveBack);
         next_ -= giveBack;
         const std::uint32_t consumed = static_cast<std::uint32_t>(next_ - entry_);
-        stream_.nextIn = next_;
-        stream_.availIn -= consumed;
-        stream_.totalIn += consumed;
+        input_.next = next_;
+        input_.avail -= consumed;
+        input_.total += consumed;
         buffer_.bits = bits_;
         buffer_.count = count_;
     }
@@ -107,7 +109,7 @@ private:
     static constexpr std::ptrdiff_t kGroupBytes = (format::kGroupSize * format::kMaxCodeLength + 7) / 8 + 8;
 
     BitBuffer& buffer_;
-    CodecStream& stream_;
+    InputWindow input_;
     std::uint64_t bits_;
     int count_;
     const unsigned char* next_;
@@ -263,22 +265,55 @@ private:
     std::uint32_t* const counts_;
 };
 
-}  // namespace
+enum class SymbolStep { Next, BlockEnd, Bad };
 
-ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
-    SymbolInput input(state.bitBuffer, stream);
-    SymbolProgress progress = state.symbols;
-    FrontList list(state.MoveToFrontList());
-    if (state.byteArea == nullptr) {
-        state.failure = CodecParamError;
-        return ParseOutcome::Failed;
+// The symbols of a block in the hot loop's locals: the input, the list, the
+// writer and the zero run being read.
+class SymbolDecoder {
+public:
+    SymbolDecoder(SymbolInput& input, FrontList& list, BlockBytesWriter& writer, int runDigits, int endOfBlock)
+        : input_(input), list_(list), writer_(writer), runDigits_(runDigits), endOfBlock_(endOfBlock) {}
+
+    int RunDigits() const { return runDigits_; }
+
+    // The symbols of a whole group whose bits are surely in the window: no
+    // checks for the end of the input. Leaves in `left` the symbols not taken.
+    SymbolStep WholeGroup(const HuffmanDecodeTable& table, int& left) {
+        SymbolStep step = SymbolStep::Next;
+        while (step == SymbolStep::Next && left >= kRunLookupSymbols) {
+            const std::uint32_t peek = input_.PeekInGroup();
+            const std::uint32_t entry = table.runs[peek >> (kPeekBits - kRunLookupBits)];
+            if (entry & run_lookup::kSingle) {
+                step = TakeInGroup(DecodeSymbol(table, peek), left);
+                continue;
+            }
+            input_.SkipInGroup(static_cast<int>(entry & run_lookup::kBitsMask));
+            left -= static_cast<int>((entry >> run_lookup::kSymbolsShift) & run_lookup::kSymbolsMask);
+            step = PutRunLookup(entry);
+        }
+        while (step == SymbolStep::Next && left != 0) step = TakeInGroup(DecodeSymbol(table, input_.PeekInGroup()), left);
+        return step;
     }
-    BlockBytesWriter writer(state.byteArea, progress.length, state.maxBlockLength, state.byteCounts);
-    int runDigits = progress.runDigits;
-    enum class Step { Next, BlockEnd, Bad };
-    const int endOfBlock = state.alphabetSize - 1;
-    const HuffmanDecodeTable* table = &state.tables[progress.table];
 
+    // One symbol near the end of the input; NeedInput (as *waiting) when
+    // its bits are not all there, which takes the rest of the input.
+    SymbolStep Careful(const HuffmanDecodeTable& table, int& left, bool* waiting) {
+        std::uint32_t peek;
+        const int available = input_.Peek(&peek);
+        const DecodedSymbol decoded = DecodeSymbol(table, peek);
+        if (decoded.length > available) {
+            input_.TakeRest();
+            *waiting = true;
+            return SymbolStep::Next;
+        }
+        if (decoded.symbol < 0) return SymbolStep::Bad;
+        input_.Skip(decoded.length);
+        --left;
+        if (decoded.symbol == endOfBlock_) return SymbolStep::BlockEnd;
+        return Put(decoded.symbol) ? SymbolStep::Next : SymbolStep::Bad;
+    }
+
+private:
     // Any symbol but the end of the block: a digit of a zero run (bijective
     // base 2, least significant digit first, so digit k adds 1 or 2 times
     // 2^k copies of the front byte) or a list position + 1. The choice
@@ -286,102 +321,88 @@ ParseOutcome DecodeBlockSymbols(DecoderState& state, CodecStream& stream) {
     // kinds alternate without a pattern a predictor could learn. The selects
     // are spelt as masks, since compilers turn the conditional operator back
     // into a branch.
-    const auto put = [&](int symbol) {
+    bool Put(int symbol) {
         static_assert(format::kRunA == 0 && format::kRunB == 1);
         const std::uint32_t runDigit = 0u - static_cast<std::uint32_t>(symbol <= format::kRunB);
-        const std::uint32_t copies = ((static_cast<std::uint32_t>(symbol + 1) << runDigits) & runDigit) | (1 & ~runDigit);
-        runDigits = (runDigits + 1) & static_cast<int>(runDigit);
+        const std::uint32_t copies = ((static_cast<std::uint32_t>(symbol + 1) << runDigits_) & runDigit) | (1 & ~runDigit);
+        runDigits_ = (runDigits_ + 1) & static_cast<int>(runDigit);
         const int position = static_cast<int>(static_cast<std::uint32_t>(symbol - 1) & ~runDigit);
-        return writer.Put(list.Take(position), copies);
-    };
+        return writer_.Put(list_.Take(position), copies);
+    }
 
     // The digits and the symbol after them that one entry of the run lookup
     // settles (see huffman_decode.h). Without a symbol after the digits, the
     // entry's list position is 0 and its copy count 0: the same steps then
     // change nothing, and no branch is needed.
-    const auto putRunLookup = [&](std::uint32_t entry) {
+    SymbolStep PutRunLookup(std::uint32_t entry) {
         using namespace run_lookup;
-        const std::uint32_t runCopies = ((entry >> kRunLengthShift) & kRunLengthMask) << runDigits;
-        runDigits += static_cast<int>((entry >> kDigitsShift) & kDigitsMask);
+        const std::uint32_t runCopies = ((entry >> kRunLengthShift) & kRunLengthMask) << runDigits_;
+        runDigits_ += static_cast<int>((entry >> kDigitsShift) & kDigitsMask);
         const std::uint32_t listSymbol = (entry >> kListSymbolShift) & 1;
         // One check for both: either overflow fails the block alike.
-        if (!writer.Fits(runCopies + listSymbol)) return Step::Bad;
-        writer.PutFitting(list.Front(), runCopies);
-        if (entry & kEndOfBlock) return Step::BlockEnd;
-        runDigits &= static_cast<int>(listSymbol - 1);
-        writer.PutFittingOnce(list.Take(static_cast<int>((entry >> kPositionShift) & kPositionMask)), listSymbol);
-        return Step::Next;
-    };
+        if (!writer_.Fits(runCopies + listSymbol)) return SymbolStep::Bad;
+        writer_.PutFitting(list_.Front(), runCopies);
+        if (entry & kEndOfBlock) return SymbolStep::BlockEnd;
+        runDigits_ &= static_cast<int>(listSymbol - 1);
+        writer_.PutFittingOnce(list_.Take(static_cast<int>((entry >> kPositionShift) & kPositionMask)), listSymbol);
+        return SymbolStep::Next;
+    }
 
     // One symbol decoded in the window of a whole group; a bad code leaves
     // its bits in the buffer.
-    const auto takeInGroup = [&](const DecodedSymbol& decoded, int& left) {
-        if (decoded.symbol < 0) return Step::Bad;
-        input.SkipInGroup(decoded.length);
+    SymbolStep TakeInGroup(const DecodedSymbol& decoded, int& left) {
+        if (decoded.symbol < 0) return SymbolStep::Bad;
+        input_.SkipInGroup(decoded.length);
         --left;
-        if (decoded.symbol == endOfBlock) return Step::BlockEnd;
-        return put(decoded.symbol) ? Step::Next : Step::Bad;
-    };
+        if (decoded.symbol == endOfBlock_) return SymbolStep::BlockEnd;
+        return Put(decoded.symbol) ? SymbolStep::Next : SymbolStep::Bad;
+    }
 
-    Step step = Step::Next;
-    ParseOutcome outcome = ParseOutcome::Failed;
-    while (step == Step::Next) {
+    SymbolInput& input_;
+    FrontList& list_;
+    BlockBytesWriter& writer_;
+    int runDigits_;
+    const int endOfBlock_;
+};
+
+}  // namespace
+
+BlockParse BlockDecoder::DecodeSymbols(BitBuffer& buffer, InputWindow window) {
+    if (byteArea_ == nullptr) {
+        failure_ = CodecParamError;
+        return BlockParse::Failed;
+    }
+    SymbolInput input(buffer, window);
+    SymbolProgress progress = symbols_;
+    FrontList list(MoveToFrontList());
+    BlockBytesWriter writer(byteArea_, progress.length, maxBlockLength_, byteCounts_);
+    SymbolDecoder decoder(input, list, writer, progress.runDigits, alphabetSize_ - 1);
+
+    SymbolStep step = SymbolStep::Next;
+    bool waiting = false;
+    while (step == SymbolStep::Next && !waiting) {
         if (progress.groupLeft == 0) {
-            if (progress.selectorsUsed >= state.selectorCount) {
-                step = Step::Bad;
+            if (progress.selectorsUsed >= selectorCount_) {
+                step = SymbolStep::Bad;
                 break;
             }
-            progress.table = state.selectors[progress.selectorsUsed++];
+            progress.table = selectors_[progress.selectorsUsed++];
             progress.groupLeft = format::kGroupSize;
-            table = &state.tables[progress.table];
         }
-
-        // A whole group with its bits surely in the window: no checks for
-        // the end of the input.
+        const HuffmanDecodeTable& table = tables_[progress.table];
         if (progress.groupLeft == format::kGroupSize && input.HoldsGroup()) {
-            int left = format::kGroupSize;
-            while (step == Step::Next && left >= kRunLookupSymbols) {
-                const std::uint32_t peek = input.PeekInGroup();
-                const std::uint32_t entry = table->runs[peek >> (kPeekBits - kRunLookupBits)];
-                if (entry & run_lookup::kSingle) {
-                    step = takeInGroup(DecodeSymbol(*table, peek), left);
-                    continue;
-                }
-                input.SkipInGroup(static_cast<int>(entry & run_lookup::kBitsMask));
-                left -= static_cast<int>((entry >> run_lookup::kSymbolsShift) & run_lookup::kSymbolsMask);
-                step = putRunLookup(entry);
-            }
-            while (step == Step::Next && left != 0) step = takeInGroup(DecodeSymbol(*table, input.PeekInGroup()), left);
-            progress.groupLeft = left;
-            continue;
-        }
-
-        std::uint32_t peek;
-        const int available = input.Peek(&peek);
-        const DecodedSymbol decoded = DecodeSymbol(*table, peek);
-        if (decoded.length > available) {
-            input.TakeRest();
-            outcome = ParseOutcome::NeedInput;
-            break;
-        }
-        if (decoded.symbol < 0) {
-            step = Step::Bad;
-            break;
-        }
-        input.Skip(decoded.length);
-        --progress.groupLeft;
-        if (decoded.symbol == endOfBlock) {
-            step = Step::BlockEnd;
-        } else if (!put(decoded.symbol)) {
-            step = Step::Bad;
+            step = decoder.WholeGroup(table, progress.groupLeft);
+        } else {
+            step = decoder.Careful(table, progress.groupLeft, &waiting);
         }
     }
-    if (step == Step::BlockEnd) outcome = ParseOutcome::BlockReady;
-    if (step == Step::Bad) state.failure = CodecDataError;
+    BlockParse outcome = waiting ? BlockParse::NeedInput : BlockParse::Failed;
+    if (step == SymbolStep::BlockEnd) outcome = BlockParse::Ready;
+    if (step == SymbolStep::Bad) failure_ = CodecDataError;
     list.Save();
     progress.length = writer.Length();
-    progress.runDigits = runDigits;
-    state.symbols = progress;
+    progress.runDigits = decoder.RunDigits();
+    symbols_ = progress;
     return outcome;
 }
 

@@ -1,15 +1,16 @@
 // The inverse block-sorting transform and the output of a block. The
 // transform links each position to the position that holds the byte that
 // follows it in the original block, in one of the layouts of block_links.h;
-// the walk along those links (decoder_walk.cpp) lays the block's bytes out in
-// order, and the output undoes randomisation, expands the first run-length
-// stage and keeps the block CRC, all in locals so that the loop stays tight.
+// the walk along those links (block_decoder_walk.cpp) lays the block's bytes
+// out in order, and the output undoes randomisation and expands the first
+// run-length stage, all in locals so that the loop stays tight.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#include "codec/stream/crc.h"
-#include "codec/stream/decoder.h"
+#include "codec/stream/block_decoder.h"
+#include "codec/stream/byte_order.h"
+#include "codec/stream/codec_stream.h"
 
 namespace norix::codec {
 
@@ -71,90 +72,118 @@ inline bool TakeRunLengthByte(std::uint8_t value, std::uint8_t& runByte, int& ru
 // of 255 after four equal bytes.
 constexpr std::ptrdiff_t kLongestRun = 255 + 1;
 
+// The output stage over a block's walked bytes, its position in locals so
+// that the loops stay tight.
 template <bool kRandomised>
-EmitOutcome ExpandBytes(const std::uint8_t* bytes, std::uint32_t length, OutputProgress& progress,
-                        unsigned char*& nextOut, unsigned char* const end) {
-    unsigned char* out = nextOut;
-    std::uint32_t taken = progress.taken;
-    std::uint32_t pending = progress.pendingCopies;
-    std::uint8_t runByte = progress.runByte;
-    int runCount = progress.runCount;
-    RandomisationMask mask = progress.mask;
+class Expansion {
+public:
+    Expansion(const std::uint8_t* bytes, std::uint32_t length, const OutputProgress& progress, unsigned char* out,
+              unsigned char* end)
+        : bytes_(bytes), length_(length), out_(out), end_(end), taken_(progress.taken),
+          pending_(progress.pendingCopies), runByte_(progress.runByte), runCount_(progress.runCount),
+          mask_(progress.mask) {}
 
-    // The next byte of the block, randomisation undone.
-    const auto takeByte = [&]() {
-        std::uint8_t value = bytes[taken];
-        if (kRandomised) value ^= mask.Next();
-        ++taken;
-        return value;
-    };
-
-    EmitOutcome outcome = EmitOutcome::NeedSpace;
-    for (;;) {
-        // While the space left holds any run the next byte can start (four
-        // bytes and a count of up to 255), the bytes go out without the
-        // checks of the careful loop below.
-        if (pending == 0) {
-            unsigned char* const roomy = end - std::min<std::ptrdiff_t>(end - out, kLongestRun);
-            while (out < roomy && taken != length) {
-                if (!kRandomised) {
-                    while (runCount != format::kRunLengthThreshold && taken >= 3 && length - taken >= kPlainStretch &&
-                           out < roomy) {
-                        const unsigned trailing = PlainStretchAt(bytes + taken);
-                        if (trailing == 0) break;
-                        std::memcpy(out, bytes + taken, 4);
-                        std::memcpy(out + 4, bytes + taken + 4, kPlainStretch - 4);
-                        out += kPlainStretch;
-                        taken += kPlainStretch;
-                        runByte = bytes[taken - 1];
-                        runCount = static_cast<int>(trailing);
-                    }
-                    if (out >= roomy || taken == length) break;
-                }
-                const std::uint8_t value = takeByte();
-                if (TakeRunLengthByte(value, runByte, runCount)) {
-                    FillRun(out, value, runByte);
-                    out += value;
-                    continue;
-                }
-                *out++ = value;
+    EmitOutcome Run() {
+        for (;;) {
+            if (pending_ == 0) PutRoomy();
+            if (pending_ != 0) {
+                const std::uint32_t copies = std::min<std::uint32_t>(pending_, static_cast<std::uint32_t>(end_ - out_));
+                FillRun(out_, copies, runByte_);
+                out_ += copies;
+                pending_ -= copies;
+                if (pending_ != 0) return EmitOutcome::NeedSpace;
             }
-        }
-        if (pending != 0) {
-            const std::uint32_t copies = std::min<std::uint32_t>(pending, static_cast<std::uint32_t>(end - out));
-            FillRun(out, copies, runByte);
-            out += copies;
-            pending -= copies;
-            if (pending != 0) break;
-        }
-        if (taken == length) {
-            if (runCount == format::kRunLengthThreshold) {
+            if (taken_ == length_) {
                 // Four equal bytes must be followed by their count byte.
-                outcome = EmitOutcome::Failed;
-            } else {
-                outcome = EmitOutcome::BlockDone;
+                return runCount_ == format::kRunLengthThreshold ? EmitOutcome::Failed : EmitOutcome::BlockDone;
             }
-            break;
-        }
-        // A count byte after four equal bytes may be 0 and write nothing, so
-        // it is taken even when the output is full: a block that ends there
-        // then finishes at exactly its size.
-        if (out == end && runCount != format::kRunLengthThreshold) break;
+            // A count byte after four equal bytes may be 0 and write nothing, so
+            // it is taken even when the output is full: a block that ends there
+            // then finishes at exactly its size.
+            if (out_ == end_ && runCount_ != format::kRunLengthThreshold) return EmitOutcome::NeedSpace;
 
-        const std::uint8_t value = takeByte();
-        if (TakeRunLengthByte(value, runByte, runCount)) {
-            pending = value;
-            continue;
+            const std::uint8_t value = TakeByte();
+            if (TakeRunLengthByte(value, runByte_, runCount_)) {
+                pending_ = value;
+                continue;
+            }
+            *out_++ = value;
         }
-        *out++ = value;
     }
 
-    nextOut = out;
-    progress.taken = taken;
-    progress.pendingCopies = pending;
-    progress.runByte = runByte;
-    progress.runCount = runCount;
-    progress.mask = mask;
+    unsigned char* Out() const { return out_; }
+
+    void Save(OutputProgress& progress) const {
+        progress.taken = taken_;
+        progress.pendingCopies = pending_;
+        progress.runByte = runByte_;
+        progress.runCount = runCount_;
+        progress.mask = mask_;
+    }
+
+private:
+    // The next byte of the block, randomisation undone.
+    std::uint8_t TakeByte() {
+        std::uint8_t value = bytes_[taken_];
+        if (kRandomised) value ^= mask_.Next();
+        ++taken_;
+        return value;
+    }
+
+    // While the space left holds any run the next byte can start (four bytes
+    // and a count of up to 255), the bytes go out without the checks of the
+    // careful loop in Run.
+    void PutRoomy() {
+        unsigned char* const roomy = end_ - std::min<std::ptrdiff_t>(end_ - out_, kLongestRun);
+        while (out_ < roomy && taken_ != length_) {
+            if (!kRandomised) {
+                PutPlainStretches(roomy);
+                if (out_ >= roomy || taken_ == length_) break;
+            }
+            const std::uint8_t value = TakeByte();
+            if (TakeRunLengthByte(value, runByte_, runCount_)) {
+                FillRun(out_, value, runByte_);
+                out_ += value;
+                continue;
+            }
+            *out_++ = value;
+        }
+    }
+
+    // Stretches of kPlainStretch bytes copied at once while no run of four
+    // ends among them.
+    void PutPlainStretches(unsigned char* const roomy) {
+        while (runCount_ != format::kRunLengthThreshold && taken_ >= 3 && length_ - taken_ >= kPlainStretch &&
+               out_ < roomy) {
+            const unsigned trailing = PlainStretchAt(bytes_ + taken_);
+            if (trailing == 0) break;
+            std::memcpy(out_, bytes_ + taken_, 4);
+            std::memcpy(out_ + 4, bytes_ + taken_ + 4, kPlainStretch - 4);
+            out_ += kPlainStretch;
+            taken_ += kPlainStretch;
+            runByte_ = bytes_[taken_ - 1];
+            runCount_ = static_cast<int>(trailing);
+        }
+    }
+
+    const std::uint8_t* const bytes_;
+    const std::uint32_t length_;
+    unsigned char* out_;
+    unsigned char* const end_;
+    std::uint32_t taken_;
+    std::uint32_t pending_;
+    std::uint8_t runByte_;
+    int runCount_;
+    RandomisationMask mask_;
+};
+
+template <bool kRandomised>
+EmitOutcome ExpandBytes(const std::uint8_t* bytes, std::uint32_t length, OutputProgress& progress,
+                        unsigned char*& out, unsigned char* const end) {
+    Expansion<kRandomised> expansion(bytes, length, progress, out, end);
+    const EmitOutcome outcome = expansion.Run();
+    out = expansion.Out();
+    expansion.Save(progress);
     return outcome;
 }
 
@@ -182,7 +211,7 @@ void CountBytes(const std::uint8_t* begin, const std::uint8_t* end, std::uint32_
 }
 
 template <class Links>
-void LinkPositions(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* start, Links links) {
+void LinkInOrder(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* start, Links links) {
     links.PrepareBlock(length);
     std::uint32_t i = 0;
     if (length >= kLaneLinkMinimum) {
@@ -212,34 +241,32 @@ void LinkPositions(const std::uint8_t* bytes, std::uint32_t length, std::uint32_
 
 }  // namespace
 
-int PrepareBlockOutput(DecoderState& state) {
-    const std::uint32_t length = state.symbols.length;
-    if (state.originPointer >= length) return CodecDataError;
+int BlockDecoder::LinkPositions() {
+    const std::uint32_t length = symbols_.length;
+    if (originPointer_ >= length) return CodecDataError;
 
     // The counts sum to `length`, so every start stays inside the block.
     std::uint32_t start[256];
     std::uint32_t sum = 0;
     for (int value = 0; value < 256; ++value) {
         start[value] = sum;
-        state.byteStarts[value] = sum;
-        sum += state.byteCounts[value];
+        byteStarts_[value] = sum;
+        sum += byteCounts_[value];
     }
-    state.byteStarts[256] = sum;
+    byteStarts_[256] = sum;
     // Each position is linked to from the place its byte takes in the sorted
     // order. Wide links keep the byte at that place too, so that a walk from
     // the origin pointer reads the byte it emits and the next link in one
     // load; narrow links find it from byteStarts.
-    if (state.layout == LinkLayout::Narrow) {
-        const NarrowLinks links(state.positions, state.maxBlockLength, state.byteStarts);
-        LinkPositions(state.byteArea, length, start, links);
+    if (layout_ == LinkLayout::Narrow) {
+        LinkInOrder(byteArea_, length, start, NarrowLinks(positions_, maxBlockLength_, byteStarts_));
     } else {
-        LinkPositions(state.byteArea, length, start, WideLinks{state.positions});
+        LinkInOrder(byteArea_, length, start, WideLinks{positions_});
     }
 
-    OutputProgress& output = state.output;
-    output = OutputProgress{};
-    output.link = state.originPointer;
-    output.mask.Reset();
+    output_ = OutputProgress{};
+    output_.link = originPointer_;
+    output_.mask.Reset();
     return CodecOk;
 }
 
@@ -247,27 +274,6 @@ EmitOutcome ExpandWalkedBytes(const std::uint8_t* bytes, std::uint32_t length, b
                               OutputProgress& progress, unsigned char*& out, unsigned char* end) {
     return randomised ? ExpandBytes<true>(bytes, length, progress, out, end)
                       : ExpandBytes<false>(bytes, length, progress, out, end);
-}
-
-EmitOutcome EmitBlock(DecoderState& state, CodecStream& stream) {
-    OutputProgress& progress = state.output;
-    if (!progress.walked) {
-        WalkInverseTransform(state, progress.link);
-        progress.walked = true;
-    }
-    unsigned char* out = stream.nextOut;
-    const EmitOutcome outcome = ExpandWalkedBytes(reinterpret_cast<const std::uint8_t*>(state.positions),
-                                                  state.symbols.length, state.randomised, progress, out,
-                                                  stream.nextOut + stream.availOut);
-    if (outcome == EmitOutcome::Failed) state.failure = CodecDataError;
-    // Every byte this call emitted belongs to the block, in order: the CRC
-    // takes them in one sweep, several bytes per step.
-    const auto produced = static_cast<std::uint32_t>(out - stream.nextOut);
-    progress.blockCrc = CrcUpdateBytes(progress.blockCrc, stream.nextOut, produced);
-    stream.nextOut = out;
-    stream.availOut -= produced;
-    stream.totalOut += produced;
-    return outcome;
 }
 
 }  // namespace norix::codec

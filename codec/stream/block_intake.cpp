@@ -1,15 +1,16 @@
-// The first run-length stage: input bytes enter the block here. The bytes
-// closed by a stretch of input are that stretch less the run still pending at
-// its end, so AppendInputBytes adds them to the CRC in one sweep afterwards
+// The bytes closed by a stretch of input are that stretch less the run still
+// pending at its end, so Append adds them to the CRC in one sweep afterwards
 // instead of byte by byte inside the run loop.
+#include "codec/stream/block_intake.h"
+
 #include "codec/stream/crc.h"
-#include "codec/stream/encoder.h"
+#include "codec/stream/format_constants.h"
 
 namespace norix::codec {
 namespace {
 
 // The pending run and the block's fill, kept in locals while a stretch of
-// input is taken (stores into the block could otherwise alias the state).
+// input is taken (stores into the block could otherwise alias the intake).
 struct IntakeCursor {
     std::uint32_t runByte;
     std::uint32_t runLength;
@@ -57,23 +58,22 @@ inline void AppendInputByte(IntakeCursor& r, const IntakeTarget& t, std::uint32_
     }
 }
 
-IntakeCursor CursorOf(const EncoderState& s) {
-    return {s.runByte, s.runLength, s.blockLength, s.blockCrc};
-}
-
-void Store(EncoderState& s, const IntakeCursor& r) {
-    s.runByte = r.runByte;
-    s.runLength = r.runLength;
-    s.blockLength = r.blockLength;
-    s.blockCrc = r.blockCrc;
-}
-
 }  // namespace
 
-std::uint32_t AppendInputBytes(EncoderState& s, const unsigned char* in, std::uint32_t count) {
-    IntakeCursor r = CursorOf(s);
-    const IntakeTarget target{s.block, s.used};
-    const std::uint32_t limit = s.fillLimit;
+BlockIntake::BlockIntake(std::uint32_t maxBlockLength)
+    : fillLimit_(maxBlockLength - format::kFillMargin), crc_(kCrcStart) {}
+
+void BlockIntake::StartBlock(unsigned char* block) {
+    block_ = block;
+    length_ = 0;
+    crc_ = kCrcStart;
+    for (bool& u : used_) u = false;
+}
+
+std::uint32_t BlockIntake::Append(const unsigned char* in, std::uint32_t count) {
+    IntakeCursor r{runByte_, runLength_, length_, crc_};
+    const IntakeTarget target{block_, used_};
+    const std::uint32_t limit = fillLimit_;
     const std::uint32_t pendingBefore = r.runLength;  // 0 when no run is pending
     const auto runByteBefore = static_cast<unsigned char>(r.runByte);
     std::uint32_t taken = 0;
@@ -88,29 +88,21 @@ std::uint32_t AppendInputBytes(EncoderState& s, const unsigned char* in, std::ui
         for (std::uint32_t i = 0; i < fromBefore; ++i) r.blockCrc = CrcUpdate(r.blockCrc, runByteBefore);
         r.blockCrc = CrcUpdateBytes(r.blockCrc, in, closed - fromBefore);
     }
-    Store(s, r);
+    runByte_ = r.runByte;
+    runLength_ = r.runLength;
+    length_ = r.blockLength;
+    crc_ = r.blockCrc;
     return taken;
 }
 
-void FlushRun(EncoderState& s) {
-    IntakeCursor r = CursorOf(s);
-    if (r.runByte != kNoRunByte) {
-        for (std::uint32_t i = 0; i < r.runLength; ++i)
-            r.blockCrc = CrcUpdate(r.blockCrc, static_cast<unsigned char>(r.runByte));
-        CloseRun(r, {s.block, s.used});
-    }
-    r.runByte = kNoRunByte;
-    r.runLength = 0;
-    Store(s, r);
-}
-
-void PrepareNewBlock(EncoderState& s) {
-    ++s.blockNumber;
-    s.blockLength = 0;
-    s.compressedLength = 0;
-    s.copyPosition = 0;
-    s.blockCrc = kCrcStart;
-    for (bool& u : s.used) u = false;
+void BlockIntake::FlushRun() {
+    if (runByte_ == kNoRunByte) return;
+    for (std::uint32_t i = 0; i < runLength_; ++i) crc_ = CrcUpdate(crc_, static_cast<unsigned char>(runByte_));
+    IntakeCursor r{runByte_, runLength_, length_, crc_};
+    CloseRun(r, {block_, used_});
+    length_ = r.blockLength;
+    runByte_ = kNoRunByte;
+    runLength_ = 0;
 }
 
 }  // namespace norix::codec

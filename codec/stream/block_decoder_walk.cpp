@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "codec/stream/decoder.h"
+#include "codec/stream/block_decoder.h"
 
 namespace norix::codec {
 
@@ -111,6 +111,36 @@ int RunSomeLanes(int active, const Links& links, Lane* lanes, bool* full) {
     }
 }
 
+// The segments' pieces copied over the dead links in block order: from the
+// first segment along the chain back to it. False when the segments do not
+// chain into one cycle through all `length` positions.
+template <class Links>
+bool LayOutSegments(const WalkArea<Links>& area, std::uint32_t length, int count, const int* following,
+                    const std::uint32_t* segmentLength, std::uint32_t pieceCount) {
+    int order[kSegments];
+    std::uint32_t total = 0;
+    int segment = 0;
+    for (int place = 0; place < count; ++place) {
+        if (segment < 0 || (place > 0 && segment == 0)) return false;
+        order[place] = segment;
+        total += segmentLength[segment];
+        segment = following[segment];
+    }
+    if (segment != 0 || total != length) return false;
+
+    std::uint8_t* bytes = area.bytes;
+    for (int place = 0; place < count; ++place) {
+        for (std::uint32_t piece = 0; piece < pieceCount; ++piece) {
+            const std::uint32_t entry = area.pieces[piece];
+            if (static_cast<int>(entry >> kPieceSegmentShift) != order[place]) continue;
+            const std::uint32_t size = (entry >> kPieceLengthShift) & 511;
+            CopyRoundedUp(bytes, area.chunks + std::size_t{entry & 4095} * kChunkBytes, size);
+            bytes += size;
+        }
+    }
+    return true;
+}
+
 // The walk in segments; false when they do not chain into one cycle through
 // all `length` positions (the segment starts are then left marked).
 template <class Links>
@@ -172,29 +202,7 @@ bool WalkInLanes(WalkArea<Links>& area, std::uint32_t length, std::uint32_t firs
         }
     }
 
-    // Block order: from the first segment along the chain back to it.
-    int order[kSegments];
-    std::uint32_t total = 0;
-    int segment = 0;
-    for (int place = 0; place < count; ++place) {
-        if (segment < 0 || (place > 0 && segment == 0)) return false;
-        order[place] = segment;
-        total += segmentLength[segment];
-        segment = following[segment];
-    }
-    if (segment != 0 || total != length) return false;
-
-    std::uint8_t* bytes = area.bytes;
-    for (int place = 0; place < count; ++place) {
-        for (std::uint32_t piece = 0; piece < pieceCount; ++piece) {
-            const std::uint32_t entry = area.pieces[piece];
-            if (static_cast<int>(entry >> kPieceSegmentShift) != order[place]) continue;
-            const std::uint32_t size = (entry >> kPieceLengthShift) & 511;
-            CopyRoundedUp(bytes, area.chunks + std::size_t{entry & 4095} * kChunkBytes, size);
-            bytes += size;
-        }
-    }
-    return true;
+    return LayOutSegments(area, length, count, following, segmentLength, pieceCount);
 }
 
 // One walk of `length` steps from `first`, marks ignored.
@@ -210,7 +218,7 @@ void WalkInOneGo(const WalkArea<Links>& area, std::uint32_t length, std::uint32_
 }
 
 template <class Links>
-void Walk(WalkArea<Links> area, std::uint32_t length, std::uint32_t first) {
+void WalkFrom(WalkArea<Links> area, std::uint32_t length, std::uint32_t first) {
     if (length >= kLaneWalkMinimum && WalkInLanes(area, length, first)) return;
     WalkInOneGo(area, length, first);
 }
@@ -235,17 +243,16 @@ std::uint8_t* AlignByteArea(void* area) {
     return reinterpret_cast<std::uint8_t*>((address + kChunkBytes - 1) & ~std::uintptr_t{kChunkBytes - 1});
 }
 
-void WalkInverseTransform(DecoderState& state, std::uint32_t first) {
-    const std::uint32_t maxLength = state.maxBlockLength;
-    auto* const bytes = reinterpret_cast<std::uint8_t*>(state.positions);
-    if (state.layout == LinkLayout::Narrow) {
-        const NarrowLinks links(state.positions, maxLength, state.byteStarts);
-        Walk(WalkArea<NarrowLinks>{links, bytes, state.positions + NarrowLinks::Words(maxLength), state.byteArea},
-             state.symbols.length, first);
+void BlockDecoder::Walk() {
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(positions_);
+    if (layout_ == LinkLayout::Narrow) {
+        const NarrowLinks links(positions_, maxBlockLength_, byteStarts_);
+        WalkFrom(WalkArea<NarrowLinks>{links, bytes, positions_ + NarrowLinks::Words(maxBlockLength_), byteArea_},
+                 symbols_.length, output_.link);
     } else {
-        Walk(WalkArea<WideLinks>{WideLinks{state.positions}, bytes, state.positions + WideLinks::Words(maxLength),
-                                 state.byteArea},
-             state.symbols.length, first);
+        WalkFrom(WalkArea<WideLinks>{WideLinks{positions_}, bytes, positions_ + WideLinks::Words(maxBlockLength_),
+                                     byteArea_},
+                 symbols_.length, output_.link);
     }
 }
 
