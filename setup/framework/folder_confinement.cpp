@@ -4,6 +4,7 @@
 
 #include "setup/framework/file_utils.h"
 #include "setup/framework/folder_security.h"
+#include "setup/framework/text_utils.h"
 
 namespace norix::setup::framework {
 
@@ -35,11 +36,14 @@ Confined FolderConfinement::Check(const std::wstring& path) const {
     for (std::size_t slash = full.find(L'\\', start); slash != std::wstring::npos && slash + 1 < full.size();
          slash = full.find(L'\\', slash + 1)) {
         const std::wstring folder = full.substr(0, slash);
+        std::wstring key = UpperCase(folder);
+        if (plainFolders_.count(key) != 0) continue;
         const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(folder).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return Confined::Inside;
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && !IsAdministratorsVolumeMount(folder)) {
             return Confined::BehindLink;
         }
+        plainFolders_.insert(std::move(key));
     }
     return Confined::Inside;
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 namespace norix::setup::framework {
 
@@ -32,13 +33,17 @@ public:
 
     const std::wstring& Root() const { return root_; }
 
-    // Whether a step may act on `path`, looked at now. A folder on the way
-    // that does not exist ends the look: nothing is behind it to be followed,
-    // and the step itself will find it missing.
+    // Whether a step may act on `path`. A folder on the way that does not
+    // exist ends the look: nothing is behind it to be followed, and the step
+    // itself will find it missing. A folder found plain is not looked at again
+    // by this object: one confinement serves one pass over a folder tree (an
+    // install's files), a new one looks afresh (the next run's recovery).
     Confined Check(const std::wstring& path) const;
 
 private:
     std::wstring root_;  // made whole, ending in a backslash; empty for none
+    // Upper-cased folders below the root found plain.
+    mutable std::unordered_set<std::wstring> plainFolders_;
 };
 
 }  // namespace norix::setup::framework

@@ -31,6 +31,17 @@ TEST_F(ClearFolderTest, LeavesSubFoldersAndSoTheFolder) {
     EXPECT_TRUE(framework::DirectoryExists(folder));
 }
 
+// A journal that could not put everything back stays for the next run.
+TEST_F(ClearFolderTest, KeepsTheFileItIsToldToAndSoTheFolder) {
+    std::wstring folder = Scratch(L"work\\");
+    ASSERT_TRUE(framework::CreateDir(folder));
+    WriteBytes(folder + L"a.txt", "a");
+    WriteBytes(folder + L"Install.Journal", "kept");
+    ClearFolder(folder, L"install.journal");
+    EXPECT_FALSE(framework::FileExists(folder + L"a.txt"));
+    EXPECT_EQ(ReadBytes(folder + L"Install.Journal"), "kept");
+}
+
 TEST_F(ClearFolderTest, MissingFolderIsNoFailure) {
     ClearFolder(Scratch(L"never-made\\"));
     EXPECT_FALSE(framework::DirectoryExists(Scratch(L"never-made\\")));
