@@ -8,16 +8,6 @@
 
 namespace norix::setup::framework {
 
-namespace {
-
-bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
-    return text.size() >= prefix.size() &&
-           ::CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()), prefix.data(),
-                                  static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
-}
-
-}  // namespace
-
 FolderConfinement::FolderConfinement(const std::wstring& root) : root_(NormalisedFullPath(root)) {
     if (!root_.empty() && root_.back() != L'\\') root_ += L'\\';
 }
@@ -28,7 +18,7 @@ Confined FolderConfinement::Check(const std::wstring& path) const {
     if (root_.empty()) {
         start = PathRootLength(full);
         if (start == 0) return Confined::Outside;
-    } else if (full.size() <= root_.size() || !StartsWithIgnoringCase(full, root_)) {
+    } else if (full.size() <= root_.size() || !StartsWithIgnoreCase(full, root_)) {
         return Confined::Outside;
     }
     // Every folder from the first below the root to the last component's

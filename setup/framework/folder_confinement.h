@@ -13,8 +13,8 @@
 // and one that no other user can make: it is followed.
 #pragma once
 
+#include <set>
 #include <string>
-#include <unordered_set>
 
 namespace norix::setup::framework {
 
@@ -43,7 +43,7 @@ public:
 private:
     std::wstring root_;  // made whole, ending in a backslash; empty for none
     // Upper-cased folders below the root found plain.
-    mutable std::unordered_set<std::wstring> plainFolders_;
+    mutable std::set<std::wstring> plainFolders_;
 };
 
 }  // namespace norix::setup::framework

@@ -107,23 +107,20 @@ struct MountPointReparseData {
 const wchar_t kVolumeTargetPrefix[] = L"\\??\\Volume{";
 
 bool TargetsVolume(HANDLE entry) {
-    std::vector<BYTE> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    // The head, then the names; a volume's name is the first thing in them.
+    union {
+        MountPointReparseData head;
+        BYTE bytes[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    } data;
     DWORD got = 0;
-    if (!::DeviceIoControl(entry, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
-                           static_cast<DWORD>(buffer.size()), &got, nullptr) ||
-        got < sizeof(MountPointReparseData)) {
+    if (!::DeviceIoControl(entry, FSCTL_GET_REPARSE_POINT, nullptr, 0, &data, sizeof data, &got, nullptr) ||
+        got < sizeof data.head || data.head.tag != IO_REPARSE_TAG_MOUNT_POINT) {
         return false;
     }
-    MountPointReparseData head;
-    std::memcpy(&head, buffer.data(), sizeof head);
-    const std::size_t namesStart = sizeof head;
-    if (head.tag != IO_REPARSE_TAG_MOUNT_POINT ||
-        namesStart + head.substituteNameOffset + head.substituteNameLength > got) {
-        return false;
-    }
-    const std::wstring target(reinterpret_cast<const wchar_t*>(buffer.data() + namesStart + head.substituteNameOffset),
-                              head.substituteNameLength / sizeof(wchar_t));
-    return target.compare(0, std::wcslen(kVolumeTargetPrefix), kVolumeTargetPrefix) == 0;
+    const std::size_t prefixBytes = std::wcslen(kVolumeTargetPrefix) * sizeof(wchar_t);
+    const std::size_t start = sizeof data.head + data.head.substituteNameOffset;
+    return data.head.substituteNameLength >= prefixBytes && start + prefixBytes <= got &&
+           std::memcmp(data.bytes + start, kVolumeTargetPrefix, prefixBytes) == 0;
 }
 
 bool OwnedByAdministrators(HANDLE entry) {

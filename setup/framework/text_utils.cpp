@@ -54,6 +54,10 @@ std::wstring ReplaceAllIgnoreCase(const std::wstring& text, const std::wstring& 
     return result;
 }
 
+bool StartsWithIgnoreCase(const std::wstring& text, const std::wstring& prefix) {
+    return MatchesIgnoringCase(text, 0, prefix);
+}
+
 std::wstring ExtractFileExt(const std::wstring& path) {
     size_t dot = path.find_last_of(L".\\:");
     if (dot == std::wstring::npos || path[dot] != L'.') return L"";

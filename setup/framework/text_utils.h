@@ -20,6 +20,9 @@ std::wstring LowerCase(const std::wstring& text);
 std::wstring ReplaceAllIgnoreCase(const std::wstring& text, const std::wstring& pattern,
                                   const std::wstring& replacement);
 
+// Whether `text` begins with `prefix`, ASCII letters matched without regard to case.
+bool StartsWithIgnoreCase(const std::wstring& text, const std::wstring& prefix);
+
 // The part of `path` from its last "." behind the last "\" or ":", dot
 // included; empty when there is none.
 std::wstring ExtractFileExt(const std::wstring& path);

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "setup/common/install_log.h"
@@ -35,10 +35,10 @@ struct OpenJournal {
     bool backupFolderMade = false;
     // Upper-cased paths of the files this install wrote: written again, they
     // are its own to replace.
-    std::unordered_set<std::wstring> written;
+    std::set<std::wstring> written;
     // Upper-cased paths, ending in a backslash, of the folders it made: what
     // lies in them it wrote itself.
-    std::unordered_set<std::wstring> madeFolders;
+    std::set<std::wstring> madeFolders;
     std::vector<std::wstring> replaced;  // the files that replaced one that was there
 };
 
@@ -57,7 +57,7 @@ bool WriteJournal(const std::wstring& text) {
 bool Record(JournalChange change, const std::wstring& path) {
     if (WriteJournal(JournalLine(change, path))) return true;
     const DWORD error = ::GetLastError();
-    LogFailure({L"write the install journal ", Journal.path}, error);
+    LogFailure({L"write ", Journal.path}, error);
     ::SetLastError(error != 0 ? error : ERROR_WRITE_FAULT);
     return false;
 }
@@ -66,8 +66,7 @@ bool Record(JournalChange change, const std::wstring& path) {
 bool FlushJournal() { return ::FlushFileBuffers(Journal.file.Get()) != FALSE; }
 
 bool InWorkspace(const std::wstring& path) {
-    return path.size() > Journal.workspace.size() &&
-           framework::UpperCase(path.substr(0, Journal.workspace.size())) == framework::UpperCase(Journal.workspace);
+    return path.size() > Journal.workspace.size() && framework::StartsWithIgnoreCase(path, Journal.workspace);
 }
 
 // False, with an error for GetLastError and a line in the log, when a step
@@ -91,8 +90,7 @@ bool MakeBackupFolder() {
     // After a power cut the next run finds the copies through this line alone.
     if (!FlushJournal()) return false;
     const std::wstring folder = ExtendedLengthPath(Journal.backupFolder);
-    if (!framework::CreatePrivateFolder(folder) && !framework::FolderEntry(folder).IsPrivate()) {
-        LogLine({L"refused, not the setup's own: ", Journal.backupFolder});
+    if (!framework::CreatePrivateFolder(folder) && !IsOwnBackupFolder(Journal.backupFolder)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -140,22 +138,18 @@ bool FlushReplacingFiles() {
     return true;
 }
 
-JournalResult ResultOf(const JournalOutcome& outcome) {
-    return JournalResult{outcome.complete, outcome.failedPath, outcome.error};
-}
-
 // Carries out the journal at `path`, and deletes it unless something could
 // not be put back.
-JournalOutcome Conclude(const std::wstring& path) {
+JournalResult Conclude(const std::wstring& path) {
     std::wstring text;
-    if (!ReadJournalText(path, text)) return JournalOutcome{};
+    if (!ReadJournalText(path, text)) return JournalResult{};
     const JournalContents contents = ParseJournal(text);
-    const JournalOutcome outcome = contents.committed ? FinishJournal(contents) : UndoJournal(contents);
+    const JournalResult outcome = contents.committed ? FinishJournal(contents) : UndoJournal(contents);
     if (outcome.complete) ::DeleteFileW(ExtendedLengthPath(path).c_str());
     return outcome;
 }
 
-JournalOutcome CloseAndConclude() {
+JournalResult CloseAndConclude() {
     Journal.file.Reset();
     const std::wstring path = Journal.path;
     Journal = OpenJournal{};
@@ -208,7 +202,7 @@ bool PrepareFileForWriting(const std::wstring& written) {
     }
     const std::wstring copy = BackupCopyPath(Journal.backupFolder, path);
     if (copy.empty()) {
-        LogLine({L"refused, outside ", Journal.confinement.Root(), L": ", path});
+        LogLine({kRefusedOutside, path});
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -249,7 +243,7 @@ bool CommitInstall(std::uint64_t& placedBytes) {
                            WriteJournal(kJournalCommittedLine) && FlushJournal();
     if (!committed) {
         const DWORD error = ::GetLastError();
-        LogFailure({L"commit the install journal ", Journal.path}, error);
+        LogFailure({L"commit ", Journal.path}, error);
         // A committed line that reached the file in part or whole must not
         // make the rollback finish the install instead.
         ::SetFilePointerEx(Journal.file.Get(), end, nullptr, FILE_BEGIN);
@@ -263,13 +257,13 @@ bool CommitInstall(std::uint64_t& placedBytes) {
 
 JournalResult RollBackInstall() {
     if (!JournalOpen()) return JournalResult{};
-    return ResultOf(CloseAndConclude());
+    return CloseAndConclude();
 }
 
 JournalResult RecoverInterruptedInstall(const std::wstring& path) {
     if (::GetFileAttributesW(ExtendedLengthPath(path).c_str()) == INVALID_FILE_ATTRIBUTES) return JournalResult{};
-    LogLine({L"carrying out the install journal of an earlier run"});
-    return ResultOf(Conclude(path));
+    LogLine({L"an earlier run's journal: ", path});
+    return Conclude(path);
 }
 
 }  // namespace norix::setup

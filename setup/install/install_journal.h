@@ -75,8 +75,12 @@ bool CreateFolderThroughJournal(const std::wstring& path);
 // What undoing or finishing a journal came to.
 struct JournalResult {
     bool complete = true;     // false: a file could not be put back; the journal stays
-    std::wstring failedPath;  // that file
+    std::wstring failedPath;  // the first file that could not be put back
     unsigned long error = 0;  // the system's error for it
+    // Finishing only: the bytes of the files the install placed that are
+    // still there, each once (a directory archive, expanded and deleted,
+    // counts nothing).
+    std::uint64_t placedBytes = 0;
 };
 
 // Every file is in place: the replacing files are written through to the

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include <functional>
-#include <unordered_set>
+#include <set>
 #include <vector>
 
 #include "setup/common/install_log.h"
@@ -27,25 +27,23 @@ std::wstring ParentFolder(const std::wstring& folder) {
     return slash == std::wstring::npos ? L"" : folder.substr(0, slash + 1);
 }
 
-bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
-    return text.size() > prefix.size() && framework::UpperCase(text.substr(0, prefix.size())) ==
-                                              framework::UpperCase(prefix);
-}
-
 }  // namespace
+
+const wchar_t kRefusedOutside[] = L"refused, outside the install folder: ";
+const wchar_t kRefusedLink[] = L"refused, behind a link: ";
 
 bool AllowedByConfinement(const FolderConfinement& confinement, const std::wstring& path) {
     switch (confinement.Check(path)) {
     case Confined::Inside: return true;
-    case Confined::Outside: LogLine({L"refused, outside ", confinement.Root(), L": ", path}); return false;
-    case Confined::BehindLink: LogLine({L"refused, behind a link or junction: ", path}); return false;
+    case Confined::Outside: LogLine({kRefusedOutside, path}); return false;
+    case Confined::BehindLink: LogLine({kRefusedLink, path}); return false;
     }
     return false;
 }
 
 namespace {
 
-void NoteFailure(JournalOutcome& outcome, const std::wstring& path, unsigned long error) {
+void NoteFailure(JournalResult& outcome, const std::wstring& path, unsigned long error) {
     if (outcome.complete) {
         outcome.failedPath = path;
         outcome.error = error;
@@ -58,34 +56,28 @@ void NoteFailure(JournalOutcome& outcome, const std::wstring& path, unsigned lon
 // nor entered.
 void WalkFiles(const std::wstring& folder, const std::wstring& relative,
                const std::function<void(const std::wstring&)>& visit, std::vector<std::wstring>& subFolders) {
-    WIN32_FIND_DATAW entry{};
-    framework::FindHandle find(::FindFirstFileW(ExtendedLengthPath(folder + relative + L"*").c_str(), &entry));
-    if (!find) return;
-    std::vector<WIN32_FIND_DATAW> entries;
-    do {
-        entries.push_back(entry);
-    } while (::FindNextFileW(find.Get(), &entry));
-    find.Reset();
-    for (const WIN32_FIND_DATAW& found : entries) {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            LogLine({L"refused, a link or junction: ", folder + relative + name});
-        } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            WalkFiles(folder, relative + name + L"\\", visit, subFolders);
-            subFolders.push_back(folder + relative + name + L"\\");
-        } else {
-            visit(relative + name);
-        }
+    // The whole listing first: moving files out while enumerating could disturb it.
+    std::vector<std::wstring> files;
+    std::vector<std::wstring> folders;
+    {
+        WIN32_FIND_DATAW entry{};
+        framework::FindHandle find(::FindFirstFileW(ExtendedLengthPath(folder + relative + L"*").c_str(), &entry));
+        if (!find) return;
+        do {
+            const std::wstring name = relative + entry.cFileName;
+            if (name == relative + L"." || name == relative + L"..") continue;
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+                LogLine({kRefusedLink, folder + name});
+            } else {
+                ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? folders : files).push_back(name);
+            }
+        } while (::FindNextFileW(find.Get(), &entry));
     }
-}
-
-// A backup folder as the setup made it: a plain folder that only the
-// administrators may change. False, logged, for anything else.
-bool IsOwnBackupFolder(const std::wstring& folder) {
-    if (framework::FolderEntry(folder).IsPrivate()) return true;
-    LogLine({L"refused, not the setup's own: ", folder});
-    return false;
+    for (const std::wstring& name : folders) {
+        WalkFiles(folder, name + L"\\", visit, subFolders);
+        subFolders.push_back(folder + name + L"\\");
+    }
+    for (const std::wstring& name : files) visit(name);
 }
 
 void RemoveFolders(const std::vector<std::wstring>& folders) {
@@ -93,7 +85,7 @@ void RemoveFolders(const std::vector<std::wstring>& folders) {
 }
 
 // Puts every copy in `backupFolder` back in its place.
-void RestoreCopies(const JournalEntry& backups, JournalOutcome& outcome) {
+void RestoreCopies(const JournalEntry& backups, JournalResult& outcome) {
     if (!framework::DirectoryExists(backups.path)) return;  // never made, or already gone
     if (!IsOwnBackupFolder(backups.path)) {
         NoteFailure(outcome, backups.path, ERROR_ACCESS_DENIED);
@@ -154,20 +146,26 @@ std::uint64_t FileBytes(const std::wstring& path) {
 
 }  // namespace
 
+bool IsOwnBackupFolder(const std::wstring& folder) {
+    if (framework::FolderEntry(folder).IsPrivate()) return true;
+    LogLine({L"refused, not private: ", folder});
+    return false;
+}
+
 std::wstring BackupCopyPath(const std::wstring& backupFolder, const std::wstring& file) {
     const std::wstring base = ParentFolder(backupFolder);
-    if (base.empty() || !StartsWithIgnoringCase(file, base)) return L"";
+    if (base.empty() || file.size() <= base.size() || !framework::StartsWithIgnoreCase(file, base)) return L"";
     return backupFolder + file.substr(base.size());
 }
 
-JournalOutcome UndoJournal(const JournalContents& journal) {
-    JournalOutcome outcome;
+JournalResult UndoJournal(const JournalContents& journal) {
+    JournalResult outcome;
     for (const JournalEntry& entry : journal.entries) {
         if (entry.change == JournalChange::BackupFolder) RestoreCopies(entry, outcome);
     }
     // A folder the journal names twice, made once: its "existed" line comes
     // after the line that did not make it.
-    std::unordered_set<std::wstring> existed;
+    std::set<std::wstring> existed;
     for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
         const FolderConfinement confinement(entry->root);
         const std::wstring path = ExtendedLengthPath(entry->path);
@@ -190,9 +188,9 @@ JournalOutcome UndoJournal(const JournalContents& journal) {
     return outcome;
 }
 
-JournalOutcome FinishJournal(const JournalContents& journal) {
-    JournalOutcome outcome;
-    std::unordered_set<std::wstring> counted;
+JournalResult FinishJournal(const JournalContents& journal) {
+    JournalResult outcome;
+    std::set<std::wstring> counted;
     for (const JournalEntry& entry : journal.entries) {
         if (entry.change == JournalChange::BackupFolder) DeleteCopies(entry);
         if (entry.change != JournalChange::File && entry.change != JournalChange::Replaced) continue;

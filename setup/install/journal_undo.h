@@ -9,37 +9,34 @@
 #include <string>
 
 #include "setup/framework/folder_confinement.h"
+#include "setup/install/install_journal.h"
 #include "setup/install/journal_lines.h"
 
 namespace norix::setup {
 
+// The log's words for a refused step, before the path.
+extern const wchar_t kRefusedOutside[];
+extern const wchar_t kRefusedLink[];
+
 // Whether a step may act on `path`; a refusal is logged with its reason.
 bool AllowedByConfinement(const framework::FolderConfinement& confinement, const std::wstring& path);
+
+// A backup folder as the setup makes it: a plain folder that only the
+// administrators may change. False, logged, for anything else.
+bool IsOwnBackupFolder(const std::wstring& folder);
 
 // Where a replaced file's copy lies: the same path below the backup folder
 // as the file's below the folder that holds the backup folder. Empty when the
 // file is not below that folder.
 std::wstring BackupCopyPath(const std::wstring& backupFolder, const std::wstring& file);
 
-struct JournalOutcome {
-    // Every step was done. False when a replaced file could not be put back,
-    // or its step was refused: its copy stays, and so must the journal.
-    bool complete = true;
-    std::wstring failedPath;  // the first file that could not be put back
-    unsigned long error = 0;  // the system's error for it
-    // Committed only: the bytes of the files the install placed that are
-    // still there, each once (a directory archive, expanded and deleted,
-    // counts nothing).
-    std::uint64_t placedBytes = 0;
-};
-
 // Undoes an uncommitted journal: every copy in its backup folders goes back
 // to its place (whether or not its line reached the disk), then the files
 // and folders it created go, newest first (a folder only when empty), and
 // the backup folders go once empty. Each step is logged.
-JournalOutcome UndoJournal(const JournalContents& journal);
+JournalResult UndoJournal(const JournalContents& journal);
 
 // Finishes a committed journal: its backup folders go with what they hold.
-JournalOutcome FinishJournal(const JournalContents& journal);
+JournalResult FinishJournal(const JournalContents& journal);
 
 }  // namespace norix::setup

@@ -13,7 +13,6 @@ namespace {
 
 // Touched by the install worker only, between its start and its end.
 bool Enabled = false;
-wchar_t LogPath[MAX_PATH] = {};
 long long Totals[static_cast<int>(InstallPhase::Count)] = {};
 long long WorkerStart = 0;
 
@@ -31,6 +30,13 @@ std::string Seconds(long long ticks) {
     return std::to_string(milliseconds / 1000) + "." + std::string(3 - fraction.size(), '0') + fraction;
 }
 
+// The file the variable names; read where it is needed, so that the setup
+// keeps no buffer of it.
+bool ReadLogPath(wchar_t (&path)[MAX_PATH]) {
+    const DWORD length = ::GetEnvironmentVariableW(L"NORIX_PHASE_LOG", path, MAX_PATH);
+    return length > 0 && length < MAX_PATH;
+}
+
 }  // namespace
 
 PhaseClock::PhaseClock(InstallPhase phase) : phase_(phase) {
@@ -42,20 +48,21 @@ PhaseClock::~PhaseClock() {
 }
 
 void StartPhaseLog() {
-    const DWORD length = ::GetEnvironmentVariableW(L"NORIX_PHASE_LOG", LogPath, MAX_PATH);
-    Enabled = length > 0 && length < MAX_PATH;
+    wchar_t path[MAX_PATH];
+    Enabled = ReadLogPath(path);
     for (long long& total : Totals) total = 0;
     WorkerStart = Enabled ? Now() : 0;
 }
 
 void WritePhaseLog() {
-    if (!Enabled) return;
+    wchar_t path[MAX_PATH];
+    if (!Enabled || !ReadLogPath(path)) return;
     const long long worker = Now() - WorkerStart;
     const std::string line = "decode " + Seconds(Totals[static_cast<int>(InstallPhase::Decode)]) + " records " +
                              Seconds(Totals[static_cast<int>(InstallPhase::Records)]) + " commit " +
                              Seconds(Totals[static_cast<int>(InstallPhase::Commit)]) + " worker " + Seconds(worker) +
                              "\r\n";
-    framework::FileHandle file(::CreateFileW(LogPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    framework::FileHandle file(::CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (file) ::WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);

@@ -148,14 +148,9 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
     InstallDir = ChooseInstallDir(commandLine.installDir, cancelOutcome);
     if (InstallDir.empty()) return cancelOutcome;
     LogLine({L"install folder: ", InstallDir});
-    if (!ConfineInstallTo(InstallDir)) {
-        const DWORD error = ::GetLastError();
-        const std::wstring text = NamedFailureText(WorkspaceDir + kInstallJournalName, error);
-        LogLine({L"failed: ", text});
-        framework::ShowMessageBox(nullptr, text.c_str(), GetMessageText(Messages, MessageId::ErrorCaption).c_str(),
-                                  MB_OK);
-        return ExitCode::WriteFailed;
-    }
+    // A journal that cannot take this line takes no other: the install then
+    // fails at its first file, and the log names the journal.
+    ConfineInstallTo(InstallDir);
 
     // Until the close handler has run, nothing is known to be installed.
     SetupOutcome = ExitCode::WriteFailed;
