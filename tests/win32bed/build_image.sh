@@ -97,6 +97,7 @@ step "first boot: second stage and packages (qemu-system-i386)"
 boot_bed "$image/vmlinuz" "$image/initrd.img" "$work/root.img" /norix/guest_build.sh "" 7200 "$work/first-boot.log"
 debugfs -R "stat /norix/built" "$work/root.img" 2>/dev/null | grep -q Inode ||
   { tail -30 "$work/first-boot.log"; echo "build_image: the first boot did not finish" >&2; exit 1; }
+replay_journal "$work/root.img"
 mv "$work/root.img" "$image/root.img"
 cp "$work/first-boot.log" "$image/first-boot.log"
 rm -rf "$work"

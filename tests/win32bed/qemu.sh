@@ -20,3 +20,12 @@ boot_bed() {
     -append "console=ttyS0 loglevel=4 panic=-1 bedinit=$program" \
     -drive "$drive" "${extra[@]}" </dev/null >"$log" 2>&1 || true
 }
+
+# replay_journal ROOT.img: replays, on the host, a journal the machine left
+# behind (a power-off without unmounting), so that no boot has to; the
+# 32-bit kernel's replay under emulation has crashed in the disk driver.
+replay_journal() {
+  dumpe2fs -h "$1" 2>/dev/null | grep -q '^Filesystem features:.*needs_recovery' || return 0
+  e2fsck -fy "$1" >/dev/null 2>&1 || [ $? -le 1 ] ||
+    { echo "win32 bed: e2fsck could not repair $1" >&2; return 1; }
+}
