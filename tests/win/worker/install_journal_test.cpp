@@ -196,7 +196,9 @@ TEST_F(InstallJournal, NextRunFinishesOrUndoesTheJournalOfAKilledRun) {
             EXPECT_EQ(ReadBytes(install_ + L"bin\\b.txt"), "old b");
             // A power cut may have kept the lines of new files from the disk:
             // those files may stay, but nothing that was there is lost.
-            if (c.journal != head) EXPECT_EQ(NamesIn(install_), (Names{L"bin", L"user.txt"}));
+            if (c.journal != head) {
+                EXPECT_EQ(NamesIn(install_), (Names{L"bin", L"user.txt"}));
+            }
         }
     }
 }
