@@ -2,7 +2,6 @@
 
 namespace norix::setup {
 
-bool SilentInstall = false;
 std::wstring WorkspaceDir;
 std::wstring InstallDir;
 std::wstring BrandName;

@@ -20,13 +20,10 @@
 
 namespace norix::setup {
 
-class CCompress;             // setup/install/compress.h
+class LibraryBinding;             // setup/install/library_binding.h
 enum class CompletionStage;  // setup/ui/untMain.h
 
 // Set by start-up.
-// /S on the command line: no window and no message box (command_line.h). Set
-// once before anything else runs.
-extern bool SilentInstall;
 // Texts are UTF-16 (see setup/framework/text_encoding.h).
 extern std::wstring WorkspaceDir;  // always "C:\~PhoneSetupTemp\"
 extern std::wstring InstallDir;    // chosen folder, trimmed, ending in a backslash
@@ -58,10 +55,10 @@ extern std::uint32_t PayloadMemberLengths[norix::formats::kPayloadMemberCount];
 extern std::wstring LanguageTag;
 
 // Created by PrepareWorkspace on the main thread during start-up; destroyed
-// (unloading the library) by FormClose or by ReleaseWorkspace, on the main
-// thread once no worker runs. The worker only calls it. Defined with CCompress
-// (compress.cpp), whose destructor it needs.
-extern std::unique_ptr<CCompress> TheCompressor;
+// (unloading the library) by the completion or by ReleaseWorkspace, on the
+// main thread once no worker runs. The worker only calls it. Defined with
+// LibraryBinding (library_binding.cpp), whose destructor it needs.
+extern std::unique_ptr<LibraryBinding> TheLibrary;
 
 // The install worker's state and results. InstallRunning is set and cleared
 // by the worker and read by the window thread at any time; InstallSucceeded is

@@ -20,7 +20,7 @@
 #include "setup/framework/system_error.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
-#include "setup/install/compress.h"
+#include "setup/install/library_binding.h"
 #include "setup/install/install_journal.h"
 #include "setup/install/phase_log.h"
 #include "setup/install/worker_folder_walk.h"
@@ -151,7 +151,7 @@ bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view, Extrac
     if (!IsEmptyFile(memberPath, empty)) return false;
     if (empty) return true;
 
-    if (TheCompressor == nullptr || !TheCompressor->ExtractArchive(memberPath, folder, WorkerStop::Honoured, failure)) {
+    if (TheLibrary == nullptr || !TheLibrary->ExtractArchive(memberPath, folder, WorkerStop::Honoured, failure)) {
         return false;
     }
 
@@ -248,8 +248,8 @@ StepResult Fail(const std::wstring& text, ExitCode outcome = ExitCode::WriteFail
 StepResult ExtractProductArchive(ProgressView& view) {
     if (WorkerStopRequested()) return StepResult::Stopped;
     ExtractFailure failure;
-    const bool extracted = TheCompressor != nullptr &&
-                           TheCompressor->ExtractArchive(WorkspaceDir + framework::FromUtf8(kProductArchiveFileName),
+    const bool extracted = TheLibrary != nullptr &&
+                           TheLibrary->ExtractArchive(WorkspaceDir + framework::FromUtf8(kProductArchiveFileName),
                                                          InstallDir, WorkerStop::Honoured, &failure);
     if (WorkerStopRequested()) return StepResult::Stopped;
     if (!extracted) {

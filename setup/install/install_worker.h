@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 
-#include "setup/install/compress.h"
+#include "setup/install/library_binding.h"
 
 namespace norix::setup {
 
@@ -46,7 +46,7 @@ void StartInstallWorker(ProgressView& view);
 // at its next step, record or piece of a record, and a decode under way ends
 // within a stretch of data (worker_stop.h). Once this returns, the worker
 // makes no further update, writes no further result and uses neither
-// TheCompressor nor the workspace nor its window. Harmless when no worker
+// TheLibrary nor the workspace nor its window. Harmless when no worker
 // runs or it has ended.
 void StopInstallWorker();
 

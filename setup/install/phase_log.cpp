@@ -2,9 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <string>
-
 #include "setup/framework/handles.h"
 
 namespace norix::setup {
@@ -22,12 +19,10 @@ long long Now() {
     return now.QuadPart;
 }
 
-std::string Seconds(long long ticks) {
+unsigned Milliseconds(long long ticks) {
     LARGE_INTEGER frequency{};
     ::QueryPerformanceFrequency(&frequency);
-    const long long milliseconds = frequency.QuadPart > 0 ? ticks * 1000 / frequency.QuadPart : 0;
-    std::string fraction = std::to_string(milliseconds % 1000);
-    return std::to_string(milliseconds / 1000) + "." + std::string(3 - fraction.size(), '0') + fraction;
+    return frequency.QuadPart > 0 ? static_cast<unsigned>(ticks * 1000 / frequency.QuadPart) : 0;
 }
 
 // The file the variable names; read where it is needed, so that the setup
@@ -57,15 +52,19 @@ void StartPhaseLog() {
 void WritePhaseLog() {
     wchar_t path[MAX_PATH];
     if (!Enabled || !ReadLogPath(path)) return;
-    const long long worker = Now() - WorkerStart;
-    const std::string line = "decode " + Seconds(Totals[static_cast<int>(InstallPhase::Decode)]) + " records " +
-                             Seconds(Totals[static_cast<int>(InstallPhase::Records)]) + " commit " +
-                             Seconds(Totals[static_cast<int>(InstallPhase::Commit)]) + " worker " + Seconds(worker) +
-                             "\r\n";
+    const unsigned decode = Milliseconds(Totals[static_cast<int>(InstallPhase::Decode)]);
+    const unsigned records = Milliseconds(Totals[static_cast<int>(InstallPhase::Records)]);
+    const unsigned commit = Milliseconds(Totals[static_cast<int>(InstallPhase::Commit)]);
+    const unsigned worker = Milliseconds(Now() - WorkerStart);
+    // The system's formatting: the stub carries no formatting code of its own.
+    char line[128];
+    const int length = ::wsprintfA(line, "decode %u.%03u records %u.%03u commit %u.%03u worker %u.%03u\r\n",
+                                   decode / 1000, decode % 1000, records / 1000, records % 1000, commit / 1000,
+                                   commit % 1000, worker / 1000, worker % 1000);
     framework::FileHandle file(::CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    if (file) ::WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (file && length > 0) ::WriteFile(file.Get(), line, static_cast<DWORD>(length), &written, nullptr);
 }
 
 }  // namespace norix::setup

@@ -16,7 +16,7 @@
 #include "setup/framework/folder_security.h"
 #include "setup/framework/seams.h"
 #include "setup/framework/text_encoding.h"
-#include "setup/install/compress.h"
+#include "setup/install/library_binding.h"
 
 namespace norix::setup {
 
@@ -154,12 +154,12 @@ bool PrepareWorkspaceFrom(const std::wstring& setupPath) {
             }
         }
 
-        TheCompressor = std::make_unique<CCompress>(WorkspaceDir + framework::FromUtf8(kLibraryFileName));
-        if (TheCompressor->ExtractArchive(WorkspaceDir + framework::FromUtf8(kLanguageArchiveFileName), WorkspaceDir)) {
+        TheLibrary = std::make_unique<LibraryBinding>(WorkspaceDir + framework::FromUtf8(kLibraryFileName));
+        if (TheLibrary->ExtractArchive(WorkspaceDir + framework::FromUtf8(kLanguageArchiveFileName), WorkspaceDir)) {
             return true;
         }
         // Unloaded now, so that the workspace can be emptied.
-        TheCompressor.reset();
+        TheLibrary.reset();
         ShowStartupMessage(StartupMessage::Copy);
         return false;
     } catch (...) {

@@ -17,7 +17,7 @@ void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std
 bool PrepareWorkspace();
 
 // The same for the setup file at `setupPath`. True when the workspace holds the
-// four members and the unpacked language files and TheCompressor exists;
+// four members and the unpacked language files and TheLibrary exists;
 // false after the user has been told why.
 bool PrepareWorkspaceFrom(const std::wstring& setupPath);
 

@@ -20,11 +20,14 @@
 #include "setup/framework/system_error.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
-#include "setup/install/compress.h"
+#include "setup/install/library_binding.h"
+#include "setup/install/workspace_guard.h"
 #include "setup/install/install_journal.h"
 #include "setup/install/install_worker.h"
 #include "setup/startup/payload_workspace.h"
+#include "setup/startup/profile_reading.h"
 #include "setup/startup/setup_version.h"
+#include "setup/startup/silent_run.h"
 #include "setup/startup/single_copy.h"
 #include "setup/ui/folder_chain.h"
 #include "setup/ui/install_space.h"
@@ -40,39 +43,11 @@ namespace {
 
 const wchar_t kSetupName[] = L"NORIXInstall";
 
-// The message box of a silent install: nobody sees it, so the log gets its
-// text, and the answer is the box's default button, as a user pressing Enter
-// would give it.
-int WINAPI AnswerUnseen(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
-    LogLine({L"message not shown: ", caption, L": ", text});
-    const bool secondIsDefault = (type & MB_DEFMASK) == MB_DEFBUTTON2;
-    switch (type & MB_TYPEMASK) {
-    case MB_YESNO:
-        return secondIsDefault ? IDNO : IDYES;
-    case MB_OKCANCEL:
-        return secondIsDefault ? IDCANCEL : IDOK;
-    default:
-        return IDOK;
-    }
-}
-
-// A silent install's worker reports to nobody.
-class UnseenProgress : public ProgressView {
-public:
-    void SetStepText(const std::wstring&) override {}
-    void SetFileText(const std::wstring&) override {}
-    void SetProgressMax(int) override {}
-    void SetProgressPosition(int) override {}
-    void SetLeftEdge(int) override {}
-    void RequestClose() override {}
-};
-
 }  // namespace
 
 int RunSetup(const std::wstring& commandText) {
     const SetupCommandLine commandLine = ParseSetupCommandLine(commandText);
-    SilentInstall = commandLine.silent;
-    if (SilentInstall) framework::ShowMessageBox = &AnswerUnseen;
+    if (commandLine.silent) EnterSilentRun();
     const InstallLogSession log(commandLine.logPath);
     LogLine({kSetupName, L" " NORIX_SETUP_VERSION_TEXT});
     LogLine({L"command line: ", commandText});
@@ -128,7 +103,7 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
             return ExitCode::WriteFailed;
         }
     }
-    TDelTmpFile guard;
+    WorkspaceGuard guard;
     WorkspaceDir = kWorkspaceFolder;
     if (!PrepareWorkspace()) return ExitCode::SetupDamaged;  // it has told the user why
     // From here on every file and folder the install makes can be undone.
@@ -145,7 +120,8 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
     }
 
     ExitCode cancelOutcome = ExitCode::Cancelled;
-    InstallDir = ChooseInstallDir(commandLine.installDir, cancelOutcome);
+    InstallDir = commandLine.silent ? ChooseSilentInstallDir(commandLine.installDir, cancelOutcome)
+                                    : ChooseInstallDir(commandLine.installDir, cancelOutcome);
     if (InstallDir.empty()) return cancelOutcome;
     LogLine({L"install folder: ", InstallDir});
     // A journal that cannot take this line takes no other: the install then
@@ -155,7 +131,11 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
     // Until the close handler has run, nothing is known to be installed.
     SetupOutcome = ExitCode::WriteFailed;
     try {
-        RunInstallation();
+        if (commandLine.silent) {
+            RunSilentInstallation();
+        } else {
+            RunInstallation();
+        }
     } catch (const framework::Exception& failure) {
         framework::App().ShowException(failure);
     } catch (...) {
@@ -164,44 +144,7 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
     return SetupOutcome;
 }
 
-TDelTmpFile::~TDelTmpFile() { ReleaseWorkspace(); }
-
-void ReadSetupProfile() {
-    BrandName.clear();
-    MainExeName.clear();
-    InstallSpaceNeeded = 0;
-    ProgramsEntry = InstalledProgramsEntry{};
-    std::wstring path = WorkspaceDir + framework::FromUtf8(norix::formats::kProfileFileName);
-    if (!framework::FileExists(path)) return;
-    try {
-        framework::IniFile profile(path);
-        const std::wstring main =
-            profile.ReadString(norix::formats::kProfileSection, norix::formats::kProfileMainKey, L"");
-        MainExeName = framework::UpperCase(main);
-        BrandName = norix::formats::BrandNameOfMainProgram(main);
-        const auto size = [&](const char* key) {
-            return ParseByteCount(profile.ReadString(norix::formats::kSetupSizesSection, key, L""));
-        };
-        InstallSpaceNeeded = size(norix::formats::kInstalledSizeKey) + size(norix::formats::kExpansionSizeKey);
-        const auto entryValue = [&](const char* key) {
-            return profile.ReadString(norix::formats::kUninstallSection, key, L"");
-        };
-        ProgramsEntry.displayName = entryValue(norix::formats::kUninstallDisplayNameKey);
-        ProgramsEntry.displayVersion = entryValue(norix::formats::kUninstallDisplayVersionKey);
-        ProgramsEntry.publisher = entryValue(norix::formats::kUninstallPublisherKey);
-        ProgramsEntry.quietSwitch = entryValue(norix::formats::kUninstallQuietSwitchKey);
-    } catch (const framework::Exception&) {
-        // Shows only as an empty BrandName, which start-up reports.
-    }
-}
-
 std::wstring ChooseInstallDir(const std::wstring& proposed, ExitCode& cancelOutcome) {
-    if (SilentInstall) {
-        const std::wstring path =
-            NormaliseInstallPath(proposed.empty() ? framework::FromGbk(builtin_texts::kInitialInstallFolder) : proposed);
-        cancelOutcome = ExitCode::InstallFolderUnusable;
-        return AcceptInstallFolder(path, cancelOutcome) ? path : L"";
-    }
     // Before the application object exists: no owner, and gone before the
     // progress window is created.
     TfrmSetPath dialog;
@@ -213,13 +156,6 @@ std::wstring ChooseInstallDir(const std::wstring& proposed, ExitCode& cancelOutc
 }
 
 void RunInstallation() {
-    if (SilentInstall) {
-        UnseenProgress progress;
-        StartInstallWorker(progress);
-        if (InstallThread != nullptr) ::WaitForSingleObject(InstallThread, INFINITE);
-        FinishSilentInstall();
-        return;
-    }
     framework::App().Initialize();
     // The progress window first: the first form created is the main form.
     frmMain = &framework::App().CreateForm<TfrmMain>(StartInstallWorker);

@@ -21,38 +21,16 @@ int RunSetup(const std::wstring& commandText);
 // The setup from the command line's checks to the end of the install.
 ExitCode RunSetupSteps(const SetupCommandLine& commandLine);
 
-// The workspace guard: the entry point's first local, whose destructor
-// unloads the compression library and empties and removes the workspace on
-// every way out of the entry point.
-class TDelTmpFile {
-public:
-    TDelTmpFile() = default;
-    ~TDelTmpFile();
-
-    TDelTmpFile(const TDelTmpFile&) = delete;
-    TDelTmpFile& operator=(const TDelTmpFile&) = delete;
-};
-
-// Reads WorkspaceDir + the profile ([brimset] main=...) into BrandName (the
-// value less its last four characters) and MainExeName (the value with ASCII
-// letters upper-cased), the install's sizes into InstallSpaceNeeded and the
-// [uninstall] section into ProgramsEntry. Silent: a missing file, section or
-// key leaves them empty.
-void ReadSetupProfile();
-
 // Shows the install path dialog modally, with `proposed` (the command
 // line's /D=) in place of its initial folder where given; the chosen folder,
 // or "" when the user did not confirm, with `cancelOutcome` then the setup's
-// exit code. A silent install shows nothing: it takes `proposed` or the
-// initial folder through the dialog's checks, every question answered Yes.
+// exit code.
 std::wstring ChooseInstallDir(const std::wstring& proposed, ExitCode& cancelOutcome);
 
 // Initialises the application, creates the progress window (the main form)
 // and the hidden completion dialog, and runs the message loop until the
 // progress window has closed. Failures propagate to RunSetup. The outcome is
-// in SetupOutcome once the progress window's close handler has run. A silent
-// install creates no window: it runs the worker to its end and then the
-// silent completion (FinishSilentInstall).
+// in SetupOutcome once the progress window's close handler has run.
 void RunInstallation();
 
 }  // namespace norix::setup

@@ -42,18 +42,6 @@ private:
     WorkerStarter startWorker_;
 };
 
-// After a successful install, in the completion sequence: registers the
-// product's document type and, where the profile asks for it, its entry in
-// the installed programs, each result in the log.
-void RegisterInstalledProduct();
-
-// The completion sequence of a silent install (SilentInstall), once the
-// worker has ended: the library is unloaded and the workspace removed; a
-// failure goes to the message box seam, which logs it; a success registers
-// the product and refreshes its shortcuts, and starts no program. Sets
-// SetupOutcome.
-void FinishSilentInstall();
-
 // The progress window while the application runs; null before and after.
 extern TfrmMain* frmMain;
 

@@ -1,6 +1,6 @@
-// The progress window's close handler: the end of the setup.
+// The progress window's close handler: the stop question, then the end of
+// the setup as the windowed run shows it.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 
@@ -9,13 +9,10 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/seams.h"
-#include "setup/install/compress.h"
 #include "setup/install/install_worker.h"
 #include "setup/install/worker_stop.h"
 #include "setup/shell/brand_shortcuts.h"
-#include "setup/shell/file_type.h"
-#include "setup/shell/installed_programs.h"
-#include "setup/ui/branded_text.h"
+#include "setup/ui/install_completion.h"
 #include "setup/ui/untLastChoose.h"
 #include "setup/ui/untMain.h"
 
@@ -24,102 +21,47 @@ namespace norix::setup {
 namespace {
 
 const wchar_t kFirstRunProgram[] = L"bin\\First.exe";
-const wchar_t kDocumentExtension[] = L".NXK";
 const DWORD kAfterFirstRunPause = 1000;
 const DWORD kShortcutPollInterval = 100;
 const DWORD kShortcutWaitLimit = 10000;
 
-// What the sequence still shows once the language file has gone with the workspace.
-struct KeptTexts {
-    std::wstring errorCaption;
-    std::wstring dialogCaption;
-    std::wstring dialogText;
-    std::wstring checkBoxText;
-    std::wstring buttonText;
-};
+// The completion as the windowed run shows it: the deleting text on the
+// progress window, the product's first run, the completion dialog.
+class WindowedCompletion : public CompletionView {
+public:
+    explicit WindowedCompletion(framework::Label& stepLabel) : stepLabel_(stepLabel) {}
 
-KeptTexts FetchTexts() {
-    KeptTexts texts;
-    texts.errorCaption = GetMessageText(Messages, MessageId::ErrorCaption);
-    texts.dialogCaption = GetMessageText(Messages, MessageId::FollowUpCaption);
-    texts.dialogText = BrandedMessage(MessageId::Installed);
-    texts.checkBoxText = BrandedMessage(MessageId::RunProductNow);
-    texts.buttonText = GetMessageText(Messages, MessageId::FollowUpOk);
-    return texts;
-}
-
-void Open(const std::wstring& program) {
-    const auto result = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    // ShellExecute answers above 32 when the program started.
-    if (result > 32) {
-        LogLine({L"started: ", program});
-    } else {
-        LogFailure({L"start ", program}, ::GetLastError());
+    void ShowReleasing() override {
+        stepLabel_.SetText(GetMessageText(Messages, MessageId::DeletingFiles));
+        framework::App().ProcessMessages();
     }
-}
-
-// The shell writes the brand's links some time after the product's first
-// run asked for them; they are refreshed once they exist, or after ten seconds.
-void WaitForShortcut() {
-    for (DWORD elapsed = 0; elapsed < kShortcutWaitLimit; elapsed += kShortcutPollInterval) {
-        if (AnyShortcutExists()) return;
-        ::Sleep(kShortcutPollInterval);
+    void StartFirstRun() override {
+        OpenInstalledProgram(InstallDir + kFirstRunProgram);
+        ::Sleep(kAfterFirstRunPause);
     }
-}
-
-// The library lies in the workspace and must be unloaded before it can go.
-void UnloadLibrary() { TheCompressor.reset(); }
-
-void RunSuccessSteps(const KeptTexts& texts) {
-    Open(InstallDir + kFirstRunProgram);
-    ::Sleep(kAfterFirstRunPause);
-    RegisterInstalledProduct();
-
-    bool startProduct = false;
-    if (frmLastChoose) {
+    bool AskToStartProduct(const CompletionTexts& texts) override {
+        if (!frmLastChoose) return false;
         frmLastChoose->SetCaption(texts.dialogCaption);
         frmLastChoose->Label1->SetText(texts.dialogText);
         frmLastChoose->CB2->SetText(texts.checkBoxText);
         frmLastChoose->BitBtn1->SetText(texts.buttonText);
         const int result = frmLastChoose->ShowModal();
-        startProduct = result == framework::mrOk && frmLastChoose->CB2->Checked();
+        return result == framework::mrOk && frmLastChoose->CB2->Checked();
     }
-    if (startProduct) Open(InstallDir + MainExeName);
+    // The shell writes the brand's links some time after the product's first
+    // run asked for them; they are refreshed once they exist, or after ten seconds.
+    void WaitForShortcuts() override {
+        for (DWORD elapsed = 0; elapsed < kShortcutWaitLimit; elapsed += kShortcutPollInterval) {
+            if (AnyShortcutExists()) return;
+            ::Sleep(kShortcutPollInterval);
+        }
+    }
 
-    WaitForShortcut();
-    RefreshShortcuts();
-}
+private:
+    framework::Label& stepLabel_;
+};
 
 }  // namespace
-
-void RegisterInstalledProduct() {
-    RegisterFileType(kDocumentExtension, UpdaterPath, true, 0);
-    if (ProgramsEntry.displayName.empty()) return;
-    const std::wstring key = L"HKEY_LOCAL_MACHINE\\" + InstalledProgramsKey(BrandName);
-    if (WriteInstalledProgramsEntry(ProgramsEntry, InstalledBytes)) {
-        LogLine({L"installed-programs entry: ", key});
-    } else {
-        LogFailure({L"write ", key}, ::GetLastError());
-    }
-}
-
-void FinishSilentInstall() {
-    StopInstallWorker();
-    UnloadLibrary();
-    const std::wstring errorCaption = GetMessageText(Messages, MessageId::ErrorCaption);
-    ReleaseWorkspace();
-    if (!InstallSucceeded) {
-        SetupOutcome = FailureOutcome;
-        framework::ShowMessageBox(nullptr, FailureText.c_str(), errorCaption.c_str(), MB_OK);
-        return;
-    }
-    SetupOutcome = ExitCode::Installed;
-    RegisterInstalledProduct();
-    // No program starts (README): no shortcut of the brand is on its way,
-    // so the existing ones are refreshed at once.
-    RefreshShortcuts();
-}
 
 CompletionStage TheCompletionStage = CompletionStage::Waiting;
 
@@ -163,27 +105,12 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
         }
     }
     TheCompletionStage = CompletionStage::Completing;
-    // Nothing below may be released while a worker can still touch it. A
-    // worker that was started is waited for whatever the flags say (it may
+    // A worker that was started is waited for whatever the flags say (it may
     // not have reached its first step, or may still be returning from its
     // last), and no later paint starts one.
     OnPaint = nullptr;
-    StopInstallWorker();
-
-    UnloadLibrary();
-    Label1->SetText(GetMessageText(Messages, MessageId::DeletingFiles));
-    const KeptTexts texts = FetchTexts();
-    framework::App().ProcessMessages();
-    ReleaseWorkspace();
-
-    if (!InstallSucceeded) {
-        SetupOutcome = stoppedByUser ? ExitCode::Cancelled : FailureOutcome;
-        if (stoppedByUser) LogLine({L"stopped by the user"});
-        framework::ShowMessageBox(nullptr, FailureText.c_str(), texts.errorCaption.c_str(), MB_OK);
-    } else {
-        SetupOutcome = ExitCode::Installed;
-        RunSuccessSteps(texts);
-    }
+    WindowedCompletion view(*Label1);
+    CompleteInstall(stoppedByUser, view);
     TheCompletionStage = CompletionStage::Done;
 }
 

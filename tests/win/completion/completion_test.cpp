@@ -42,7 +42,7 @@ TEST_F(Completion, NoKeepsTheWindowOpenUntilTheWorkersOwnCloseRunsTheSequence) {
     EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
     EXPECT_EQ(RecordedBoxes()[0].caption, kStopCaption);
     EXPECT_EQ(RecordedBoxes()[0].type, static_cast<UINT>(MB_YESNO));
-    EXPECT_NE(TheCompressor, nullptr);
+    EXPECT_NE(TheLibrary, nullptr);
     EXPECT_TRUE(IsFolder(workspace_));
 
     // The worker fails and asks to close.
@@ -56,7 +56,7 @@ TEST_F(Completion, NoKeepsTheWindowOpenUntilTheWorkersOwnCloseRunsTheSequence) {
     EXPECT_EQ(RecordedBoxes()[2].text, L"Decompress failed!");
     EXPECT_EQ(RecordedBoxes()[2].caption, L"Error");
     EXPECT_EQ(RecordedBoxes()[2].type, static_cast<UINT>(MB_OK));
-    EXPECT_EQ(TheCompressor, nullptr);
+    EXPECT_EQ(TheLibrary, nullptr);
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_FALSE(WasStarted(FirstRunProgram(), kStartWait));
 }
@@ -94,7 +94,7 @@ TEST_F(Completion, YesStopsTheWorkerAndReportsAnEmptyFailure) {
     EXPECT_EQ(RecordedBoxes()[1].text, L"");
     EXPECT_EQ(RecordedBoxes()[1].caption, L"Error");
     EXPECT_EQ(form_->Label1->Text(), L"Deleting files...");
-    EXPECT_EQ(TheCompressor, nullptr);
+    EXPECT_EQ(TheLibrary, nullptr);
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_FALSE(dialog_->Visible());
     EXPECT_EQ(RegisteredOpenCommand(), L"");
@@ -205,7 +205,7 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
 
             ASSERT_TRUE(completed) << "the sequence did not run";
             EXPECT_FALSE(workerRanOn) << "the sequence ended with the worker still at work";
-            EXPECT_EQ(TheCompressor, nullptr);
+            EXPECT_EQ(TheLibrary, nullptr);
             EXPECT_FALSE(IsFolder(workspace_));
             EXPECT_FALSE(InstallSucceeded);
             // The question, unless the worker had failed and ended before the

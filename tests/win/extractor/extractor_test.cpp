@@ -14,7 +14,7 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/text_encoding.h"
-#include "setup/install/compress.h"
+#include "setup/install/library_binding.h"
 #include "test_files.h"
 #include "tests/support/hostile_names.h"
 #include "tests/support/record_archive.h"
@@ -86,10 +86,10 @@ protected:
 
     ScratchFolder root_;
     std::wstring destination_;
-    CCompress compressor_{LibraryPath()};
+    LibraryBinding library_{LibraryPath()};
 };
 
-TEST_F(Extractor, LoadsTheLibrary) { EXPECT_TRUE(compressor_.IsLoaded()) << LibraryPath(); }
+TEST_F(Extractor, LoadsTheLibrary) { EXPECT_TRUE(library_.IsLoaded()) << LibraryPath(); }
 
 TEST_F(Extractor, WritesEveryRecordWithItsTimesAndLargeDataInPieces) {
     Bytes plain;
@@ -98,7 +98,7 @@ TEST_F(Extractor, WritesEveryRecordWithItsTimesAndLargeDataInPieces) {
     AppendRecord(plain, "0x0804.ini", "[Messages]\r\n1=x\r\n");
     AppendRecord(plain, "large.bin", large);
     AppendRecord(plain, "empty.txt", "");
-    ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    ASSERT_TRUE(library_.ExtractArchive(WriteArchive(plain), destination_));
 
     EXPECT_EQ(ReadBytes(destination_ + L"0x0804.ini"), "[Messages]\r\n1=x\r\n");
     EXPECT_EQ(ReadBytes(destination_ + L"large.bin"), large);
@@ -119,13 +119,13 @@ TEST_F(Extractor, SmallRecordsAcrossTheReadBufferEdges) {
         AppendRecord(plain, "f" + std::to_string(i) + ".txt", contents.back());
     }
     ASSERT_GT(plain.size(), 409600u);
-    ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    ASSERT_TRUE(library_.ExtractArchive(WriteArchive(plain), destination_));
     EXPECT_EQ(OutputNames().size(), contents.size());
     for (int i = 0; i < 3000; ++i) EXPECT_EQ(ReadBytes(destination_ + L"f" + std::to_wstring(i) + L".txt"), contents[i]) << i;
 }
 
 TEST_F(Extractor, EmptyArchiveWritesNothing) {
-    ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive({}), destination_));
+    ASSERT_TRUE(library_.ExtractArchive(WriteArchive({}), destination_));
     EXPECT_TRUE(OutputNames().empty());
 }
 
@@ -134,7 +134,7 @@ TEST_F(Extractor, OneToThreeStrayBytesAreIgnored) {
         Bytes plain;
         AppendRecord(plain, "a.txt", "abc");
         plain.insert(plain.end(), stray, 0x5A);
-        EXPECT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_)) << stray;
+        EXPECT_TRUE(library_.ExtractArchive(WriteArchive(plain), destination_)) << stray;
         EXPECT_EQ(ReadBytes(destination_ + L"a.txt"), "abc");
         EXPECT_EQ(OutputNames().size(), 1u) << stray;
     }
@@ -144,7 +144,7 @@ TEST_F(Extractor, ExistingFileIsReplacedAndTakesTheStoredTimes) {
     WriteBytes(destination_ + L"a.txt", "an older and longer content");
     Bytes plain;
     AppendRecord(plain, "a.txt", "new");
-    ASSERT_TRUE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    ASSERT_TRUE(library_.ExtractArchive(WriteArchive(plain), destination_));
     EXPECT_EQ(ReadBytes(destination_ + L"a.txt"), "new");
     ExpectStoredTimes(destination_ + L"a.txt", CreationTimesPersist(root_.Path()));
 }
@@ -154,7 +154,7 @@ TEST_F(Extractor, RecordRunningPastTheEndFailsKeepingEarlierOutputs) {
     AppendRecord(plain, "first.txt", "kept");
     AppendRecord(plain, "second.txt", std::string(100, 's'));
     plain.resize(plain.size() - 90);
-    EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    EXPECT_FALSE(library_.ExtractArchive(WriteArchive(plain), destination_));
     EXPECT_EQ(ReadBytes(destination_ + L"first.txt"), "kept");
     EXPECT_FALSE(Exists(destination_ + L"second.txt"));
     EXPECT_FALSE(Exists(destination_ + L".ntmp"));
@@ -165,7 +165,7 @@ TEST_F(Extractor, DamagedRecordLeavesAnExistingFileOfItsNameAlone) {
     Bytes plain;
     AppendRecord(plain, "second.txt", std::string(100, 's'));
     plain.resize(plain.size() - 1);
-    EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    EXPECT_FALSE(library_.ExtractArchive(WriteArchive(plain), destination_));
     EXPECT_EQ(ReadBytes(destination_ + L"second.txt"), "the user's file");
 }
 
@@ -183,19 +183,19 @@ TEST_F(Extractor, DestinationPastMaxPathTakesItsRecords) {
     for (const DecodeRoute route : {DecodeRoute::Streamed, DecodeRoute::ThroughFile}) {
         ::DeleteFileW((L"\\\\?\\" + destination + L"a.txt").c_str());
         ExtractFailure failure;
-        EXPECT_TRUE(compressor_.ExtractArchive(archive, destination, WorkerStop::Ignored, &failure, route));
+        EXPECT_TRUE(library_.ExtractArchive(archive, destination, WorkerStop::Ignored, &failure, route));
         EXPECT_EQ(ReadBytes(destination + L"a.txt"), "abc");
     }
 }
 
 TEST_F(Extractor, MissingArchiveFailsWithoutATemporaryFile) {
-    EXPECT_FALSE(compressor_.ExtractArchive(root_ / L"missing.nzip", destination_));
+    EXPECT_FALSE(library_.ExtractArchive(root_ / L"missing.nzip", destination_));
     EXPECT_TRUE(OutputNames().empty());
 }
 
 TEST_F(Extractor, CorruptArchiveFailsWithoutATemporaryFile) {
     WriteBytes(root_ / L"corrupt.nzip", "this is no compressed stream at all");
-    EXPECT_FALSE(compressor_.ExtractArchive(root_ / L"corrupt.nzip", destination_));
+    EXPECT_FALSE(library_.ExtractArchive(root_ / L"corrupt.nzip", destination_));
     EXPECT_TRUE(OutputNames().empty());
 }
 
@@ -203,7 +203,7 @@ TEST_F(Extractor, UnsafeNamesAreRefusedAndNothingLandsOutside) {
     for (const std::string name : kEscapingRecordNames) {
         Bytes plain;
         AppendRecord(plain, name, "evil");
-        EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_)) << '"' << name << '"';
+        EXPECT_FALSE(library_.ExtractArchive(WriteArchive(plain), destination_)) << '"' << name << '"';
         EXPECT_TRUE(OutputNames().empty()) << '"' << name << '"';
         EXPECT_FALSE(Exists(root_ / L"evil.txt")) << '"' << name << '"';
         EXPECT_FALSE(Exists(L"C:\\evil.txt")) << '"' << name << '"';
@@ -239,7 +239,7 @@ TEST_F(Extractor, NamesAreDecodedIntoAnyFolderWhateverTheCodePage) {
         break;
     }
     for (const auto& c : cases) {
-        ASSERT_TRUE(compressor_.ExtractArchive(c.archive, c.destination)) << c.what;
+        ASSERT_TRUE(library_.ExtractArchive(c.archive, c.destination)) << c.what;
         std::vector<std::wstring> expected(std::begin(names), std::end(names));
         if (c.destination != destination_) expected.push_back(L"archive.nzip");
         std::sort(expected.begin(), expected.end());
@@ -255,7 +255,7 @@ TEST_F(Extractor, NameThatIsNoGbkIsRefused) {
     Bytes plain;
     AppendRecord(plain, "first.txt", "kept");
     AppendRecord(plain, "bad\x81.txt", "never");  // a lead byte without its trail byte
-    EXPECT_FALSE(compressor_.ExtractArchive(WriteArchive(plain), destination_));
+    EXPECT_FALSE(library_.ExtractArchive(WriteArchive(plain), destination_));
     EXPECT_EQ(OutputNames(), std::vector<std::wstring>{L"first.txt"});
 }
 
@@ -275,7 +275,7 @@ TEST_F(Extractor, NoAllocationFailureLeavesTheTemporaryFileOrAPartialOutput) {
         bool extracted = false;
         FailAfter(allowed);
         try {
-            extracted = compressor_.ExtractArchive(archive, destination_);
+            extracted = library_.ExtractArchive(archive, destination_);
         } catch (const std::bad_alloc&) {
         }
         const bool failed = Disarm();
@@ -299,16 +299,16 @@ TEST_F(Extractor, NoAllocationFailureLeavesTheTemporaryFileOrAPartialOutput) {
     EXPECT_GE(failures, 10) << "too few ways out were tried";
 }
 
-TEST(CCompressLoading, LibraryWithoutTheExportsLeavesAnEmptyObject) {
-    CCompress missing(L"C:\\no\\such\\norixcpr.dll");
+TEST(LibraryBindingLoading, LibraryWithoutTheExportsLeavesAnEmptyObject) {
+    LibraryBinding missing(L"C:\\no\\such\\norixcpr.dll");
     EXPECT_FALSE(missing.IsLoaded());
     EXPECT_FALSE(missing.ExtractArchive(L"C:\\a.nzip", L"C:\\"));
-    CCompress wrong(L"kernel32.dll");
+    LibraryBinding wrong(L"kernel32.dll");
     EXPECT_FALSE(wrong.IsLoaded());
     EXPECT_FALSE(wrong.ExtractArchive(L"C:\\a.nzip", L"C:\\"));
 }
 
-TEST(CCompressLoading, OnlyAFullPathIsLoaded) {
+TEST(LibraryBindingLoading, OnlyAFullPathIsLoaded) {
     // norixcpr.dll lies beside this program, where a search by name would find it.
     const std::wstring folder = LibraryPath().substr(0, LibraryPath().rfind(L'\\') + 1);
     ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
@@ -317,7 +317,7 @@ TEST(CCompressLoading, OnlyAFullPathIsLoaded) {
         {L".\\norixcpr.dll", false},
         {LibraryPath(), true},
     };
-    for (const auto& c : cases) EXPECT_EQ(CCompress(c.path).IsLoaded(), c.loads) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(LibraryBinding(c.path).IsLoaded(), c.loads) << c.path;
 }
 
 }  // namespace

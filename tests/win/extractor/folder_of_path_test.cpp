@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "setup/install/compress.h"
+#include "setup/install/library_binding.h"
 #include "tests/win/support/setup_names.h"
 
 namespace norix::testing {

@@ -14,7 +14,8 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/file_utils.h"
-#include "setup/install/compress.h"
+#include "setup/install/library_binding.h"
+#include "setup/install/workspace_guard.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/startup_sequence.h"
 #include "startup_fixture.h"
@@ -160,7 +161,7 @@ TEST_F(PayloadTest, ZeroLengthMemberShowsCopyMessageAndKeepsTheMembersBefore) {
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
     ExpectOnlyBox(L"Decompress failure!");
     EXPECT_EQ(WorkspaceFiles(), (std::vector<std::wstring>{L"NORIXSetup.nzip", L"Language.nzip"}));
-    EXPECT_EQ(TheCompressor, nullptr);
+    EXPECT_EQ(TheLibrary, nullptr);
 }
 
 TEST_F(PayloadTest, OversizedLengthEndsInTheCopyMessage) {
@@ -209,8 +210,8 @@ TEST_F(PayloadTest, ShippedPayloadFillsTheWorkspaceAndLoadsTheLibrary) {
     for (const wchar_t* name : {L"0x0804.ini", L"0x0404.ini", L"0x0809.ini"}) {
         EXPECT_EQ(ReadBytes(WorkspaceDir + name), ReadBytes(LanguageFolder() + name)) << name;
     }
-    ASSERT_NE(TheCompressor, nullptr);
-    EXPECT_TRUE(TheCompressor->IsLoaded());
+    ASSERT_NE(TheLibrary, nullptr);
+    EXPECT_TRUE(TheLibrary->IsLoaded());
     EXPECT_EQ(GetMessageText(Messages, MessageId::SetupCaption), L"NORIX Installation");
 }
 
@@ -242,7 +243,7 @@ void ExpectPlantedWorkspaceHandled(const PlantedWorkspace& planted, const std::w
     RecordedBoxes().clear();
     bool prepared = false;
     {
-        TDelTmpFile guard;
+        WorkspaceGuard guard;
         prepared = PrepareWorkspaceFrom(setupPath);
     }
     if (planted.replaced) {
@@ -253,7 +254,7 @@ void ExpectPlantedWorkspaceHandled(const PlantedWorkspace& planted, const std::w
         EXPECT_FALSE(prepared);
         ExpectOnlyBox(L"Couldn't create temporary folder!");
     }
-    EXPECT_EQ(TheCompressor, nullptr);
+    EXPECT_EQ(TheLibrary, nullptr);
 }
 
 TEST_F(PayloadTest, PlantedWorkspaceIsReplacedOrRefusedAndNeverUsed) {
@@ -324,7 +325,7 @@ TEST_F(PayloadTest, DamagedLanguageArchiveUnloadsTheLibrary) {
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
 
     ExpectOnlyBox(L"Decompress failure!");
-    EXPECT_EQ(TheCompressor, nullptr);
+    EXPECT_EQ(TheLibrary, nullptr);
     ClearFolder(WorkspaceDir);
     EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir)) << "the library's file could not be deleted";
 }
@@ -338,12 +339,12 @@ TEST_F(PayloadTest, LeftoverWorkspaceIsUsedAndTheGuardEmptiesIt) {
     std::array<std::string, 4> members = ShippedMembers();
     std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), members);
     {
-        TDelTmpFile guard;
+        WorkspaceGuard guard;
         ASSERT_TRUE(PrepareWorkspaceFrom(setupPath));
         EXPECT_EQ(ReadBytes(WorkspaceDir + L"default.ini"), members[3]);
         EXPECT_TRUE(framework::FileExists(WorkspaceDir + L"old.txt"));
     }
-    EXPECT_EQ(TheCompressor, nullptr);
+    EXPECT_EQ(TheLibrary, nullptr);
     EXPECT_FALSE(framework::FileExists(WorkspaceDir + L"old.txt"));
     EXPECT_FALSE(framework::FileExists(WorkspaceDir + L"norixcpr.dll"));
     EXPECT_FALSE(framework::FileExists(WorkspaceDir + L"0x0809.ini"));

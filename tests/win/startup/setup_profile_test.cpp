@@ -2,6 +2,7 @@
 
 #include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
+#include "setup/startup/profile_reading.h"
 #include "setup/startup/startup_sequence.h"
 #include "startup_fixture.h"
 #include "tests/win/support/setup_names.h"

@@ -7,7 +7,7 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/seams.h"
-#include "setup/install/compress.h"
+#include "setup/install/library_binding.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/startup_sequence.h"
 #include "tests/win/support/setup_names.h"
@@ -42,7 +42,7 @@ void StartupTest::SetUp() {
     boxes_ = std::make_unique<MessageBoxRecorder>();
     CurrentLocale = 1033;
     framework::SystemDefaultLocale = &ChosenLocale;
-    TheCompressor.reset();
+    TheLibrary.reset();
     ForgetMessageCatalogue();
     WorkspaceDir = kWorkspaceFolder;
     BrandName.clear();
@@ -53,7 +53,7 @@ void StartupTest::SetUp() {
 }
 
 void StartupTest::TearDown() {
-    TheCompressor.reset();
+    TheLibrary.reset();
     ForgetMessageCatalogue();
     RemoveTree(kWorkspaceFolder);
     boxes_.reset();

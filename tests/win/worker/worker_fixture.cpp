@@ -8,7 +8,7 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/seams.h"
-#include "setup/install/compress.h"
+#include "setup/install/library_binding.h"
 #include "setup/install/install_worker.h"
 #include "setup/install/worker_stop.h"
 #include "tests/win/support/setup_names.h"
@@ -80,13 +80,13 @@ void WorkerTest::PrepareWorkspace() {
     ASSERT_TRUE(::CreateDirectoryW(workspace_.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
     ASSERT_TRUE(::CopyFileW((LanguageFolder() + L"0x0809.ini").c_str(),
                             (workspace_ + L"0x0809.ini").c_str(), FALSE));
-    TheCompressor = std::make_unique<CCompress>(ProgramFolder() + L"norixcpr.dll");
-    ASSERT_TRUE(TheCompressor->IsLoaded());
+    TheLibrary = std::make_unique<LibraryBinding>(ProgramFolder() + L"norixcpr.dll");
+    ASSERT_TRUE(TheLibrary->IsLoaded());
 }
 
 void WorkerTest::TearDown() {
     StopInstallWorker();
-    TheCompressor.reset();
+    TheLibrary.reset();
     ForgetMessageCatalogue();
     ::DeleteFileW(WindowsUpdaterPath().c_str());
 }

@@ -1,6 +1,6 @@
 // What the worker and completion tests share: a folder of their own on drive
 // C: with a workspace (holding the English language file and the product
-// archive) and an empty install folder, the library loaded as TheCompressor,
+// archive) and an empty install folder, the library loaded as TheLibrary,
 // archives built from named members, and the worker run to its end.
 #pragma once
 
@@ -40,7 +40,7 @@ protected:
     void TearDown() override;
 
     // The workspace with the English language file, and the library loaded
-    // from the test's folder as TheCompressor: made anew after a close
+    // from the test's folder as TheLibrary: made anew after a close
     // handler has removed them.
     void PrepareWorkspace();
     // The product archive in the workspace.

@@ -1,6 +1,7 @@
-// CCompress binds the setup to the compression library at run time: it loads
-// the library by its full path, resolves its two file exports and unloads it
-// again. Archives are unpacked through it (archive_extractor.h).
+// The setup's binding to the compression library at run time: it loads the
+// library by its full path, resolves its two file exports and unloads it
+// again. Archives are decompressed through it (archive_extractor.h); nothing
+// of the setup compresses.
 #pragma once
 
 #include <windows.h>
@@ -13,16 +14,16 @@
 
 namespace norix::setup {
 
-class CCompress {
+class LibraryBinding {
 public:
     // Loads the library from libraryPath, which must be a full path. Never
     // fails outward: when the library cannot be loaded or lacks either file
     // export, the object stays empty and every ExtractArchive returns false.
-    explicit CCompress(const std::wstring& libraryPath);
-    ~CCompress();
+    explicit LibraryBinding(const std::wstring& libraryPath);
+    ~LibraryBinding();
 
-    CCompress(const CCompress&) = delete;
-    CCompress& operator=(const CCompress&) = delete;
+    LibraryBinding(const LibraryBinding&) = delete;
+    LibraryBinding& operator=(const LibraryBinding&) = delete;
 
     bool IsLoaded() const { return unCompressFile_ != nullptr; }
 
@@ -41,14 +42,5 @@ private:
     CompressFileFunction compressFile_ = nullptr;  // resolved so that a wrong DLL is refused; never called
     UnCompressFileFunction unCompressFile_ = nullptr;
 };
-
-// The end of the workspace, for the start-up guard and the close handler:
-// destroys TheCompressor first (the library's file lies in the workspace and
-// cannot go while it is loaded), undoes an install that was neither committed
-// nor rolled back (its journal lies there too), then empties and removes
-// WorkspaceDir, but only while it is a private folder (see
-// framework::FolderEntry): a folder the setup refused to use, or a link in
-// its place, is left as it is. Reports nothing; what cannot be deleted stays.
-void ReleaseWorkspace();
 
 }  // namespace norix::setup

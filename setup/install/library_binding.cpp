@@ -1,13 +1,10 @@
-#include "setup/install/compress.h"
+#include "setup/install/library_binding.h"
 
 #include <memory>
 #include <string>
 
-#include "setup/common/clear_folder.h"
 #include "setup/common/program_state.h"
-#include "setup/framework/folder_security.h"
 #include "setup/framework/library_loading.h"
-#include "setup/install/install_journal.h"
 
 namespace norix::setup {
 
@@ -21,7 +18,7 @@ Function ResolveExport(HMODULE library, const char* name) {
 
 }  // namespace
 
-CCompress::CCompress(const std::wstring& libraryPath) {
+LibraryBinding::LibraryBinding(const std::wstring& libraryPath) {
     try {
         // Only the file at the full path: a bare name would be searched for.
         library_.Reset(framework::LoadLibraryByFullPath(libraryPath));
@@ -34,35 +31,21 @@ CCompress::CCompress(const std::wstring& libraryPath) {
     }
 }
 
-CCompress::~CCompress() { Unload(); }
+LibraryBinding::~LibraryBinding() { Unload(); }
 
-void CCompress::Unload() {
+void LibraryBinding::Unload() {
     compressFile_ = nullptr;
     unCompressFile_ = nullptr;
     library_.Reset();
 }
 
-bool CCompress::ExtractArchive(const std::wstring& archivePath, const std::wstring& destination, WorkerStop stop,
+bool LibraryBinding::ExtractArchive(const std::wstring& archivePath, const std::wstring& destination, WorkerStop stop,
                                ExtractFailure* failureOut, DecodeRoute route) {
     ExtractFailure unused;
     return ExtractArchiveWith(unCompressFile_, archivePath, destination, stop, route,
                               failureOut != nullptr ? *failureOut : unused);
 }
 
-std::unique_ptr<CCompress> TheCompressor;
-
-void ReleaseWorkspace() {
-    TheCompressor.reset();
-    try {
-        const JournalResult undone = RollBackInstall();
-        if (!framework::FolderEntry(WorkspaceDir).IsPrivate()) return;
-        // A journal that could not put everything back stays for the next
-        // run, which tries again before anything else.
-        ClearFolder(WorkspaceDir, undone.complete ? L"" : kInstallJournalName);
-        ::RemoveDirectoryW(WorkspaceDir.c_str());
-    } catch (...) {
-        // What cannot be removed stays; the setup is ending either way.
-    }
-}
+std::unique_ptr<LibraryBinding> TheLibrary;
 
 }  // namespace norix::setup
