@@ -11,8 +11,6 @@ namespace {
 
 using namespace norix::codec;
 
-constexpr int kArchiveBlockSize = 1;
-constexpr int kArchiveWorkFactor = 30;
 constexpr std::size_t kOutputChunk = 1 << 16;
 
 [[noreturn]] void Fail(const char* what, int result) {
@@ -35,7 +33,7 @@ struct StreamGuard {
 std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records, const CompressProgress& progress) {
     CheckFitsStream(records.size());
     CodecStream stream;
-    int result = EncoderInit(&stream, kArchiveBlockSize, kArchiveWorkFactor);
+    int result = EncoderInit(&stream, kExportBlockSize, kExportWorkFactor);
     if (result != CodecOk) Fail("cannot start the encoder", result);
     StreamGuard<EncoderEnd> guard{&stream};
     stream.nextIn = records.data();

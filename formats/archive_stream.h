@@ -1,5 +1,6 @@
 // Whole archives in memory: the records compressed into one stream as the
-// setup expects it (block size 1, work factor 30, as CompressFile writes).
+// setup expects it, with the settings of every stream the system writes (as
+// CompressFile writes it).
 #pragma once
 
 #include <cstdint>

@@ -54,7 +54,7 @@ struct FileProgress {
 };
 
 // Compresses all of `source` into `destination` as one stream (the exports'
-// format::kExportBlockSize and kExportWorkFactor). Returns CodecOk,
+// kExportBlockSize and kExportWorkFactor). Returns CodecOk,
 // CodecIoError, CodecMemError or CodecFailure. Every file it closes is set to
 // null, so that after a failure the caller closes exactly what is left open.
 int CompressFileStream(std::FILE*& source, std::FILE*& destination,

@@ -9,13 +9,12 @@
 #include "codec/exports/codec_file.h"
 #include "codec/exports/codec_file_internal.h"
 #include "codec/parallel/parallel_encoder.h"
-#include "codec/stream/format_constants.h"
 
 namespace norix::codec {
 namespace {
 
 int EncodeExportStream(const ReadInput& read, const ByteSink& write, int threads) {
-    return EncodeStreamParallel(read, write, threads, format::kExportBlockSize, format::kExportWorkFactor);
+    return EncodeStreamParallel(read, write, threads, kExportBlockSize, kExportWorkFactor);
 }
 
 }  // namespace
