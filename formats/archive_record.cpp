@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "codec/stream/byte_order.h"
+#include "bytes/byte_order.h"
 #include "formats/archive_name.h"
 
 namespace norix::formats {
@@ -29,7 +29,7 @@ RecordStatus ReadArchiveRecordHeader(RecordByteSource& source, std::size_t maxNa
     if (source.Remaining() < kRecordLengthFieldSize) return RecordStatus::End;
     unsigned char field[8];
     if (!source.Read(field, kRecordLengthFieldSize)) return RecordStatus::ReadFailed;
-    const std::uint32_t nameLength = codec::LoadLittleEndian32(field);
+    const std::uint32_t nameLength = LoadLittleEndian32(field);
     if (source.Remaining() < nameLength) return RecordStatus::Truncated;
     if (nameLength > maxNameLength) return RecordStatus::NameTooLong;
     header.name.assign(nameLength, '\0');
@@ -38,11 +38,11 @@ RecordStatus ReadArchiveRecordHeader(RecordByteSource& source, std::size_t maxNa
     if (!IsSafeArchiveName(header.name)) return RecordStatus::UnsafeName;
     if (source.Remaining() < kRecordTimesSize + kRecordLengthFieldSize) return RecordStatus::Truncated;
     if (!source.Read(field, 8)) return RecordStatus::ReadFailed;
-    header.creationTime = codec::LoadLittleEndian64(field);
+    header.creationTime = LoadLittleEndian64(field);
     if (!source.Read(field, 8)) return RecordStatus::ReadFailed;
-    header.lastWriteTime = codec::LoadLittleEndian64(field);
+    header.lastWriteTime = LoadLittleEndian64(field);
     if (!source.Read(field, 4)) return RecordStatus::ReadFailed;
-    header.dataLength = codec::LoadLittleEndian32(field);
+    header.dataLength = LoadLittleEndian32(field);
     if (source.Remaining() < header.dataLength) return RecordStatus::Truncated;
     return RecordStatus::Ok;
 }

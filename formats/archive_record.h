@@ -2,7 +2,7 @@
 // to the end, with no header, count or checksum of its own (the stream's CRCs
 // protect it). All integers are little-endian.
 //
-//   name length L (4) | name (L, ANSI code page) | creation time (8) |
+//   name length L (4) | name (L, GBK) | creation time (8) |
 //   last-write time (8) | data length D (4) | data (D)
 //
 // Times are FILETIME values: 100-nanosecond intervals since 1601-01-01 UTC.

@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "codec/stream/byte_order.h"
+#include "bytes/byte_order.h"
 #include "formats/archive_record.h"
 
 namespace norix::formats {
@@ -11,14 +11,14 @@ void WriteArchiveRecord(const RecordByteSink& sink, const ArchiveRecordHeader& h
     if (header.name.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("record name longer than 4 GiB");
     unsigned char field[8];
-    codec::StoreLittleEndian32(field, static_cast<std::uint32_t>(header.name.size()));
+    StoreLittleEndian32(field, static_cast<std::uint32_t>(header.name.size()));
     sink(field, 4);
     sink(reinterpret_cast<const unsigned char*>(header.name.data()), header.name.size());
-    codec::StoreLittleEndian64(field, header.creationTime);
+    StoreLittleEndian64(field, header.creationTime);
     sink(field, 8);
-    codec::StoreLittleEndian64(field, header.lastWriteTime);
+    StoreLittleEndian64(field, header.lastWriteTime);
     sink(field, 8);
-    codec::StoreLittleEndian32(field, header.dataLength);
+    StoreLittleEndian32(field, header.dataLength);
     sink(field, 4);
     if (header.dataLength > 0) sink(data, header.dataLength);
 }

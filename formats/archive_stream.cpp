@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "codec/parallel/parallel_adapters.h"
 #include "codec/stream/codec_stream.h"
 
 namespace norix::formats {
@@ -11,8 +12,6 @@ namespace {
 
 using namespace norix::codec;
 
-constexpr int kArchiveBlockSize = 1;
-constexpr int kArchiveWorkFactor = 30;
 constexpr std::size_t kOutputChunk = 1 << 16;
 
 [[noreturn]] void Fail(const char* what, int result) {
@@ -30,12 +29,24 @@ struct StreamGuard {
     ~StreamGuard() { End(stream); }
 };
 
+// The one-thread encoder's stream, its blocks coded on `threads` threads.
+std::vector<unsigned char> CompressOnThreads(const std::vector<unsigned char>& records, const CompressProgress& progress,
+                                             int threads) {
+    std::vector<unsigned char> compressed;
+    const int result = EncodeBufferParallel(records.data(), records.size(), threads, kExportBlockSize,
+                                            kExportWorkFactor, &compressed, progress);
+    if (result != CodecOk) Fail("compression failed", result);
+    return compressed;
+}
+
 }  // namespace
 
-std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records, const CompressProgress& progress) {
+std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records, const CompressProgress& progress,
+                                           int threads) {
+    if (threads > 1) return CompressOnThreads(records, progress, threads);
     CheckFitsStream(records.size());
     CodecStream stream;
-    int result = EncoderInit(&stream, kArchiveBlockSize, kArchiveWorkFactor);
+    int result = EncoderInit(&stream, kExportBlockSize, kExportWorkFactor);
     if (result != CodecOk) Fail("cannot start the encoder", result);
     StreamGuard<EncoderEnd> guard{&stream};
     stream.nextIn = records.data();

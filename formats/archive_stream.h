@@ -1,5 +1,6 @@
 // Whole archives in memory: the records compressed into one stream as the
-// setup expects it (block size 1, work factor 30, as CompressFile writes).
+// setup expects it, with the settings of every stream the system writes (as
+// CompressFile writes it).
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,11 @@ namespace norix::formats {
 // Reports how many bytes of the records have been taken in so far.
 using CompressProgress = std::function<void(std::uint64_t consumed)>;
 
-// Throws std::runtime_error naming the codec's result when it fails.
+// The records' stream, its blocks coded on `threads` threads and joined into
+// the same bytes; 1 (or less) runs the one-thread encoder. Throws
+// std::runtime_error naming the codec's result when it fails.
 std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records,
-                                           const CompressProgress& progress = {});
+                                           const CompressProgress& progress = {}, int threads = 1);
 // Throws std::runtime_error for a damaged or truncated stream.
 std::vector<unsigned char> DecompressArchive(const std::vector<unsigned char>& compressed);
 

@@ -1,20 +1,17 @@
 // Little-endian numbers appended to byte vectors, for the structures the
 // packer builds (resource trees, version resources, group icons); they are
-// stored and read back with codec/stream/byte_order.h.
+// stored and read back with bytes/byte_order.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "codec/stream/byte_order.h"
+#include "bytes/byte_order.h"
 
 namespace norix::formats {
 
 using ByteVector = std::vector<unsigned char>;
-
-using codec::StoreLittleEndian16;
-using codec::StoreLittleEndian32;
 
 inline void AppendLittleEndian16(ByteVector& bytes, std::uint16_t value) {
     bytes.resize(bytes.size() + 2);

@@ -13,9 +13,6 @@ constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1
 constexpr std::uint32_t kBitmapInfoHeaderSize = 40;
 constexpr std::size_t kBitmapBitCountField = 14;
 
-using codec::LoadLittleEndian16;
-using codec::LoadLittleEndian32;
-
 // The directory both forms share in front of their entries.
 bool ReadIconDirectory(const ByteVector& bytes, std::uint16_t& count) {
     if (bytes.size() < kIconDirSize) return false;

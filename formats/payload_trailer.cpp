@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "codec/stream/byte_order.h"
+#include "bytes/byte_order.h"
 #include "formats/pe_image.h"
 
 namespace norix::formats {
@@ -55,7 +55,7 @@ PayloadStatus LocatePayloadMember(std::uint64_t payloadEnd, int index, const std
     if (fieldStart > payloadEnd) return PayloadStatus::LengthUnreadable;
     unsigned char field[kPayloadLengthFieldSize] = {};
     if (!read(payloadEnd - fieldStart, field, sizeof field)) return PayloadStatus::LengthUnreadable;
-    const std::uint32_t length = codec::LoadLittleEndian32(field);
+    const std::uint32_t length = LoadLittleEndian32(field);
     if (length == 0) return PayloadStatus::ZeroLength;
     const std::uint64_t memberStart = fieldStart + length;
     if (memberStart > payloadEnd) return PayloadStatus::MemberBeforeStart;

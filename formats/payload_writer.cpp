@@ -2,7 +2,7 @@
 // that the setup, which only reads payloads, links none of it.
 #include <stdexcept>
 
-#include "codec/stream/byte_order.h"
+#include "bytes/byte_order.h"
 #include "formats/payload_trailer.h"
 
 namespace norix::formats {
@@ -24,7 +24,7 @@ const char* PayloadLengthProblem(const std::uint64_t (&lengths)[kPayloadMemberCo
 }
 
 void EncodePayloadLength(std::uint32_t length, unsigned char (&field)[kPayloadLengthFieldSize]) {
-    codec::StoreLittleEndian32(field, length);
+    StoreLittleEndian32(field, length);
 }
 
 void WritePayload(const std::uint64_t (&lengths)[kPayloadMemberCount], const std::function<void(int index)>& copyMember,

@@ -1,6 +1,6 @@
 #include "formats/pe_image.h"
 
-#include "codec/stream/byte_order.h"
+#include "bytes/byte_order.h"
 #include "formats/hex_text.h"
 
 namespace norix::formats {
@@ -55,44 +55,44 @@ bool ReadPeImage(std::uint64_t fileSize, const ImageByteReader& read, PeImage& i
     image = PeImage{};
     unsigned char dos[kDosHeaderSize];
     if (!ReadAt(fileSize, read, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
-    const std::uint64_t peOffset = codec::LoadLittleEndian32(dos + kNewHeaderPointer);
+    const std::uint64_t peOffset = LoadLittleEndian32(dos + kNewHeaderPointer);
     unsigned char coff[4 + kCoffHeaderSize];
     if (!ReadAt(fileSize, read, peOffset, coff, sizeof coff)) return false;
     if (coff[0] != 'P' || coff[1] != 'E' || coff[2] != 0 || coff[3] != 0) return false;
     image.coffHeaderOffset = peOffset + 4;
-    image.machine = codec::LoadLittleEndian16(coff + 4);
-    const std::uint16_t sectionCount = codec::LoadLittleEndian16(coff + 6);
-    const std::uint16_t optionalSize = codec::LoadLittleEndian16(coff + 20);
-    image.isDll = (codec::LoadLittleEndian16(coff + 22) & kCharacteristicDll) != 0;
+    image.machine = LoadLittleEndian16(coff + 4);
+    const std::uint16_t sectionCount = LoadLittleEndian16(coff + 6);
+    const std::uint16_t optionalSize = LoadLittleEndian16(coff + 20);
+    image.isDll = (LoadLittleEndian16(coff + 22) & kCharacteristicDll) != 0;
     if (sectionCount > kMaxSections) return false;
 
     const std::uint64_t optionalOffset = peOffset + sizeof coff;
     std::vector<unsigned char> optional(optionalSize);
     if (optionalSize < 2 || !ReadAt(fileSize, read, optionalOffset, optional.data(), optional.size())) return false;
-    const std::uint16_t magic = codec::LoadLittleEndian16(optional.data());
+    const std::uint16_t magic = LoadLittleEndian16(optional.data());
     if (magic != kMagicPe32 && magic != kMagicPe32Plus) return false;
     const std::uint32_t countField = magic == kMagicPe32 ? 92 : 108;
     const std::uint32_t directories = countField + 4;
     if (optionalSize < directories) return false;
     image.checksumFieldOffset = optionalOffset + kChecksumInOptionalHeader;
     image.optionalHeaderOffset = optionalOffset;
-    image.sectionAlignment = codec::LoadLittleEndian32(optional.data() + kSectionAlignmentField);
-    image.fileAlignment = codec::LoadLittleEndian32(optional.data() + kFileAlignmentField);
-    std::uint32_t directoryCount = codec::LoadLittleEndian32(optional.data() + countField);
+    image.sectionAlignment = LoadLittleEndian32(optional.data() + kSectionAlignmentField);
+    image.fileAlignment = LoadLittleEndian32(optional.data() + kFileAlignmentField);
+    std::uint32_t directoryCount = LoadLittleEndian32(optional.data() + countField);
     if (directoryCount > (optionalSize - directories) / 8) directoryCount = (optionalSize - directories) / 8;
     image.dataDirectoryOffset = optionalOffset + directories;
     for (std::uint32_t i = 0; i < directoryCount; ++i)
-        image.dataDirectories.push_back({codec::LoadLittleEndian32(optional.data() + directories + 8 * i),
-                                         codec::LoadLittleEndian32(optional.data() + directories + 8 * i + 4)});
+        image.dataDirectories.push_back({LoadLittleEndian32(optional.data() + directories + 8 * i),
+                                         LoadLittleEndian32(optional.data() + directories + 8 * i + 4)});
     if (directoryCount > kExportDirectory) {
-        image.exportRva = codec::LoadLittleEndian32(optional.data() + directories);
-        image.exportSize = codec::LoadLittleEndian32(optional.data() + directories + 4);
+        image.exportRva = LoadLittleEndian32(optional.data() + directories);
+        image.exportSize = LoadLittleEndian32(optional.data() + directories + 4);
     }
     if (directoryCount > kSecurityDirectory) {
         const std::uint32_t at = directories + 8 * kSecurityDirectory;
         image.securityDirectoryOffset = optionalOffset + at;
-        image.certificateOffset = codec::LoadLittleEndian32(optional.data() + at);
-        image.certificateSize = codec::LoadLittleEndian32(optional.data() + at + 4);
+        image.certificateOffset = LoadLittleEndian32(optional.data() + at);
+        image.certificateSize = LoadLittleEndian32(optional.data() + at + 4);
     }
 
     const std::uint64_t sectionTable = optionalOffset + optionalSize;
@@ -102,11 +102,11 @@ bool ReadPeImage(std::uint64_t fileSize, const ImageByteReader& read, PeImage& i
         const unsigned char* entry = table.data() + std::size_t{i} * kSectionHeaderSize;
         PeSection section;
         for (int c = 0; c < 8 && entry[c] != 0; ++c) section.name += static_cast<char>(entry[c]);
-        section.virtualSize = codec::LoadLittleEndian32(entry + kSectionVirtualSizeField);
-        section.virtualAddress = codec::LoadLittleEndian32(entry + kSectionVirtualAddressField);
-        section.rawSize = codec::LoadLittleEndian32(entry + kSectionRawSizeField);
-        section.rawOffset = codec::LoadLittleEndian32(entry + kSectionRawOffsetField);
-        section.characteristics = codec::LoadLittleEndian32(entry + kSectionCharacteristicsField);
+        section.virtualSize = LoadLittleEndian32(entry + kSectionVirtualSizeField);
+        section.virtualAddress = LoadLittleEndian32(entry + kSectionVirtualAddressField);
+        section.rawSize = LoadLittleEndian32(entry + kSectionRawSizeField);
+        section.rawOffset = LoadLittleEndian32(entry + kSectionRawOffsetField);
+        section.characteristics = LoadLittleEndian32(entry + kSectionCharacteristicsField);
         image.sections.push_back(section);
     }
     image.sectionTableOffset = sectionTable;
@@ -133,16 +133,16 @@ bool ReadPeExportNames(std::uint64_t fileSize, const ImageByteReader& read, cons
     if (image.exportRva == 0 || !FileOffsetOfAddress(image, image.exportRva, directoryOffset)) return false;
     unsigned char directory[40];
     if (!ReadAt(fileSize, read, directoryOffset, directory, sizeof directory)) return false;
-    const std::uint32_t nameCount = codec::LoadLittleEndian32(directory + 24);
+    const std::uint32_t nameCount = LoadLittleEndian32(directory + 24);
     std::uint64_t namesOffset = 0;
     if (nameCount > kMaxExportNames) return false;
     if (nameCount == 0) return true;
-    if (!FileOffsetOfAddress(image, codec::LoadLittleEndian32(directory + 32), namesOffset)) return false;
+    if (!FileOffsetOfAddress(image, LoadLittleEndian32(directory + 32), namesOffset)) return false;
     std::vector<unsigned char> pointers(std::size_t{nameCount} * 4);
     if (!ReadAt(fileSize, read, namesOffset, pointers.data(), pointers.size())) return false;
     for (std::uint32_t i = 0; i < nameCount; ++i) {
         std::uint64_t nameOffset = 0;
-        if (!FileOffsetOfAddress(image, codec::LoadLittleEndian32(pointers.data() + 4 * i), nameOffset)) return false;
+        if (!FileOffsetOfAddress(image, LoadLittleEndian32(pointers.data() + 4 * i), nameOffset)) return false;
         std::string name;
         unsigned char c = 0;
         while (ReadAt(fileSize, read, nameOffset + name.size(), &c, 1) && c != 0 && name.size() < kMaxExportNameLength)

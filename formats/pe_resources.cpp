@@ -6,9 +6,6 @@
 namespace norix::formats {
 namespace {
 
-using codec::LoadLittleEndian16;
-using codec::LoadLittleEndian32;
-
 constexpr std::uint32_t kDirectoryHeaderSize = 16;
 constexpr std::uint32_t kDirectoryEntrySize = 8;
 constexpr std::uint32_t kDataEntrySize = 16;

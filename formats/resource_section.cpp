@@ -5,9 +5,6 @@
 namespace norix::formats {
 namespace {
 
-using codec::LoadLittleEndian32;
-using codec::StoreLittleEndian32;
-
 constexpr std::uint32_t kRelocationBlockHeaderSize = 8;  // page address, block size
 constexpr std::uint32_t kDebugEntrySize = 28;
 constexpr std::uint32_t kDebugAddressField = 20;

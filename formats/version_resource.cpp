@@ -3,9 +3,6 @@
 namespace norix::formats {
 namespace {
 
-using codec::LoadLittleEndian16;
-using codec::LoadLittleEndian32;
-
 constexpr std::size_t kBlockHeaderSize = 6;  // wLength, wValueLength, wType
 constexpr std::uint16_t kBinaryValue = 0;
 constexpr std::uint16_t kTextValue = 1;

@@ -1,6 +1,5 @@
 #include "codec/exports/norixcpr_api.h"
 #include "codec/stream/codec_stream.h"
-#include "codec/stream/format_constants.h"
 
 using namespace norix::codec;
 
@@ -10,7 +9,7 @@ extern "C" int NORIXCPR_CALL BuffCompressToBuff(const unsigned char* source, uns
     if (*capacity < length) return CodecParamError;
 
     CodecStream stream;
-    const int init = EncoderInit(&stream, format::kExportBlockSize, format::kExportWorkFactor);
+    const int init = EncoderInit(&stream, kExportBlockSize, kExportWorkFactor);
     if (init != CodecOk) return init;
     stream.nextIn = source;
     stream.availIn = length;

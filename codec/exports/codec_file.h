@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 #include "codec/stream/codec_stream.h"
 
@@ -54,7 +52,7 @@ struct FileProgress {
 };
 
 // Compresses all of `source` into `destination` as one stream (the exports'
-// format::kExportBlockSize and kExportWorkFactor). Returns CodecOk,
+// kExportBlockSize and kExportWorkFactor). Returns CodecOk,
 // CodecIoError, CodecMemError or CodecFailure. Every file it closes is set to
 // null, so that after a failure the caller closes exactly what is left open.
 int CompressFileStream(std::FILE*& source, std::FILE*& destination,
@@ -65,14 +63,6 @@ int CompressFileStream(std::FILE*& source, std::FILE*& destination,
 // itself. Returns what CompressFileStream returns and closes files as it does.
 int CompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads,
                                const FileProgress* progress = nullptr);
-
-// The stream CompressFileStreamParallel writes, from memory into memory: the
-// `size` bytes at `data` into *compressed (replaced). `consumed` (may be
-// empty) is told how many input bytes have been taken so far. CodecOk,
-// CodecMemError or CodecFailure.
-int CompressBufferParallel(const unsigned char* data, std::size_t size, int threads,
-                           std::vector<unsigned char>* compressed,
-                           const std::function<void(std::uint64_t)>& consumed = {});
 
 // Decompresses every stream of `source` in a row into `destination`; bytes after
 // the last complete stream that do not begin a stream are ignored. *error (may be
@@ -88,8 +78,5 @@ bool DecompressFileStream(std::FILE*& source, std::FILE*& destination, int* erro
 // that cannot be repositioned.
 bool DecompressFileStreamParallel(std::FILE*& source, std::FILE*& destination, int threads,
                                   int* error = nullptr, const FileProgress* progress = nullptr);
-
-// The number of processors, the default number of threads (at least 1).
-int ProcessorCount();
 
 }  // namespace norix::codec

@@ -9,7 +9,6 @@
 #include <new>
 
 #include "codec/exports/codec_file.h"
-#include "codec/parallel/parallel_decoder.h"
 
 namespace norix::codec::detail {
 
@@ -87,10 +86,6 @@ struct ResumePoint {
 // The one-thread loop of DecompressFileStream from `from`.
 bool DecompressStreamsFrom(std::FILE*& source, std::FILE*& destination, int* error, const FileProgress* progress,
                            const ResumePoint& from);
-
-// DecompressFileStreamParallel with the parallel decoder's sizes given.
-bool DecompressFileStreamTuned(std::FILE*& source, std::FILE*& destination, int threads, int* error,
-                               const FileProgress* progress, const ParallelTuning& tuning);
 
 // The normal end of a whole-file compression: the output flushed and closed,
 // then the source. CodecOk or CodecIoError.

@@ -1,6 +1,5 @@
 #include "codec/exports/codec_file.h"
 #include "codec/exports/codec_file_internal.h"
-#include "codec/stream/format_constants.h"
 
 namespace norix::codec {
 
@@ -21,7 +20,7 @@ int CompressFileStream(std::FILE*& source, std::FILE*& destination, const FilePr
     if (std::ferror(source) != 0 || std::ferror(destination) != 0) return CodecIoError;
 
     int error = CodecOk;
-    CodecFile* writer = CodecFileWriteOpen(&error, destination, format::kExportBlockSize, format::kExportWorkFactor);
+    CodecFile* writer = CodecFileWriteOpen(&error, destination, kExportBlockSize, kExportWorkFactor);
     if (error != CodecOk) return CompressFailure(writer, error);
 
     unsigned char piece[kFileBufferSize];

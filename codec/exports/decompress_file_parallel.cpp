@@ -1,18 +1,12 @@
-// The whole-file decompressor on several threads: the file layer's ends of
-// the parallel decoder, and the hand-over to the one-thread loop where the
-// parallel decoder stops.
-#include <exception>
-#include <thread>
+// The whole-file decompressor on several threads: the parallel decoder over
+// the files, and the hand-over to the one-thread loop where it stops.
+#include "codec/exports/decompress_file_parallel.h"
 
 #include "codec/exports/codec_file.h"
 #include "codec/exports/codec_file_internal.h"
+#include "codec/parallel/parallel_adapters.h"
 
 namespace norix::codec {
-
-int ProcessorCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
-}
 
 bool detail::DecompressFileStreamTuned(std::FILE*& source, std::FILE*& destination, int threads, int* error,
                                        const FileProgress* progress, const ParallelTuning& tuning) {
@@ -25,30 +19,18 @@ bool detail::DecompressFileStreamTuned(std::FILE*& source, std::FILE*& destinati
     if (origin < 0 || std::fseek(source, origin, SEEK_SET) != 0)
         return DecompressFileStream(source, destination, error, progress);
 
-    const ReadSource read = [&](unsigned char* buffer, std::size_t count) {
-        const std::size_t got = std::fread(buffer, 1, count, source);
-        ReportSourcePosition(progress, source);
-        return got;
-    };
-    const ByteSink write = [&](const unsigned char* bytes, std::size_t count) {
-        std::fwrite(bytes, 1, count, destination);
-        return std::ferror(destination) == 0;
-    };
     HandOverPoint handOver;
-    // The library's callers get codes, never exceptions: no memory for the
-    // window or the threads is no memory to decode.
-    try {
-        switch (DecodeStreamsParallel(read, write, threads, kFileBufferSize, tuning, &handOver)) {
-            case ParallelDecodeOutcome::WriteFailed:
-                return detail::DecompressionFailed(error, CodecIoError);
-            case ParallelDecodeOutcome::Finished:
-                if (std::ferror(source) != 0) return detail::DecompressionFailed(error, CodecIoError);
-                return detail::FinishDecompression(source, destination, error);
-            case ParallelDecodeOutcome::HandOver:
-                break;
-        }
-    } catch (const std::exception&) {
-        return detail::DecompressionFailed(error, CodecMemError);
+    switch (DecodeFileParallel(source, destination, threads, kFileBufferSize, tuning,
+                               [&] { ReportSourcePosition(progress, source); }, &handOver)) {
+        case FileDecodeOutcome::OutOfMemory:
+            return detail::DecompressionFailed(error, CodecMemError);
+        case FileDecodeOutcome::WriteFailed:
+            return detail::DecompressionFailed(error, CodecIoError);
+        case FileDecodeOutcome::Finished:
+            if (std::ferror(source) != 0) return detail::DecompressionFailed(error, CodecIoError);
+            return detail::FinishDecompression(source, destination, error);
+        case FileDecodeOutcome::HandOver:
+            break;
     }
 
     // The one-thread loop reads the source in pieces from the origin on, and

@@ -4,6 +4,7 @@
 
 #include "codec/exports/codec_file.h"
 #include "codec/exports/norixcpr_api.h"
+#include "codec/parallel/parallel_adapters.h"
 
 using namespace norix::codec;
 

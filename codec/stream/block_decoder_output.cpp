@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "codec/stream/block_decoder.h"
-#include "codec/stream/byte_order.h"
+#include "bytes/byte_order.h"
 #include "codec/stream/codec_stream.h"
 
 namespace norix::codec {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "codec/stream/block_sort.h"
-#include "codec/stream/byte_order.h"
+#include "bytes/byte_order.h"
 #include "codec/stream/simd_dispatch.h"
 
 // The comparison sits in the innermost loop of the shell sort.

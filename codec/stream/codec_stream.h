@@ -58,7 +58,15 @@ int DecoderInit(CodecStream* stream);
 int DecoderStep(CodecStream* stream);
 int DecoderEnd(CodecStream* stream);
 
+// workFactor 0 is the block sort's default work budget.
 int EncoderInit(CodecStream* stream, int blockSize, int workFactor);
+constexpr int kDefaultWorkFactor = 30;
+
+// What every stream the system writes is compressed with, the library's
+// exports, its whole-file loops and norixpack's archives alike: block size 1
+// and the default work budget.
+constexpr int kExportBlockSize = 1;
+constexpr int kExportWorkFactor = kDefaultWorkFactor;
 int EncoderStep(CodecStream* stream, int action);
 int EncoderEnd(CodecStream* stream);
 

@@ -128,7 +128,7 @@ int EncoderInit(CodecStream* stream, int blockSize, int workFactor) {
     if (stream == nullptr) return CodecParamError;
     if (blockSize < format::kMinBlockSize || blockSize > format::kMaxBlockSize) return CodecParamError;
     if (workFactor < 0 || workFactor > format::kMaxWorkFactor) return CodecParamError;
-    if (workFactor == 0) workFactor = format::kDefaultWorkFactor;
+    if (workFactor == 0) workFactor = kDefaultWorkFactor;
     InstallDefaultHooks(stream);
     const CodecAllocator allocator = AllocatorOf(*stream);
 

@@ -42,13 +42,7 @@ constexpr std::uint32_t kFillMargin = 19;
 // Bytes copied after the block so that comparisons can run past its end.
 constexpr std::uint32_t kOvershoot = 20;
 
-// Work budget of the block sort.
-constexpr int kDefaultWorkFactor = 30;
+// Work budget of the block sort (the default is in codec_stream.h).
 constexpr int kMaxWorkFactor = 250;
-
-// What the library's exports and the whole-file loops compress with: every
-// stream the system writes has block size 1 and the default work budget.
-constexpr int kExportBlockSize = 1;
-constexpr int kExportWorkFactor = kDefaultWorkFactor;
 
 }  // namespace norix::codec::format

@@ -36,7 +36,6 @@ public:
     // closed (or Terminate was called), then releases every form.
     void Run();
     void Terminate();
-    bool Terminated() const { return terminated_; }
 
     // Dispatches the messages already waiting, then returns.
     void ProcessMessages();

@@ -40,10 +40,7 @@ public:
 
     HWND Handle() const { return handle_; }
     const std::wstring& Name() const { return name_; }
-    Control* Parent() const { return parent_; }
     Form& OwnerForm() const { return *form_; }
-    Align GetAlign() const { return align_; }
-    const FontSpec& Font() const { return font_; }
 
     // The window text: a form's caption, a label's or a button's caption, an edit box's text.
     std::wstring Text() const;

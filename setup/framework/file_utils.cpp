@@ -101,6 +101,19 @@ bool RenameFile(const std::wstring& from, const std::wstring& to) {
 
 bool DeleteFileAt(const std::wstring& path) { return ::DeleteFileW(ExtendedLengthPath(path).c_str()) != 0; }
 
+bool WriteAll(HANDLE file, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        // One WriteFile call takes at most a DWORD's worth.
+        const DWORD piece = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+        DWORD written = 0;
+        // A write that reports success but moves nothing would repeat forever.
+        if (!::WriteFile(file, data, piece, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
 std::wstring ModuleFileName() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {

@@ -1,6 +1,8 @@
 // File and folder tests and operations over the wide file functions.
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
 #include <string>
 
@@ -43,6 +45,9 @@ bool RenameFile(const std::wstring& from, const std::wstring& to);
 
 // Deletes a file; true on success.
 bool DeleteFileAt(const std::wstring& path);
+
+// Writes all `size` bytes at `data` to the open `file`; false when a write fails.
+bool WriteAll(HANDLE file, const unsigned char* data, std::size_t size);
 
 // Full path of the running program's executable.
 std::wstring ModuleFileName();

@@ -17,7 +17,6 @@ public:
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    HKEY RootKey() const { return rootKey_; }
     // The open key, or null when none is open.
     HKEY CurrentKey() const { return currentKey_.Get(); }
 

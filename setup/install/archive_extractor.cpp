@@ -56,16 +56,6 @@ bool Failed(ExtractFailure& failure, ExtractFailure::Kind kind, const std::wstri
 }
 bool Damaged(ExtractFailure& failure) { return Failed(failure, ExtractFailure::Kind::Damaged); }
 
-bool WriteAll(HANDLE file, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        DWORD written = 0;
-        if (!::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) || written == 0) return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 // The decoded archive as the record reader sees it: the library's pipe or the
 // temporary file, read front to back through one buffer of a copy piece's
 // size, up to the end of the input.
@@ -145,7 +135,7 @@ ArchiveStreamSource::Copy ArchiveStreamSource::CopyTo(HANDLE output, std::uint64
             continue;
         }
         const std::size_t piece = size < end_ - next_ ? static_cast<std::size_t>(size) : end_ - next_;
-        if (!WriteAll(output, buffer_.data() + next_, piece)) return Copy::WriteFailed;
+        if (!framework::WriteAll(output, buffer_.data() + next_, piece)) return Copy::WriteFailed;
         next_ += piece;
         size -= piece;
     }

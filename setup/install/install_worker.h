@@ -1,7 +1,8 @@
-// The install worker: the setup's only background thread. It unpacks the
-// product archive into InstallDir, gives the brand's files the brand's name,
-// expands the directory archives and places the updater, then hands its
-// outcome to the progress window's close handler.
+// The install worker: the setup's background thread, which for the time of a
+// streamed archive has the decoder's thread beside it (decoder_pipe.h). It
+// unpacks the product archive into InstallDir, gives the brand's files the
+// brand's name, expands the directory archives and places the updater, then
+// hands its outcome to the progress window's close handler.
 //
 // Its steps are declared here too, each usable on its own: the progress bar's
 // positions, the failure texts, the brand's file names, the directory

@@ -8,7 +8,10 @@ namespace norix::setup {
 
 namespace {
 
-// Touched by the install worker only, between its start and its end.
+// Set up by the install worker at its start and written out at its end. In
+// between, the decoder's thread (decoder_pipe.cpp) adds to the Decode total
+// while the worker adds to the others; the worker writes them out only after
+// that thread has ended.
 bool Enabled = false;
 long long Totals[static_cast<int>(InstallPhase::Count)] = {};
 long long WorkerStart = 0;

@@ -52,17 +52,6 @@ std::uint64_t SizeOf(HANDLE file) {
     throw framework::Exception("error");
 }
 
-bool WriteAll(HANDLE file, const unsigned char* data, DWORD size) {
-    DWORD done = 0;
-    while (done < size) {
-        DWORD written = 0;
-        // A write that reports success but moves nothing would repeat forever.
-        if (!::WriteFile(file, data + done, size - done, &written, nullptr) || written == 0) return false;
-        done += written;
-    }
-    return true;
-}
-
 // The library is copied into the workspace and loaded with administrator
 // rights, and the workspace lies where every user may create folders: it must
 // be the setup's own. It is created here with a private access list, or is a
@@ -113,7 +102,7 @@ void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std
         DWORD read = 0;
         if (!::ReadFile(source, chunk.data(), wanted, &read, nullptr) || read == 0) FailCopy(setupFile);
         done += read;
-        if (!WriteAll(output.Get(), chunk.data(), read)) FailCopy(setupFile);
+        if (!framework::WriteAll(output.Get(), chunk.data(), read)) FailCopy(setupFile);
     }
 }
 

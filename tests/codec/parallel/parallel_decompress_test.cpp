@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "codec/exports/codec_file.h"
-#include "codec/exports/codec_file_internal.h"
+#include "codec/exports/decompress_file_parallel.h"
 #include "codec/parallel/block_start_scan.h"
 #include "codec/stream/bit_reader.h"
 #include "tests/support/codec_roundtrip.h"

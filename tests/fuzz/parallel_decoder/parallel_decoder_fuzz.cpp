@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "codec/exports/codec_file.h"
-#include "codec/exports/codec_file_internal.h"
+#include "codec/exports/decompress_file_parallel.h"
 
 namespace {
 

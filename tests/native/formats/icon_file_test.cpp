@@ -12,7 +12,7 @@ namespace norix::formats {
 namespace {
 
 void Put16(ByteVector& b, std::size_t at, std::uint16_t v) { StoreLittleEndian16(b.data() + at, v); }
-void Put32(ByteVector& b, std::size_t at, std::uint32_t v) { codec::StoreLittleEndian32(b.data() + at, v); }
+void Put32(ByteVector& b, std::size_t at, std::uint32_t v) { StoreLittleEndian32(b.data() + at, v); }
 
 // Two images: a 16x16 DIB whose entry leaves the depth at 0, and a PNG.
 ByteVector SmallIcon() {

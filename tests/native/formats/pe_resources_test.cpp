@@ -85,7 +85,7 @@ TEST(ResourceSection, GrowsAndMovesTheSectionBehindIt) {
         EXPECT_EQ(SectionBytes(image, after.sections[2]), SectionBytes(original, before.sections[2]));
         EXPECT_EQ(after.dataDirectories[kBaseRelocationDirectory].address, after.sections[2].virtualAddress);
         EXPECT_EQ(after.dataDirectories[kBaseRelocationDirectory].size, before.dataDirectories[kBaseRelocationDirectory].size);
-        EXPECT_EQ(codec::LoadLittleEndian32(image.data() + after.optionalHeaderOffset + kSizeOfImageField),
+        EXPECT_EQ(LoadLittleEndian32(image.data() + after.optionalHeaderOffset + kSizeOfImageField),
                   after.sections[2].virtualAddress + 0x1000);
         EXPECT_EQ(image.size(), original.size() + (after.sections[1].rawSize - before.sections[1].rawSize));
         EXPECT_EQ(SectionBytes(image, after.sections[0]), SectionBytes(original, before.sections[0]));
@@ -99,7 +99,7 @@ TEST(ResourceSection, GrowsAndMovesTheSectionBehindIt) {
 // Each fault on the program, then a rewrite that must move .reloc by a page.
 TEST(ResourceSection, RefusesWhatCannotFollowTheMoveAndLeavesTheImage) {
     const auto put32 = [](ByteVector& image, std::uint64_t at, std::uint32_t value) {
-        codec::StoreLittleEndian32(image.data() + at, value);
+        StoreLittleEndian32(image.data() + at, value);
     };
     const struct {
         const char* what;
@@ -143,7 +143,7 @@ TEST(ResourceSection, RefusesWhatCannotFollowTheMoveAndLeavesTheImage) {
 TEST(ResourceTree, ReaderRefusesWhatLiesOutsideTheSectionOrTheTree) {
     const std::vector<Resource> one = {StubResources()[2]};
     const auto put32 = [](ByteVector& tree, std::size_t at, std::uint32_t value) {
-        codec::StoreLittleEndian32(tree.data() + at, value);
+        StoreLittleEndian32(tree.data() + at, value);
     };
     const struct {
         const char* what;
@@ -181,10 +181,10 @@ TEST(ResourceTree, ReaderStopsAtTreesThatShareDirectories) {
     StoreLittleEndian16(tree.data() + 14, 200);
     StoreLittleEndian16(tree.data() + types + 14, 200);
     for (std::uint32_t i = 0; i < 200; ++i) {
-        codec::StoreLittleEndian32(tree.data() + 16 + 8 * i, i + 1);
-        codec::StoreLittleEndian32(tree.data() + 16 + 8 * i + 4, 0x80000000u | types);
-        codec::StoreLittleEndian32(tree.data() + types + 16 + 8 * i, i + 1);
-        codec::StoreLittleEndian32(tree.data() + types + 16 + 8 * i + 4, 0x80000000u | names);
+        StoreLittleEndian32(tree.data() + 16 + 8 * i, i + 1);
+        StoreLittleEndian32(tree.data() + 16 + 8 * i + 4, 0x80000000u | types);
+        StoreLittleEndian32(tree.data() + types + 16 + 8 * i, i + 1);
+        StoreLittleEndian32(tree.data() + types + 16 + 8 * i + 4, 0x80000000u | names);
     }
     const ByteVector image = testing::BuildPeImageWithResources(kMachineAmd64, tree);
     std::vector<Resource> read;

@@ -34,8 +34,8 @@ TEST(VersionNumber, TakesOneToFourNumbersBetweenDots) {
     EXPECT_EQ(VersionNumberText({2, 4, 1, 0}), "2.4.1.0");
 }
 
-std::uint16_t At16(const ByteVector& b, std::size_t at) { return codec::LoadLittleEndian16(b.data() + at); }
-std::uint32_t At32(const ByteVector& b, std::size_t at) { return codec::LoadLittleEndian32(b.data() + at); }
+std::uint16_t At16(const ByteVector& b, std::size_t at) { return LoadLittleEndian16(b.data() + at); }
+std::uint32_t At32(const ByteVector& b, std::size_t at) { return LoadLittleEndian32(b.data() + at); }
 
 // One string "A"="b": every block's header where 32-bit alignment puts it.
 TEST(VersionResource, LaysOutEveryBlockOnA32BitBoundary) {

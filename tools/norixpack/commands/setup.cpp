@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/stream/byte_order.h"
+#include "bytes/byte_order.h"
 #include "formats/byte_reader.h"
 #include "formats/payload_trailer.h"
 #include "formats/setup_profile.h"
@@ -208,8 +208,8 @@ void RecordInstallSizes(Bytes& profile, const ProductTotals& product) {
 void PrepareStubForSigning(Inputs& inputs, std::uint64_t payloadSize) {
     const fmt::PeImage& image = inputs.stubImage;
     if (fmt::HasCertificateTableAtEnd(image, inputs.stub.size())) inputs.stub.resize(image.certificateOffset);
-    norix::codec::StoreLittleEndian32(inputs.stub.data() + image.securityDirectoryOffset, 0);
-    norix::codec::StoreLittleEndian32(inputs.stub.data() + image.securityDirectoryOffset + 4, 0);
+    norix::StoreLittleEndian32(inputs.stub.data() + image.securityDirectoryOffset, 0);
+    norix::StoreLittleEndian32(inputs.stub.data() + image.securityDirectoryOffset + 4, 0);
     inputs.stub.resize(inputs.stub.size() + (8 - (inputs.stub.size() + payloadSize) % 8) % 8, 0);
 }
 
@@ -244,7 +244,7 @@ void RunSetup(const Arguments& args) {
     fmt::PeChecksum checksum(inputs.stubImage.checksumFieldOffset);
     checksum.Add(inputs.stub.data(), inputs.stub.size());
     writePayload([&](const unsigned char* data, std::size_t size) { checksum.Add(data, size); });
-    norix::codec::StoreLittleEndian32(inputs.stub.data() + inputs.stubImage.checksumFieldOffset, checksum.Finish());
+    norix::StoreLittleEndian32(inputs.stub.data() + inputs.stubImage.checksumFieldOffset, checksum.Finish());
 
     OutputFile output(parsed.output);
     output.Write(inputs.stub.data(), inputs.stub.size());

@@ -1,7 +1,8 @@
 #include "tools/norixpack/commands/threads_option.h"
 
 #include <string>
-#include <thread>
+
+#include "codec/parallel/parallel_adapters.h"
 
 namespace norixpack {
 namespace {
@@ -22,8 +23,7 @@ int ParseThreads(const std::string& text) {
 }  // namespace
 
 int TakeThreadsOption(Arguments& args) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    int threads = cores == 0 ? 1 : static_cast<int>(cores);
+    int threads = norix::codec::ProcessorCount();
     for (std::size_t i = 0; i < args.size();) {
         const std::string& arg = args[i];
         if (arg == "--threads" || arg == "-j") {

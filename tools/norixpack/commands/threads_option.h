@@ -8,7 +8,7 @@ namespace norixpack {
 
 // Removes --threads N, --threads=N, -j N or -jN from `args` and returns N;
 // without the option, the number of processor cores. CliError unless N is a
-// whole number of at least 1. 1 runs the one-thread code.
+// whole number from 1 to 256. 1 runs the one-thread code.
 int TakeThreadsOption(Arguments& args);
 
 }  // namespace norixpack

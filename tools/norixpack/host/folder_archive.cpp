@@ -5,7 +5,6 @@
 #include <limits>
 #include <map>
 
-#include "codec/exports/codec_file.h"
 #include "formats/archive_name.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
@@ -98,18 +97,6 @@ std::vector<unsigned char> BuildRecords(const std::string& folder, PackProgress*
     return records;
 }
 
-// The records as the setup's stream: with more than one thread, the blocks
-// coded in parallel and joined into the same bytes.
-std::vector<unsigned char> CompressRecords(const std::vector<unsigned char>& records, int threads,
-                                           const norix::formats::CompressProgress& report) {
-    if (threads <= 1) return norix::formats::CompressArchive(records, report);
-    std::vector<unsigned char> compressed;
-    const int code = norix::codec::CompressBufferParallel(records.data(), records.size(), threads, &compressed, report);
-    if (code != norix::codec::CodecOk)
-        throw std::runtime_error("compression failed (codec result " + std::to_string(code) + ")");
-    return compressed;
-}
-
 std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgress* progress, int threads) {
     try {
         std::uint64_t bytes = 0;
@@ -118,7 +105,7 @@ std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgres
         const auto report = [&](std::uint64_t consumed) {
             if (progress != nullptr && !records.empty()) progress->Show(bytes * consumed / records.size());
         };
-        std::vector<unsigned char> compressed = CompressRecords(records, threads, report);
+        std::vector<unsigned char> compressed = norix::formats::CompressArchive(records, report, threads);
         if (progress != nullptr) progress->Compressed(bytes);
         return compressed;
     } catch (const CliError&) {

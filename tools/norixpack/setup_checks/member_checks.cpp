@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "codec/stream/byte_order.h"
+#include "bytes/byte_order.h"
 #include "formats/byte_reader.h"
 #include "formats/gbk_text.h"
 #include "formats/installed_name.h"
@@ -34,7 +34,7 @@ std::string Upper(std::string text) {
 bool ChecksumHolds(const Bytes& image, const fmt::PeImage& header) {
     unsigned char field[4];
     if (!fmt::ReaderOver(image)(header.checksumFieldOffset, field, 4)) return false;
-    const std::uint32_t stored = norix::codec::LoadLittleEndian32(field);
+    const std::uint32_t stored = norix::LoadLittleEndian32(field);
     if (stored == 0) return true;  // not every linker fills it in
     fmt::PeChecksum checksum(header.checksumFieldOffset);
     checksum.Add(image.data(), image.size());

@@ -1,6 +1,7 @@
 // Multi-byte numbers in a given byte order, read from and written to byte
-// arrays of any alignment. The stream's bit fields and the block sort's keys
-// are big-endian; the file formats beside the stream (the archive record, the
+// arrays of any alignment: the ground floor that the codec and the file
+// formats share. The stream's bit fields and the block sort's keys are
+// big-endian; the file formats beside the stream (the archive record, the
 // payload trailer, the PE header) and the decoder's packed tables are
 // little-endian. On a little-endian processor that GCC or Clang builds for,
 // the wide loads and stores are one memory access each: compilers do not
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace norix::codec {
+namespace norix {
 
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define NORIX_NATIVE_LITTLE_ENDIAN 1
@@ -65,4 +66,4 @@ inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
 #endif
 }
 
-}  // namespace norix::codec
+}  // namespace norix
