@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,6 @@
 
 namespace norix::setup {
 
-class LibraryBinding;             // setup/install/library_binding.h
-enum class CompletionStage;  // setup/ui/untMain.h
 
 // Set by start-up.
 // Texts are UTF-16 (see setup/framework/text_encoding.h).
@@ -54,12 +51,6 @@ extern std::uint32_t PayloadMemberLengths[norix::formats::kPayloadMemberCount];
 // only read afterwards, the worker's lookups included.
 extern std::wstring LanguageTag;
 
-// Created by PrepareWorkspace on the main thread during start-up; destroyed
-// (unloading the library) by the completion or by ReleaseWorkspace, on the
-// main thread once no worker runs. The worker only calls it. Defined with
-// LibraryBinding (library_binding.cpp), whose destructor it needs.
-extern std::unique_ptr<LibraryBinding> TheLibrary;
-
 // The install worker's state and results. InstallRunning is set and cleared
 // by the worker and read by the window thread at any time; InstallSucceeded is
 // written by the worker and read by the close handler after its close request.
@@ -79,11 +70,6 @@ extern HANDLE InstallThread;
 // no update of the worker can slip in after the stop; the worker reads it
 // through WorkerStopRequested between its steps.
 extern std::atomic<bool> WorkerStopRequest;
-
-// How far the close handler has got (untMain.h). Written only by FormClose and
-// the progress window's creation, on the main thread; the worker never
-// touches it. Defined beside FormClose (untMain_close.cpp).
-extern CompletionStage TheCompletionStage;
 
 // The setup's exit code once the progress window has opened: set by RunSetup
 // before the message loop and by FormClose at its end, on the main thread.

@@ -49,7 +49,7 @@ extern TfrmMain* frmMain;
 // that handler from the user, from the worker, and again from inside the
 // handler's own message loops (the stop question, the completion dialog); the
 // stage lets only one of them run the completion sequence, exactly once.
-// The stage itself is TheCompletionStage (program_state.h); a new progress
+// The stage itself is TheCompletionStage (below); a new progress
 // window starts it at Waiting.
 enum class CompletionStage {
     Waiting,     // the worker runs or has not yet asked to close
@@ -57,5 +57,9 @@ enum class CompletionStage {
     Completing,  // the sequence is under way
     Done,        // the sequence has run; the setup is ending
 };
+
+// Written only by FormClose and the progress window's creation, on the main
+// thread; the worker never touches it. Defined beside FormClose (untMain_close.cpp).
+extern CompletionStage TheCompletionStage;
 
 }  // namespace norix::setup
