@@ -8,7 +8,6 @@
 
 #include "formats/archive_record.h"
 #include "formats/payload_trailer.h"
-#include "setup/common/builtin_texts.h"
 #include "setup/common/install_log.h"
 #include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
@@ -155,22 +154,6 @@ bool PrepareWorkspaceFrom(const std::wstring& setupPath) {
         ShowStartupMessage(StartupMessage::Copy);
         return false;
     }
-}
-
-void ShowStartupMessage(StartupMessage message) {
-    using namespace builtin_texts;
-    bool chinese = IsChineseLocale(framework::SystemDefaultLocale());
-    const char* text = nullptr;  // GBK
-    switch (message) {
-    case StartupMessage::Folder: text = chinese ? kFolderMessageChinese : kFolderMessageEnglish; break;
-    case StartupMessage::Open: text = chinese ? kOpenMessageChinese : kOpenMessageEnglish; break;
-    case StartupMessage::Marker: text = chinese ? kMarkerMessageChinese : kMarkerMessageEnglish; break;
-    case StartupMessage::Copy: text = chinese ? kCopyMessageChinese : kCopyMessageEnglish; break;
-    case StartupMessage::AnotherCopy: text = chinese ? kAnotherCopyMessageChinese : kAnotherCopyMessageEnglish; break;
-    }
-    const char* caption = chinese ? kErrorCaptionChinese : kErrorCaptionEnglish;
-    LogLine({L"failed: ", framework::FromGbk(text)});
-    framework::ShowMessageBox(nullptr, framework::FromGbk(text).c_str(), framework::FromGbk(caption).c_str(), MB_OK);
 }
 
 }  // namespace norix::setup

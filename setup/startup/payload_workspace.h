@@ -1,10 +1,12 @@
-// Copies the payload appended to the setup's own file into the workspace,
-// loads the compression library from there and unpacks the language files.
+// Copies the payload appended to the setup's own file into the workspace it
+// claims, loads the compression library from there and unpacks the language
+// files, telling the user (startup_messages.h) why when it cannot.
 #pragma once
 
 #include <string>
 
 #include "setup/framework/handles.h"
+#include "setup/startup/startup_messages.h"
 
 namespace norix::setup {
 
@@ -20,13 +22,5 @@ bool PrepareWorkspace();
 // four members and the unpacked language files and TheLibrary exists;
 // false after the user has been told why.
 bool PrepareWorkspaceFrom(const std::wstring& setupPath);
-
-// The messages of PrepareWorkspace, shown before any language file exists,
-// and the one of a second copy of the setup, which never reads one: built in,
-// Chinese for the four Chinese locales and English otherwise.
-enum class StartupMessage { Folder, Open, Marker, Copy, AnotherCopy };
-
-// A box with no owner, an OK button and no icon; the locale is read anew each time.
-void ShowStartupMessage(StartupMessage message);
 
 }  // namespace norix::setup

@@ -2,9 +2,6 @@
 
 #include <windows.h>
 
-#include "formats/payload_trailer.h"
-#include "formats/setup_profile.h"
-#include "setup/common/builtin_texts.h"
 #include "setup/common/command_line.h"
 #include "setup/common/exit_code.h"
 #include "setup/common/install_log.h"
@@ -12,25 +9,19 @@
 #include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/exception.h"
-#include "setup/framework/file_utils.h"
 #include "setup/framework/folder_security.h"
-#include "setup/framework/form.h"
-#include "setup/framework/ini_file.h"
 #include "setup/framework/seams.h"
-#include "setup/framework/system_error.h"
-#include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
-#include "setup/install/library_binding.h"
-#include "setup/install/workspace_guard.h"
 #include "setup/install/install_journal.h"
 #include "setup/install/install_worker.h"
+#include "setup/install/library_binding.h"
+#include "setup/install/workspace_guard.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/profile_reading.h"
 #include "setup/startup/setup_version.h"
 #include "setup/startup/silent_run.h"
 #include "setup/startup/single_copy.h"
-#include "setup/ui/folder_chain.h"
-#include "setup/ui/install_space.h"
+#include "setup/startup/startup_messages.h"
 #include "setup/ui/untLastChoose.h"
 #include "setup/ui/untMain.h"
 #include "setup/ui/untSetPath.h"
@@ -55,24 +46,6 @@ int RunSetup(const std::wstring& commandText) {
     LogLine({L"exit code: ", framework::DecimalText(static_cast<int>(outcome))});
     return static_cast<int>(outcome);
 }
-
-namespace {
-
-// The file of an earlier install that its journal could not put back, and why.
-void ShowRestoreFailedMessage(const JournalResult& recovered) {
-    const bool chinese = builtin_texts::IsChineseLocale(framework::SystemDefaultLocale());
-    const std::wstring text = framework::ReplaceAllIgnoreCase(
-        framework::ReplaceAllIgnoreCase(framework::FromGbk(chinese ? builtin_texts::kRestoreFailedMessageChinese
-                                                                   : builtin_texts::kRestoreFailedMessageEnglish),
-                                        L"%1", recovered.failedPath),
-        L"%2", framework::SystemErrorText(recovered.error));
-    const std::wstring caption =
-        framework::FromGbk(chinese ? builtin_texts::kErrorCaptionChinese : builtin_texts::kErrorCaptionEnglish);
-    LogLine({L"failed: ", framework::ReplaceAllIgnoreCase(text, L"\r\n", L" | ")});
-    framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);
-}
-
-}  // namespace
 
 ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
     // Before anything is touched: a command line the setup does not
@@ -99,7 +72,7 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
         // Nothing may be installed over a folder whose replaced files are
         // not all back: the journal stays, and so does the copy.
         if (!recovered.complete) {
-            ShowRestoreFailedMessage(recovered);
+            ShowRestoreFailedMessage(recovered.failedPath, recovered.error);
             return ExitCode::WriteFailed;
         }
     }
