@@ -22,8 +22,8 @@ boot_bed() {
 }
 
 # replay_journal ROOT.img: replays, on the host, a journal the machine left
-# behind (a power-off without unmounting), so that no boot has to; the
-# 32-bit kernel's replay under emulation has crashed in the disk driver.
+# behind (a power-off without unmounting), so that the boots of the tests,
+# which never write the image, do not each replay it under emulation.
 replay_journal() {
   dumpe2fs -h "$1" 2>/dev/null | grep -q '^Filesystem features:.*needs_recovery' || return 0
   e2fsck -fy "$1" >/dev/null 2>&1 || [ $? -le 1 ] ||
