@@ -20,8 +20,8 @@
 #include "setup/framework/system_error.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
-#include "setup/install/library_binding.h"
 #include "setup/install/install_journal.h"
+#include "setup/install/library_binding.h"
 #include "setup/install/phase_log.h"
 #include "setup/install/worker_folder_walk.h"
 #include "setup/install/worker_stop.h"
@@ -250,7 +250,7 @@ StepResult ExtractProductArchive(ProgressView& view) {
     ExtractFailure failure;
     const bool extracted = TheLibrary != nullptr &&
                            TheLibrary->ExtractArchive(WorkspaceDir + framework::FromUtf8(kProductArchiveFileName),
-                                                         InstallDir, WorkerStop::Honoured, &failure);
+                                                      InstallDir, WorkerStop::Honoured, &failure);
     if (WorkerStopRequested()) return StepResult::Stopped;
     if (!extracted) {
         // Only a damaged archive is "Decompress failed!": a file or folder

@@ -64,8 +64,9 @@ void WalkFiles(const std::wstring& folder, const std::wstring& relative,
         framework::FindHandle find(::FindFirstFileW(ExtendedLengthPath(folder + relative + L"*").c_str(), &entry));
         if (!find) return;
         do {
-            const std::wstring name = relative + entry.cFileName;
-            if (name == relative + L"." || name == relative + L"..") continue;
+            const std::wstring found = entry.cFileName;
+            if (found == L"." || found == L"..") continue;
+            const std::wstring name = relative + found;
             if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
                 LogLine({kRefusedLink, folder + name});
             } else {

@@ -11,9 +11,23 @@
 
 namespace norix::setup {
 
+namespace {
+
+bool ChineseLocale() { return builtin_texts::IsChineseLocale(framework::SystemDefaultLocale()); }
+
+// Logs `text` on one line and shows it under the built-in error caption.
+void ShowBuiltInMessage(const std::wstring& text, bool chinese) {
+    const std::wstring caption =
+        framework::FromGbk(chinese ? builtin_texts::kErrorCaptionChinese : builtin_texts::kErrorCaptionEnglish);
+    LogLine({L"failed: ", framework::ReplaceAllIgnoreCase(text, L"\r\n", L" | ")});
+    framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);
+}
+
+}  // namespace
+
 void ShowStartupMessage(StartupMessage message) {
     using namespace builtin_texts;
-    bool chinese = IsChineseLocale(framework::SystemDefaultLocale());
+    const bool chinese = ChineseLocale();
     const char* text = nullptr;  // GBK
     switch (message) {
     case StartupMessage::Folder: text = chinese ? kFolderMessageChinese : kFolderMessageEnglish; break;
@@ -22,23 +36,17 @@ void ShowStartupMessage(StartupMessage message) {
     case StartupMessage::Copy: text = chinese ? kCopyMessageChinese : kCopyMessageEnglish; break;
     case StartupMessage::AnotherCopy: text = chinese ? kAnotherCopyMessageChinese : kAnotherCopyMessageEnglish; break;
     }
-    const char* caption = chinese ? kErrorCaptionChinese : kErrorCaptionEnglish;
-    LogLine({L"failed: ", framework::FromGbk(text)});
-    framework::ShowMessageBox(nullptr, framework::FromGbk(text).c_str(), framework::FromGbk(caption).c_str(), MB_OK);
+    ShowBuiltInMessage(framework::FromGbk(text), chinese);
 }
 
-
 void ShowRestoreFailedMessage(const std::wstring& path, unsigned long error) {
-    const bool chinese = builtin_texts::IsChineseLocale(framework::SystemDefaultLocale());
+    const bool chinese = ChineseLocale();
     const std::wstring text = framework::ReplaceAllIgnoreCase(
         framework::ReplaceAllIgnoreCase(framework::FromGbk(chinese ? builtin_texts::kRestoreFailedMessageChinese
                                                                    : builtin_texts::kRestoreFailedMessageEnglish),
                                         L"%1", path),
         L"%2", framework::SystemErrorText(error));
-    const std::wstring caption =
-        framework::FromGbk(chinese ? builtin_texts::kErrorCaptionChinese : builtin_texts::kErrorCaptionEnglish);
-    LogLine({L"failed: ", framework::ReplaceAllIgnoreCase(text, L"\r\n", L" | ")});
-    framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);
+    ShowBuiltInMessage(text, chinese);
 }
 
 }  // namespace norix::setup
