@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/ini_file.h"
 #include "setup/framework/seams.h"
@@ -14,6 +13,8 @@ namespace {
 
 // Created at the first lookup on the main thread and only read afterwards.
 std::unique_ptr<framework::IniFile> Catalogue;
+// Where the language files lie: the workspace (UseMessageFolder).
+std::wstring CatalogueFolder;
 
 const wchar_t kFallbackText[] = L"error";
 
@@ -32,6 +33,13 @@ std::wstring LocaleTag(unsigned long id) {
 
 }  // namespace
 
+std::wstring LanguageTag;
+
+void UseMessageFolder(const std::wstring& folder) {
+    CatalogueFolder = folder;
+    Catalogue.reset();
+}
+
 void ResolveLanguageTag() {
     try {
         unsigned long id = framework::SystemDefaultLocale();
@@ -47,8 +55,8 @@ std::wstring GetMessageText(int table, int number) {
     if (!Catalogue) {
         try {
             if (LanguageTag.empty()) ResolveLanguageTag();
-            std::wstring path = WorkspaceDir + LanguageTag + L".ini";
-            if (!framework::FileExists(path)) path = WorkspaceDir + L"0x0809.ini";
+            std::wstring path = CatalogueFolder + LanguageTag + L".ini";
+            if (!framework::FileExists(path)) path = CatalogueFolder + L"0x0809.ini";
             Catalogue = std::make_unique<framework::IniFile>(path);
         } catch (...) {
             // No catalogue yet; the next lookup tries again.

@@ -46,7 +46,17 @@ enum class MessageId : int {
 std::wstring GetMessageText(int table, int number);
 inline std::wstring GetMessageText(int table, MessageId id) { return GetMessageText(table, static_cast<int>(id)); }
 
-// Sets LanguageTag (program_state.h) from the system default locale (3076 reads as 1028, 4100 as 2052).
+// The language files are looked up in `folder` (ending in a backslash) from
+// the next lookup on; set on the main thread when the workspace is claimed.
+void UseMessageFolder(const std::wstring& folder);
+
+// "0x" and the locale identifier in at least four lower-case hex digits: the
+// language file's name. Written by ResolveLanguageTag at the first message
+// lookup on the main thread (cleared by ForgetMessageCatalogue); empty before,
+// only read afterwards, the worker's lookups included.
+extern std::wstring LanguageTag;
+
+// Sets LanguageTag from the system default locale (3076 reads as 1028, 4100 as 2052).
 void ResolveLanguageTag();
 
 // Back to the state before the first lookup, so that a test can choose a

@@ -12,12 +12,12 @@
 
 #include "formats/archive_record.h"
 #include "setup/common/install_log.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/install/decoder_pipe.h"
 #include "setup/install/install_journal.h"
+#include "setup/install/install_session.h"
 #include "setup/install/phase_log.h"
 #include "setup/install/worker_stop.h"
 
@@ -182,8 +182,8 @@ public:
             path_ = path;
             return;
         }
-        const std::wstring copy = WorkspaceDir + kLibrarySourceCopyName;
-        if (WorkspaceDir.empty() || !framework::EncodeAnsiExactly(copy, ansi_) ||
+        const std::wstring copy = Session().workspaceDir + kLibrarySourceCopyName;
+        if (Session().workspaceDir.empty() || !framework::EncodeAnsiExactly(copy, ansi_) ||
             !::CopyFileW(framework::ExtendedLengthPath(path).c_str(), copy.c_str(), FALSE)) {
             ansi_.clear();
             return;
@@ -209,7 +209,7 @@ private:
 class RecordOutput {
 public:
     explicit RecordOutput(const std::wstring& path) : path_(framework::ExtendedLengthPath(path)) {
-        if (!PrepareFileForWriting(path)) {
+        if (!Session().journal.PrepareFileForWriting(path)) {
             error_ = ::GetLastError();
             return;
         }
@@ -339,9 +339,9 @@ bool ExtractThroughFile(UnCompressFileFunction decode, const LibrarySource& sour
     const std::wstring temporaryName = framework::FromUtf8(norix::formats::kExtractorTemporaryName);
     std::string ansiTemporary;
     const std::wstring temporaryFolder =
-        IsLibraryPath(destination + temporaryName, ansiTemporary) ? destination : WorkspaceDir;
+        IsLibraryPath(destination + temporaryName, ansiTemporary) ? destination : Session().workspaceDir;
     const std::wstring temporaryPath = temporaryFolder + temporaryName;
-    if (!PrepareFileForWriting(temporaryPath)) {
+    if (!Session().journal.PrepareFileForWriting(temporaryPath)) {
         return Failed(failure, ExtractFailure::Kind::FolderUnusable, temporaryFolder, ::GetLastError());
     }
     const TemporaryFile temporary(temporaryPath);
@@ -372,7 +372,7 @@ bool ExtractArchiveWith(UnCompressFileFunction decode, const std::wstring& archi
         // damaged archive before anything is decoded. The journal knows of
         // the probe, so that a run killed while it is there leaves it to the next.
         const std::wstring probePath = folder + framework::FromUtf8(norix::formats::kExtractorTemporaryName);
-        if (!PrepareFileForWriting(probePath)) {
+        if (!Session().journal.PrepareFileForWriting(probePath)) {
             return Failed(failure, ExtractFailure::Kind::FolderUnusable, folder, ::GetLastError());
         }
         const TemporaryFile probe(probePath);

@@ -35,12 +35,19 @@
 // lies behind a link or junction inside the install folder, or outside it,
 // is refused and logged. Paths past MAX_PATH take the "\\?\" forms.
 //
-// One journal per process, on the main thread and the install worker, never
-// both at once (the worker owns it between its start and its end).
+// The install session owns the run's journal (install_session.h); the main
+// thread and the install worker use it, never both at once (the worker has it
+// between its start and its end).
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "setup/framework/folder_confinement.h"
+#include "setup/framework/handles.h"
+#include "setup/install/journal_lines.h"
 
 namespace norix::setup {
 
@@ -48,29 +55,6 @@ namespace norix::setup {
 // the install folder.
 extern const wchar_t kInstallJournalName[];
 extern const wchar_t kBackupFolderName[];
-
-// Starts this run's journal at `path` in the workspace, replacing any file
-// there. Files in the workspace are the setup's own and are not journalled.
-// False when it cannot be created; the install then goes on without one, as
-// every function below does while no journal is open.
-bool BeginInstallJournal(const std::wstring& path);
-
-// The install folder is known: every later change stays inside it, and
-// replaced files go to its backup folder. The folders made for it before
-// (CreateFolderThroughJournal) need not lie inside it.
-bool ConfineInstallTo(const std::wstring& installFolder);
-
-// Before a file is created at `path` (replacing any file there). A file in
-// its place is moved into the backup folder, unless this install wrote it;
-// false, with the system's error for GetLastError, when it is read-only,
-// cannot be moved (it is in use, say), lies behind a link or outside the
-// install folder, or the journal cannot be written. Without a journal: true.
-bool PrepareFileForWriting(const std::wstring& path);
-
-// Creates the folder `path`, journalled and logged. False, with the
-// system's error for GetLastError, when it cannot be made (a folder that is
-// there already included) or the journal cannot be written.
-bool CreateFolderThroughJournal(const std::wstring& path);
 
 // What undoing or finishing a journal came to.
 struct JournalResult {
@@ -83,18 +67,79 @@ struct JournalResult {
     std::uint64_t placedBytes = 0;
 };
 
-// Every file is in place: the replacing files are written through to the
-// disk, then the committed line; the copies are deleted and the journal
-// ends. False, with the system's error for GetLastError, when the committed
-// line cannot be written: the journal stays open and uncommitted, for
-// RollBackInstall. `placedBytes` gets the bytes of the files the install
-// placed, as they lie on the disk now; 0 without a journal.
-bool CommitInstall(std::uint64_t& placedBytes);
+// One run's journal. Until Begin succeeds, and again once it has been
+// committed or rolled back, no journal is open: the install then goes on
+// without one, as every member below does.
+class InstallJournal {
+public:
+    InstallJournal() = default;
+    InstallJournal(const InstallJournal&) = delete;
+    InstallJournal& operator=(const InstallJournal&) = delete;
 
-// Undoes every change of an open journal: replaced files come back, created
-// files and folders go (a folder only when empty). Each step is logged. The
-// journal ends, and its file goes unless the result is incomplete.
-JournalResult RollBackInstall();
+    // Starts this run's journal at `path` in the workspace, replacing any file
+    // there (a journal open before is left as it lies). Files in the workspace
+    // are the setup's own and are not journalled. False when it cannot be
+    // created.
+    bool Begin(const std::wstring& path);
+
+    bool IsOpen() const { return file_.Valid(); }
+
+    // The install folder is known: every later change stays inside it, and
+    // replaced files go to its backup folder. The folders made for it before
+    // (CreateFolder) need not lie inside it.
+    bool ConfineTo(const std::wstring& installFolder);
+
+    // Before a file is created at `path` (replacing any file there). A file in
+    // its place is moved into the backup folder, unless this install wrote it;
+    // false, with the system's error for GetLastError, when it is read-only,
+    // cannot be moved (it is in use, say), lies behind a link or outside the
+    // install folder, or the journal cannot be written. Without a journal: true.
+    bool PrepareFileForWriting(const std::wstring& path);
+
+    // Creates the folder `path`, journalled and logged. False, with the
+    // system's error for GetLastError, when it cannot be made (a folder that is
+    // there already included) or the journal cannot be written.
+    bool CreateFolder(const std::wstring& path);
+
+    // Every file is in place: the replacing files are written through to the
+    // disk, then the committed line; the copies are deleted and the journal
+    // ends. False, with the system's error for GetLastError, when the committed
+    // line cannot be written: the journal stays open and uncommitted, for
+    // RollBack. `placedBytes` gets the bytes of the files the install placed,
+    // as they lie on the disk now; 0 without a journal.
+    bool Commit(std::uint64_t& placedBytes);
+
+    // Undoes every change of an open journal: replaced files come back, created
+    // files and folders go (a folder only when empty). Each step is logged. The
+    // journal ends, and its file goes unless the result is incomplete.
+    JournalResult RollBack();
+
+private:
+    bool Write(const std::wstring& text);
+    bool Record(JournalChange change, const std::wstring& path);
+    bool Flush();
+    bool InWorkspace(const std::wstring& path) const;
+    bool Confined(const std::wstring& path) const;
+    bool MakeBackupFolder();
+    bool MakeCopyFolders(const std::wstring& copy) const;
+    bool FlushReplacingFiles() const;
+    void Reset();
+    JournalResult CloseAndConclude();
+
+    std::wstring path_;
+    std::wstring workspace_;  // the journal's folder: files there are the setup's own
+    framework::FileHandle file_;
+    framework::FolderConfinement confinement_;
+    std::wstring backupFolder_;  // empty until the install folder is known
+    bool backupFolderMade_ = false;
+    // Upper-cased paths of the files this install wrote: written again, they
+    // are its own to replace.
+    std::set<std::wstring> written_;
+    // Upper-cased paths, ending in a backslash, of the folders it made: what
+    // lies in them it wrote itself.
+    std::set<std::wstring> madeFolders_;
+    std::vector<std::wstring> replaced_;  // the files that replaced one that was there
+};
 
 // At start-up, before the workspace is used: a journal left at `path` by a run
 // that ended without committing or rolling back is carried out, committed or

@@ -11,7 +11,6 @@
 #include "formats/setup_profile.h"
 #include "setup/common/install_log.h"
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
@@ -21,6 +20,7 @@
 #include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/install_journal.h"
+#include "setup/install/install_session.h"
 #include "setup/install/library_binding.h"
 #include "setup/install/phase_log.h"
 #include "setup/install/worker_folder_walk.h"
@@ -56,19 +56,19 @@ const wchar_t kShippedSignatureName[] = L"NORIX.EXE.SHA";
 }  // namespace
 
 BrandRename RenameBrandFile(const std::wstring& folder, const std::wstring& name) {
-    if (MainExeName == kShippedExeName) return BrandRename::NotBrandFile;
+    if (Session().product.mainExeName == kShippedExeName) return BrandRename::NotBrandFile;
     const std::wstring upperName = framework::UpperCase(name);
     std::wstring target;
     if (upperName == kShippedExeName) {
-        target = folder + MainExeName;
+        target = folder + Session().product.mainExeName;
     } else if (upperName == kShippedSignatureName) {
-        target = folder + MainExeName + L".sha";
+        target = folder + Session().product.mainExeName + L".sha";
     } else {
         return BrandRename::NotBrandFile;
     }
     // An earlier installation of the same brand leaves its copy behind; the
     // rename would fail on it. It is moved aside where the journal can put it back.
-    if (!PrepareFileForWriting(target)) return BrandRename::Failed;
+    if (!Session().journal.PrepareFileForWriting(target)) return BrandRename::Failed;
     framework::DeleteFileAt(target);
     return framework::RenameFile(folder + name, target) ? BrandRename::Renamed : BrandRename::Failed;
 }
@@ -105,7 +105,8 @@ void PointProfileAtBrand(const std::wstring& profilePath) {
         // The profile functions know no "\\?\" forms below MAX_PATH's reach.
         framework::IniFile profile(profilePath.size() < MAX_PATH ? profilePath
                                                                  : framework::ExtendedLengthPath(profilePath));
-        profile.WriteString(norix::formats::kProfileSection, norix::formats::kProfileMainKey, BrandName + L".exe");
+        profile.WriteString(norix::formats::kProfileSection, norix::formats::kProfileMainKey,
+                            Session().product.brandName + L".exe");
     } catch (...) {
         // A profile that cannot be written keeps its old value; the product
         // still runs, so the installation goes on.
@@ -146,14 +147,13 @@ bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view, Extrac
     }
     const std::wstring folder = memberPath.substr(0, memberPath.size() - kDirExtensionLength) + L"\\";
 
-    if (!framework::DirectoryExists(folder) && !CreateFolderThroughJournal(folder)) return false;
+    if (!framework::DirectoryExists(folder) && !Session().journal.CreateFolder(folder)) return false;
     bool empty = false;
     if (!IsEmptyFile(memberPath, empty)) return false;
     if (empty) return true;
 
-    if (TheLibrary == nullptr || !TheLibrary->ExtractArchive(memberPath, folder, WorkerStop::Honoured, failure)) {
-        return false;
-    }
+    LibraryBinding* const library = Session().library.get();
+    if (library == nullptr || !library->ExtractArchive(memberPath, folder, WorkerStop::Honoured, failure)) return false;
 
     bool failed = false;
     const WalkResult walk = WalkFolder(folder, [&](const std::wstring& name) {
@@ -179,7 +179,7 @@ std::wstring UpdaterPathIn(const std::wstring& windowsFolder) {
 }
 
 std::wstring PlaceUpdater() {
-    const std::wstring installed = InstallDir + kUpdaterInProduct;
+    const std::wstring installed = Session().product.installDir + kUpdaterInProduct;
     wchar_t windowsFolder[MAX_PATH] = {};
     const UINT length = ::GetWindowsDirectoryW(windowsFolder, MAX_PATH);
     // Without the Windows folder there is nowhere to copy to; "\selfhood.exe"
@@ -229,7 +229,7 @@ private:
 using norix::formats::kProductArchiveFileName;
 const wchar_t kRenameFailedCode[] = L"-1";
 
-// The worker's thread; InstallThread is a copy of its handle.
+// The worker's thread; the session's worker.thread is a copy of its handle.
 framework::KernelHandle WorkerThread;
 ProgressView* WorkerWindow = nullptr;
 
@@ -238,8 +238,8 @@ enum class StepResult { Done, Failed, Stopped };
 // The failure that ends the worker, unless the close handler has taken over.
 StepResult Fail(const std::wstring& text, ExitCode outcome = ExitCode::WriteFailed) {
     const bool recorded = RunUnlessStopped([&] {
-        FailureText = text;
-        FailureOutcome = outcome;
+        Session().worker.failureText = text;
+        Session().worker.failureOutcome = outcome;
     });
     if (recorded) LogLine({L"failed: ", framework::ReplaceAllIgnoreCase(text, L"\r\n", L" | ")});
     return recorded ? StepResult::Failed : StepResult::Stopped;
@@ -247,10 +247,12 @@ StepResult Fail(const std::wstring& text, ExitCode outcome = ExitCode::WriteFail
 
 StepResult ExtractProductArchive(ProgressView& view) {
     if (WorkerStopRequested()) return StepResult::Stopped;
+    const InstallSession& session = Session();
+    const std::wstring archive = session.workspaceDir + framework::FromUtf8(kProductArchiveFileName);
     ExtractFailure failure;
-    const bool extracted = TheLibrary != nullptr &&
-                           TheLibrary->ExtractArchive(WorkspaceDir + framework::FromUtf8(kProductArchiveFileName),
-                                                      InstallDir, WorkerStop::Honoured, &failure);
+    const bool extracted =
+        session.library != nullptr &&
+        session.library->ExtractArchive(archive, session.product.installDir, WorkerStop::Honoured, &failure);
     if (WorkerStopRequested()) return StepResult::Stopped;
     if (!extracted) {
         // Only a damaged archive is "Decompress failed!": a file or folder
@@ -264,26 +266,27 @@ StepResult ExtractProductArchive(ProgressView& view) {
         }
     }
     // Decoded: the archive need not lie on the disk beside the product any longer.
-    ::DeleteFileW((WorkspaceDir + framework::FromUtf8(kProductArchiveFileName)).c_str());
+    ::DeleteFileW(archive.c_str());
     view.SetProgressPosition(kProgressAfterArchive);
     view.SetStepText(GetMessageText(Messages, MessageId::CopyingFiles));
     return StepResult::Done;
 }
 
-// Lists the files at the top of InstallDir, giving the brand's files its name
-// on the way. A renamed file is listed under its old path.
+// Lists the files at the top of the session's product.installDir, giving the
+// brand's files its name on the way. A renamed file is listed under its old
+// path.
 StepResult ListInstalledFiles(ProgressView& view, std::vector<std::wstring>& installedFiles) {
     bool renameFailed = false;
     bool stopped = false;
-    const WalkResult walk = WalkFolder(InstallDir, [&](const std::wstring& name) {
+    const WalkResult walk = WalkFolder(Session().product.installDir, [&](const std::wstring& name) {
         if (WorkerStopRequested()) {
             stopped = true;
             return false;
         }
-        const std::wstring path = InstallDir + name;
+        const std::wstring path = Session().product.installDir + name;
         if (!framework::FileExists(path)) return true;
         view.SetFileText(path);
-        if (RenameBrandFile(InstallDir, name) == BrandRename::Failed) {
+        if (RenameBrandFile(Session().product.installDir, name) == BrandRename::Failed) {
             renameFailed = true;
             return false;
         }
@@ -328,15 +331,15 @@ StepResult CommitAndSucceed() {
     if (!BeginWorkerCommit()) return StepResult::Stopped;
     std::uint64_t installedBytes = 0;
     const PhaseClock clock(InstallPhase::Commit);
-    if (!CommitInstall(installedBytes)) {
+    if (!Session().journal.Commit(installedBytes)) {
         const DWORD error = ::GetLastError();
-        return Fail(NamedFailureText(WorkspaceDir + kInstallJournalName, error));
+        return Fail(NamedFailureText(Session().workspaceDir + kInstallJournalName, error));
     }
     const std::wstring updaterPath = PlaceUpdater();
     RunUnlessStopped([&] {
-        UpdaterPath = updaterPath;
-        InstalledBytes = installedBytes;
-        InstallSucceeded = true;
+        Session().worker.updaterPath = updaterPath;
+        Session().worker.installedBytes = installedBytes;
+        Session().worker.succeeded = true;
     });
     return StepResult::Done;
 }
@@ -356,7 +359,7 @@ void Finish(ProgressView& window) {
     const int screenWidth = framework::App().ScreenWidth();
     RunUnlessStopped([&] {
         window.SetLeftEdge(screenWidth);
-        InstallRunning = false;
+        Session().worker.running = false;
         window.RequestClose();
     });
 }
@@ -364,7 +367,7 @@ void Finish(ProgressView& window) {
 DWORD WINAPI InstallWorker(LPVOID) {
     ProgressView& window = *WorkerWindow;
     StoppableView view(window);
-    if (!RunUnlessStopped([] { InstallRunning = true; })) return 0;
+    if (!RunUnlessStopped([] { Session().worker.running = true; })) return 0;
     view.SetProgressMax(kProgressMaximum);
     view.SetProgressPosition(0);
     view.SetStepText(GetMessageText(Messages, MessageId::Decompressing));
@@ -387,17 +390,17 @@ DWORD WINAPI InstallWorker(LPVOID) {
 void StartInstallWorker(ProgressView& view) {
     StopInstallWorker();  // a test may start a second worker; the setup starts one
     ClearWorkerStop();
-    InstallSucceeded = false;
+    Session().worker.succeeded = false;
     // A worker that ends by an exception has written no failure of its own.
-    FailureOutcome = ExitCode::WriteFailed;
+    Session().worker.failureOutcome = ExitCode::WriteFailed;
     WorkerWindow = &view;
     // At work from this moment, not from the worker's first step: a close
     // that comes in between asks the stop question like any later one, and
     // nothing takes the thread for one that never ran.
-    InstallRunning = true;
+    Session().worker.running = true;
     WorkerThread.Reset(::CreateThread(nullptr, 0, &InstallWorker, nullptr, 0, nullptr));
-    InstallThread = WorkerThread.Get();
-    if (!WorkerThread) InstallRunning = false;
+    Session().worker.thread = WorkerThread.Get();
+    if (!WorkerThread) Session().worker.running = false;
 }
 
 void StopInstallWorker() {

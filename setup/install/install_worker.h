@@ -1,8 +1,8 @@
 // The install worker: the setup's background thread, which for the time of a
 // streamed archive has the decoder's thread beside it (decoder_pipe.h). It
-// unpacks the product archive into InstallDir, gives the brand's files the
-// brand's name, expands the directory archives and places the updater, then
-// hands its outcome to the progress window's close handler.
+// unpacks the product archive into the session's product.installDir, gives the
+// brand's files the brand's name, expands the directory archives and places the
+// updater, then hands its outcome to the progress window's close handler.
 //
 // Its steps are declared here too, each usable on its own: the progress bar's
 // positions, the failure texts, the brand's file names, the directory
@@ -37,22 +37,24 @@ public:
     virtual void RequestClose() = 0;
 };
 
-// Clears InstallSucceeded, sets InstallRunning and starts the worker, whose
-// handle goes to InstallThread. `view` must outlive the worker. Called once,
-// from the first paint of the progress window.
+// Clears the session's worker.succeeded, sets the session's worker.running and
+// starts the worker, whose handle goes to the session's worker.thread. `view`
+// must outlive the worker. Called once, from the first paint of the progress
+// window.
 void StartInstallWorker(ProgressView& view);
 
-// Asks a running worker to stop and waits until its thread has ended, with
-// the calling thread's windows still painting. The worker honours the request
-// at its next step, record or piece of a record, and a decode under way ends
-// within a stretch of data (worker_stop.h). Once this returns, the worker
-// makes no further update, writes no further result and uses neither
-// TheLibrary nor the workspace nor its window. Harmless when no worker
-// runs or it has ended.
+// Asks a running worker to stop and waits until its thread has ended, with the
+// calling thread's windows still painting. The worker honours the request at
+// its next step, record or piece of a record, and a decode under way ends
+// within a stretch of data (worker_stop.h). Once this returns, the worker makes
+// no further update, writes no further result and uses neither the session's
+// library nor the workspace nor its window. Harmless when no worker runs or it
+// has ended.
 void StopInstallWorker();
 
-// The progress bar of the install: the first half for the product archive,
-// the second for the pass over the files found at the top of InstallDir.
+// The progress bar of the install: the first half for the product archive, the
+// second for the pass over the files found at the top of the session's
+// product.installDir.
 constexpr int kProgressMaximum = 200;
 constexpr int kProgressAfterArchive = 100;
 
@@ -78,9 +80,10 @@ enum class BrandRename {
     Failed,        // GetLastError tells why
 };
 
-// The file `name` in `folder` (ending in a backslash) becomes MainExeName, or
-// MainExeName + ".sha" for the signature file; an older file of that name is
-// deleted first. Names are matched with their ASCII letters upper-cased.
+// The file `name` in `folder` (ending in a backslash) becomes the session's
+// product.mainExeName, or the session's product.mainExeName + ".sha" for the
+// signature file; an older file of that name is deleted first. Names are
+// matched with their ASCII letters upper-cased.
 BrandRename RenameBrandFile(const std::wstring& folder, const std::wstring& name);
 
 // Directory archives are member files named after a folder with the extension
@@ -103,9 +106,10 @@ bool ExpandDirArchive(const std::wstring& memberPath, ProgressView& view, Extrac
 // windowsFolder + "selfhood.exe", with one backslash between them.
 std::wstring UpdaterPathIn(const std::wstring& windowsFolder);
 
-// Copies InstallDir + "update\selfhood.exe" into the Windows folder, replacing
-// an older copy, and returns the updater's path: the copy, or the file inside
-// InstallDir when the copy fails (which is no failure of the installation).
+// Copies the session's product.installDir + "update\selfhood.exe" into the
+// Windows folder, replacing an older copy, and returns the updater's path: the
+// copy, or the file inside the session's product.installDir when the copy fails
+// (which is no failure of the installation).
 std::wstring PlaceUpdater();
 
 }  // namespace norix::setup

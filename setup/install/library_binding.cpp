@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "setup/common/program_state.h"
 #include "setup/framework/library_loading.h"
 
 namespace norix::setup {
@@ -40,12 +39,10 @@ void LibraryBinding::Unload() {
 }
 
 bool LibraryBinding::ExtractArchive(const std::wstring& archivePath, const std::wstring& destination, WorkerStop stop,
-                               ExtractFailure* failureOut, DecodeRoute route) {
+                                    ExtractFailure* failureOut, DecodeRoute route) {
     ExtractFailure unused;
     return ExtractArchiveWith(unCompressFile_, archivePath, destination, stop, route,
                               failureOut != nullptr ? *failureOut : unused);
 }
-
-std::unique_ptr<LibraryBinding> TheLibrary;
 
 }  // namespace norix::setup

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
 
 #include "codec/exports/norixcpr_api.h"
@@ -43,10 +42,5 @@ private:
     CompressFileFunction compressFile_ = nullptr;  // resolved so that a wrong DLL is refused; never called
     UnCompressFileFunction unCompressFile_ = nullptr;
 };
-
-// Created by PrepareWorkspace on the main thread during start-up; destroyed
-// (unloading the library) by the completion or by ReleaseWorkspace, on the
-// main thread once no worker runs. The worker only calls it.
-extern std::unique_ptr<LibraryBinding> TheLibrary;
 
 }  // namespace norix::setup

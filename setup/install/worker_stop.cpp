@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "setup/common/program_state.h"
 #include "setup/framework/exclusive_lock.h"
 
 namespace norix::setup {
@@ -10,6 +9,11 @@ namespace norix::setup {
 namespace {
 
 SRWLOCK StopLock = SRWLOCK_INIT;
+
+// The close handler's request that the worker stop: raised and lowered only
+// under StopLock, so that no update of the worker can slip in after the stop;
+// read without it between the worker's steps.
+std::atomic<bool> WorkerStopRequest{false};
 
 // The archive that a decode under way reads; only touched under StopLock.
 HANDLE DecodedArchive = nullptr;

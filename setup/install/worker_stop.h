@@ -3,11 +3,10 @@
 // The worker is never ended from outside: a thread killed while it holds a
 // lock of the process heap (inside an allocation, or inside the compression
 // library) leaves that lock taken, and the setup hangs at its next allocation.
-// So the close handler raises a flag (WorkerStopRequest, program_state.h)
-// through these functions and waits for the thread to end; the worker looks
-// at it before every step, every folder entry, every record and every piece
-// of a record, and returns as soon as it sees it. The one call
-// into the library that may be under way is cut short from outside: the stop
+// So the close handler raises a flag through these functions and waits for
+// the thread to end; the worker looks at it before every step, every folder
+// entry, every record and every piece of a record, and returns as soon as it
+// sees it. The one call into the library that may be under way is cut short from outside: the stop
 // empties the archive file it decodes (see DecodeUnlessStopped).
 #pragma once
 

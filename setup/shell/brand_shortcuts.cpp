@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "setup/common/program_state.h"
 #include "setup/shell/shortcut.h"
 
 namespace norix::setup {
@@ -21,21 +20,21 @@ bool IsFolder(const std::wstring& path) {
 
 // A folder the shell could not resolve holds no link: a path built on the
 // empty string would point into the root of the current drive.
-std::wstring BrandLinkIn(const std::wstring& folder) {
+std::wstring BrandLinkIn(const std::wstring& folder, const std::wstring& brandName) {
     if (folder.empty()) return {};
-    return folder + L"\\" + BrandName + L".lnk";
+    return folder + L"\\" + brandName + L".lnk";
 }
 
-bool BrandLinkExistsIn(const std::wstring& folder) {
-    const std::wstring link = BrandLinkIn(folder);
+bool BrandLinkExistsIn(const std::wstring& folder, const std::wstring& brandName) {
+    const std::wstring link = BrandLinkIn(folder, brandName);
     return !link.empty() && IsFile(link);
 }
 
 // The program group folder, created (one level) when missing; empty when it
 // can be neither found nor created.
-std::wstring ProgramGroup(const std::wstring& programsFolder) {
+std::wstring ProgramGroup(const std::wstring& programsFolder, const std::wstring& brandName) {
     if (programsFolder.empty()) return {};
-    const std::wstring group = programsFolder + L"\\" + BrandName;
+    const std::wstring group = programsFolder + L"\\" + brandName;
     if (group.size() + 1 > MAX_PATH) return {};
     if (IsFolder(group)) return group;
     return ::CreateDirectoryW(group.c_str(), nullptr) ? group : std::wstring();
@@ -43,30 +42,32 @@ std::wstring ProgramGroup(const std::wstring& programsFolder) {
 
 // Of a user and a common copy of the same link, the user copy is the one
 // rewritten; returns the link to rewrite, or empty when there is none.
-std::wstring ExistingBrandLink(const std::wstring& userFolder, const std::wstring& commonFolder) {
-    if (BrandLinkExistsIn(userFolder)) return BrandLinkIn(userFolder);
-    if (BrandLinkExistsIn(commonFolder)) return BrandLinkIn(commonFolder);
+std::wstring ExistingBrandLink(const std::wstring& userFolder, const std::wstring& commonFolder,
+                              const std::wstring& brandName) {
+    if (BrandLinkExistsIn(userFolder, brandName)) return BrandLinkIn(userFolder, brandName);
+    if (BrandLinkExistsIn(commonFolder, brandName)) return BrandLinkIn(commonFolder, brandName);
     return {};
 }
 
 }  // namespace
 
-bool AnyShortcutExists() {
+bool AnyShortcutExists(const std::wstring& brandName) {
     const ShellFolders folders = ResolveShellFolders();
-    return BrandLinkExistsIn(folders.userStartup) || BrandLinkExistsIn(folders.commonStartup) ||
-           BrandLinkExistsIn(folders.userDesktop) || BrandLinkExistsIn(folders.commonDesktop);
+    return BrandLinkExistsIn(folders.userStartup, brandName) || BrandLinkExistsIn(folders.commonStartup, brandName) ||
+           BrandLinkExistsIn(folders.userDesktop, brandName) || BrandLinkExistsIn(folders.commonDesktop, brandName);
 }
 
-std::wstring UninstallerPath() { return InstallDir + L"Uninstall.exe"; }
+std::wstring UninstallerPath(const ProductPlace& place) { return place.installDir + L"Uninstall.exe"; }
 
-bool RefreshShortcuts() { return RefreshShortcutsIn(ResolveShellFolders()); }
+bool RefreshShortcuts(const ProductPlace& place) { return RefreshShortcutsIn(ResolveShellFolders(), place); }
 
-bool RefreshShortcutsIn(const ShellFolders& folders) {
-    const std::wstring group = ProgramGroup(folders.userPrograms);
-    const std::wstring productTarget = InstallDir + MainExeName;
-    const std::wstring uninstallerTarget = UninstallerPath();
-    const std::wstring productDescription = BrandName + L" av phone";
-    const std::wstring uninstallerDescription = L"Uninstall " + BrandName;
+bool RefreshShortcutsIn(const ShellFolders& folders, const ProductPlace& place) {
+    const std::wstring& brand = place.brandName;
+    const std::wstring group = ProgramGroup(folders.userPrograms, brand);
+    const std::wstring productTarget = place.installDir + place.mainExeName;
+    const std::wstring uninstallerTarget = UninstallerPath(place);
+    const std::wstring productDescription = brand + L" av phone";
+    const std::wstring uninstallerDescription = L"Uninstall " + brand;
 
     // The chain goes on while the shell can make links at all; a link whose
     // file could not be saved is only remembered for the result.
@@ -74,16 +75,16 @@ bool RefreshShortcutsIn(const ShellFolders& folders) {
     bool allSaved = true;
     auto write = [&](const std::wstring& target, const std::wstring& link, const std::wstring& description) {
         bool saved = false;
-        ok = CreateShortcut(target, L"", InstallDir, link, description, &saved);
+        ok = CreateShortcut(target, L"", place.installDir, link, description, &saved);
         allSaved = allSaved && saved;
     };
-    const std::wstring startupLink = ExistingBrandLink(folders.userStartup, folders.commonStartup);
+    const std::wstring startupLink = ExistingBrandLink(folders.userStartup, folders.commonStartup, brand);
     if (!startupLink.empty()) write(productTarget, startupLink, productDescription);
-    const std::wstring desktopLink = ExistingBrandLink(folders.userDesktop, folders.commonDesktop);
+    const std::wstring desktopLink = ExistingBrandLink(folders.userDesktop, folders.commonDesktop, brand);
     if (ok && !desktopLink.empty()) write(productTarget, desktopLink, productDescription);
     if (!group.empty()) {
-        if (ok) write(productTarget, group + L"\\" + BrandName + L".lnk", productDescription);
-        if (ok) write(uninstallerTarget, group + L"\\Uninstall " + BrandName + L".lnk", uninstallerDescription);
+        if (ok) write(productTarget, group + L"\\" + brand + L".lnk", productDescription);
+        if (ok) write(uninstallerTarget, group + L"\\Uninstall " + brand + L".lnk", uninstallerDescription);
     }
     return ok && allSaved;
 }

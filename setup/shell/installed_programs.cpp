@@ -1,6 +1,5 @@
 #include "setup/shell/installed_programs.h"
 
-
 #include "setup/framework/registry.h"
 #include "setup/framework/text_utils.h"
 #include "setup/shell/brand_shortcuts.h"
@@ -24,11 +23,12 @@ std::wstring InstallDateText(const SYSTEMTIME& date) {
     return framework::DecimalText(date.wYear) + twoDigits(date.wMonth) + twoDigits(date.wDay);
 }
 
-bool WriteInstalledProgramsEntry(const InstalledProgramsEntry& entry, std::uint64_t installedBytes) {
+bool WriteInstalledProgramsEntry(const ProductPlace& place, const InstalledProgramsEntry& entry,
+                                 std::uint64_t installedBytes) {
     if (entry.displayName.empty()) return true;
     framework::TRegistry registry(HKEY_LOCAL_MACHINE);
-    if (!registry.OpenKey(InstalledProgramsKey(BrandName), true)) return false;
-    const std::wstring uninstaller = Quoted(UninstallerPath());
+    if (!registry.OpenKey(InstalledProgramsKey(place.brandName), true)) return false;
+    const std::wstring uninstaller = Quoted(UninstallerPath(place));
     SYSTEMTIME today{};
     ::GetLocalTime(&today);
     const struct {
@@ -39,9 +39,9 @@ bool WriteInstalledProgramsEntry(const InstalledProgramsEntry& entry, std::uint6
         {L"DisplayVersion", entry.displayVersion},
         {L"Publisher", entry.publisher},
         // The executable's first icon, by the index the shell reads.
-        {L"DisplayIcon", InstallDir + MainExeName + L",0"},
+        {L"DisplayIcon", place.installDir + place.mainExeName + L",0"},
         {L"UninstallString", uninstaller},
-        {L"InstallLocation", InstallDir},
+        {L"InstallLocation", place.installDir},
         {L"InstallDate", InstallDateText(today)},
     };
     for (const auto& text : texts) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "setup/common/program_state.h"
+#include "setup/common/product_place.h"
 
 namespace norix::setup {
 
@@ -18,11 +18,11 @@ std::wstring InstalledProgramsKey(const std::wstring& brand);
 // "YYYYMMDD", the form the installed programs read InstallDate in.
 std::wstring InstallDateText(const SYSTEMTIME& date);
 
-// Writes the entry of `entry` for the product installed in InstallDir, its
-// executable MainExeName and `installedBytes` on the disk (counted in KiB,
-// rounded up; left out when 0). Nothing without entry.displayName. False,
-// with the system's error for GetLastError, when the key or a value cannot be
-// written.
-bool WriteInstalledProgramsEntry(const InstalledProgramsEntry& entry, std::uint64_t installedBytes);
+// Writes the entry of `entry` for the product at `place` and `installedBytes`
+// on the disk (counted in KiB, rounded up; left out when 0). Nothing without
+// entry.displayName. False, with the system's error for GetLastError, when
+// the key or a value cannot be written.
+bool WriteInstalledProgramsEntry(const ProductPlace& place, const InstalledProgramsEntry& entry,
+                                 std::uint64_t installedBytes);
 
 }  // namespace norix::setup

@@ -9,12 +9,12 @@
 #include "formats/archive_record.h"
 #include "formats/payload_trailer.h"
 #include "setup/common/install_log.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/folder_security.h"
 #include "setup/framework/seams.h"
 #include "setup/framework/text_encoding.h"
+#include "setup/install/install_session.h"
 #include "setup/install/library_binding.h"
 
 namespace norix::setup {
@@ -80,14 +80,14 @@ void ExtractPayloadMember(framework::FileHandle& setupFile, int index, const std
     // The locator checks each distance in 64 bits against the file's start and
     // the 2 GiB limit, so lengths near 4 GiB cannot wrap around.
     PayloadMemberLocation member;
-    if (LocatePayloadMember(PayloadEnd(SizeOf(source), read), index, PayloadMemberLengths, read, member) !=
+    if (LocatePayloadMember(PayloadEnd(SizeOf(source), read), index, Session().payloadMemberLengths, read, member) !=
         PayloadStatus::Ok) {
         FailCopy(setupFile);
     }
-    PayloadMemberLengths[index] = member.length;
+    Session().payloadMemberLengths[index] = member.length;
     if (!SeekTo(source, member.offset)) FailCopy(setupFile);
 
-    std::wstring target = WorkspaceDir + name;
+    std::wstring target = Session().workspaceDir + name;
     framework::FileHandle output(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!output) FailCopy(setupFile);
@@ -109,7 +109,9 @@ bool PrepareWorkspace() { return PrepareWorkspaceFrom(framework::ModuleFileName(
 
 bool PrepareWorkspaceFrom(const std::wstring& setupPath) {
     using namespace norix::formats;
-    if (!ClaimWorkspace(WorkspaceDir)) {
+    InstallSession& session = Session();
+    const std::wstring& workspace = session.workspaceDir;
+    if (!ClaimWorkspace(workspace)) {
         // Nothing is copied into a folder that is not the setup's own.
         ShowStartupMessage(StartupMessage::Folder);
         return false;
@@ -136,18 +138,18 @@ bool PrepareWorkspaceFrom(const std::wstring& setupPath) {
         setupFile.Reset();
 
         for (const char* name : {kProductArchiveFileName, kLibraryFileName, kLanguageArchiveFileName, kProfileFileName}) {
-            if (!framework::FileExists(WorkspaceDir + framework::FromUtf8(name))) {
+            if (!framework::FileExists(workspace + framework::FromUtf8(name))) {
                 ShowStartupMessage(StartupMessage::Copy);
                 return false;
             }
         }
 
-        TheLibrary = std::make_unique<LibraryBinding>(WorkspaceDir + framework::FromUtf8(kLibraryFileName));
-        if (TheLibrary->ExtractArchive(WorkspaceDir + framework::FromUtf8(kLanguageArchiveFileName), WorkspaceDir)) {
+        session.library = std::make_unique<LibraryBinding>(workspace + framework::FromUtf8(kLibraryFileName));
+        if (session.library->ExtractArchive(workspace + framework::FromUtf8(kLanguageArchiveFileName), workspace)) {
             return true;
         }
         // Unloaded now, so that the workspace can be emptied.
-        TheLibrary.reset();
+        session.library.reset();
         ShowStartupMessage(StartupMessage::Copy);
         return false;
     } catch (...) {

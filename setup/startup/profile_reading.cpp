@@ -4,42 +4,43 @@
 
 #include "formats/payload_trailer.h"
 #include "formats/setup_profile.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/ini_file.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
+#include "setup/install/install_session.h"
 #include "setup/ui/install_space.h"
 
 namespace norix::setup {
 
-void ReadSetupProfile() {
-    BrandName.clear();
-    MainExeName.clear();
-    InstallSpaceNeeded = 0;
-    ProgramsEntry = InstalledProgramsEntry{};
-    std::wstring path = WorkspaceDir + framework::FromUtf8(norix::formats::kProfileFileName);
+void ReadSetupProfile(InstallSession& session) {
+    ProductPlace& product = session.product;
+    ProfileValues& values = session.profile;
+    product.brandName.clear();
+    product.mainExeName.clear();
+    values = ProfileValues{};
+    std::wstring path = session.workspaceDir + framework::FromUtf8(norix::formats::kProfileFileName);
     if (!framework::FileExists(path)) return;
     try {
         framework::IniFile profile(path);
         const std::wstring main =
             profile.ReadString(norix::formats::kProfileSection, norix::formats::kProfileMainKey, L"");
-        MainExeName = framework::UpperCase(main);
-        BrandName = norix::formats::BrandNameOfMainProgram(main);
+        product.mainExeName = framework::UpperCase(main);
+        product.brandName = norix::formats::BrandNameOfMainProgram(main);
         const auto size = [&](const char* key) {
             return ParseByteCount(profile.ReadString(norix::formats::kSetupSizesSection, key, L""));
         };
-        InstallSpaceNeeded = size(norix::formats::kInstalledSizeKey) + size(norix::formats::kExpansionSizeKey);
+        values.installSpaceNeeded = size(norix::formats::kInstalledSizeKey) + size(norix::formats::kExpansionSizeKey);
         const auto entryValue = [&](const char* key) {
             return profile.ReadString(norix::formats::kUninstallSection, key, L"");
         };
-        ProgramsEntry.displayName = entryValue(norix::formats::kUninstallDisplayNameKey);
-        ProgramsEntry.displayVersion = entryValue(norix::formats::kUninstallDisplayVersionKey);
-        ProgramsEntry.publisher = entryValue(norix::formats::kUninstallPublisherKey);
-        ProgramsEntry.quietSwitch = entryValue(norix::formats::kUninstallQuietSwitchKey);
+        values.programsEntry.displayName = entryValue(norix::formats::kUninstallDisplayNameKey);
+        values.programsEntry.displayVersion = entryValue(norix::formats::kUninstallDisplayVersionKey);
+        values.programsEntry.publisher = entryValue(norix::formats::kUninstallPublisherKey);
+        values.programsEntry.quietSwitch = entryValue(norix::formats::kUninstallQuietSwitchKey);
     } catch (const framework::Exception&) {
-        // Shows only as an empty BrandName, which start-up reports.
+        // Shows only as an empty brand name, which start-up reports.
     }
 }
 

@@ -4,9 +4,9 @@
 
 #include "setup/common/builtin_texts.h"
 #include "setup/common/install_log.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/seams.h"
 #include "setup/framework/text_encoding.h"
+#include "setup/install/install_session.h"
 #include "setup/install/install_worker.h"
 #include "setup/ui/folder_chain.h"
 #include "setup/ui/install_completion.h"
@@ -56,10 +56,10 @@ std::wstring ChooseSilentInstallDir(const std::wstring& proposed, ExitCode& refu
 void RunSilentInstallation() {
     UnseenProgress progress;
     StartInstallWorker(progress);
-    if (InstallThread != nullptr) ::WaitForSingleObject(InstallThread, INFINITE);
+    if (Session().worker.thread != nullptr) ::WaitForSingleObject(Session().worker.thread, INFINITE);
     // Shows nothing and starts no program (README).
     CompletionView unseen;
-    CompleteInstall(false, unseen);
+    CompleteInstall(Session(), false, unseen);
 }
 
 }  // namespace norix::setup

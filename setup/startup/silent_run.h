@@ -20,8 +20,8 @@ void EnterSilentRun();
 // refuse it.
 std::wstring ChooseSilentInstallDir(const std::wstring& proposed, ExitCode& refusal);
 
-// Runs the worker to its end and then the completion; the outcome is in
-// SetupOutcome.
+// Runs the worker to its end and then the completion; the outcome is in the
+// session's outcome.
 void RunSilentInstallation();
 
 }  // namespace norix::setup

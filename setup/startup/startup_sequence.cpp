@@ -6,16 +6,14 @@
 #include "setup/common/exit_code.h"
 #include "setup/common/install_log.h"
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/folder_security.h"
 #include "setup/framework/seams.h"
 #include "setup/framework/text_utils.h"
 #include "setup/install/install_journal.h"
+#include "setup/install/install_session.h"
 #include "setup/install/install_worker.h"
-#include "setup/install/library_binding.h"
-#include "setup/install/workspace_guard.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/profile_reading.h"
 #include "setup/startup/setup_version.h"
@@ -59,7 +57,7 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
         framework::ShowMessageBox(nullptr, UsageText(L"").c_str(), kSetupName, MB_OK | MB_ICONINFORMATION);
         return ExitCode::Installed;
     }
-    // Before the guard: a second copy must not empty the workspace of the first.
+    // Before the session: a second copy must not empty the workspace of the first.
     const SingleCopy copy;
     if (!copy.IsOnlyCopy()) {
         ShowStartupMessage(StartupMessage::AnotherCopy);
@@ -76,15 +74,16 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
             return ExitCode::WriteFailed;
         }
     }
-    WorkspaceGuard guard;
-    WorkspaceDir = kWorkspaceFolder;
+    // From here on the run has its session, whose end releases the workspace.
+    InstallSession session;
+    session.UseWorkspace(kWorkspaceFolder);
     if (!PrepareWorkspace()) return ExitCode::SetupDamaged;  // it has told the user why
     // From here on every file and folder the install makes can be undone.
-    BeginInstallJournal(WorkspaceDir + kInstallJournalName);
+    session.journal.Begin(session.workspaceDir + kInstallJournalName);
 
     // Before the dialog: its caption and its running-product test need the brand.
-    ReadSetupProfile();
-    if (BrandName.empty()) {
+    ReadSetupProfile(session);
+    if (session.product.brandName.empty()) {
         std::wstring caption = GetMessageText(Messages, MessageId::ErrorCaption);
         std::wstring text = GetMessageText(Messages, MessageId::BrandMissing);
         LogLine({L"failed: ", text});
@@ -93,16 +92,16 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
     }
 
     ExitCode cancelOutcome = ExitCode::Cancelled;
-    InstallDir = commandLine.silent ? ChooseSilentInstallDir(commandLine.installDir, cancelOutcome)
-                                    : ChooseInstallDir(commandLine.installDir, cancelOutcome);
-    if (InstallDir.empty()) return cancelOutcome;
-    LogLine({L"install folder: ", InstallDir});
+    session.product.installDir = commandLine.silent ? ChooseSilentInstallDir(commandLine.installDir, cancelOutcome)
+                                                    : ChooseInstallDir(commandLine.installDir, cancelOutcome);
+    if (session.product.installDir.empty()) return cancelOutcome;
+    LogLine({L"install folder: ", session.product.installDir});
     // A journal that cannot take this line takes no other: the install then
     // fails at its first file, and the log names the journal.
-    ConfineInstallTo(InstallDir);
+    session.journal.ConfineTo(session.product.installDir);
 
     // Until the close handler has run, nothing is known to be installed.
-    SetupOutcome = ExitCode::WriteFailed;
+    session.outcome = ExitCode::WriteFailed;
     try {
         if (commandLine.silent) {
             RunSilentInstallation();
@@ -114,7 +113,7 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine) {
     } catch (...) {
         framework::App().ShowException(framework::Exception(""));
     }
-    return SetupOutcome;
+    return session.outcome;
 }
 
 std::wstring ChooseInstallDir(const std::wstring& proposed, ExitCode& cancelOutcome) {

@@ -27,10 +27,10 @@ ExitCode RunSetupSteps(const SetupCommandLine& commandLine);
 // exit code.
 std::wstring ChooseInstallDir(const std::wstring& proposed, ExitCode& cancelOutcome);
 
-// Initialises the application, creates the progress window (the main form)
-// and the hidden completion dialog, and runs the message loop until the
-// progress window has closed. Failures propagate to RunSetup. The outcome is
-// in SetupOutcome once the progress window's close handler has run.
+// Initialises the application, creates the progress window (the main form) and
+// the hidden completion dialog, and runs the message loop until the progress
+// window has closed. Failures propagate to RunSetup. The outcome is in the
+// session's outcome once the progress window's close handler has run.
 void RunInstallation();
 
 }  // namespace norix::setup

@@ -9,7 +9,7 @@
 namespace norix::setup {
 
 // Message `id` of the Messages table with every "NORIX" (any letter case)
-// replaced by BrandName.
+// replaced by the session's product.brandName.
 std::wstring BrandedMessage(MessageId id);
 
 }  // namespace norix::setup

@@ -5,7 +5,7 @@
 #include "setup/common/install_log.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/text_utils.h"
-#include "setup/install/install_journal.h"
+#include "setup/install/install_session.h"
 
 namespace norix::setup {
 
@@ -25,7 +25,7 @@ bool CreateFolderChain(const std::wstring& path) {
         // A doubled separator creates no empty level.
         if (path[slash - 1] == L'\\') continue;
         const std::wstring level = path.substr(0, slash + 1);
-        if (!framework::DirectoryExists(level) && !CreateFolderThroughJournal(level)) return false;
+        if (!framework::DirectoryExists(level) && !Session().journal.CreateFolder(level)) return false;
     }
     return framework::DirectoryExists(path);
 }

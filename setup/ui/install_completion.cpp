@@ -5,11 +5,10 @@
 
 #include "setup/common/install_log.h"
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/seams.h"
+#include "setup/install/install_session.h"
 #include "setup/install/install_worker.h"
 #include "setup/install/library_binding.h"
-#include "setup/install/workspace_guard.h"
 #include "setup/shell/brand_shortcuts.h"
 #include "setup/shell/file_type.h"
 #include "setup/shell/installed_programs.h"
@@ -44,38 +43,39 @@ void OpenInstalledProgram(const std::wstring& program) {
     }
 }
 
-void RegisterInstalledProduct() {
-    RegisterFileType(kDocumentExtension, UpdaterPath, true, 0);
-    if (ProgramsEntry.displayName.empty()) return;
-    const std::wstring key = L"HKEY_LOCAL_MACHINE\\" + InstalledProgramsKey(BrandName);
-    if (WriteInstalledProgramsEntry(ProgramsEntry, InstalledBytes)) {
+void RegisterInstalledProduct(const InstallSession& session) {
+    RegisterFileType(kDocumentExtension, session.worker.updaterPath, true, 0);
+    const InstalledProgramsEntry& entry = session.profile.programsEntry;
+    if (entry.displayName.empty()) return;
+    const std::wstring key = L"HKEY_LOCAL_MACHINE\\" + InstalledProgramsKey(session.product.brandName);
+    if (WriteInstalledProgramsEntry(session.product, entry, session.worker.installedBytes)) {
         LogLine({L"installed-programs entry: ", key});
     } else {
         LogFailure({L"write ", key}, ::GetLastError());
     }
 }
 
-void CompleteInstall(bool stoppedByUser, CompletionView& view) {
+void CompleteInstall(InstallSession& session, bool stoppedByUser, CompletionView& view) {
     // Nothing below may be released while a worker can still touch it.
     StopInstallWorker();
     // The library lies in the workspace and must be unloaded before it can go.
-    TheLibrary.reset();
+    session.library.reset();
     view.ShowReleasing();
     const CompletionTexts texts = FetchTexts();
-    ReleaseWorkspace();
+    session.ReleaseWorkspace();
 
-    if (!InstallSucceeded) {
-        SetupOutcome = stoppedByUser ? ExitCode::Cancelled : FailureOutcome;
+    if (!session.worker.succeeded) {
+        session.outcome = stoppedByUser ? ExitCode::Cancelled : session.worker.failureOutcome;
         if (stoppedByUser) LogLine({L"stopped by the user"});
-        framework::ShowMessageBox(nullptr, FailureText.c_str(), texts.errorCaption.c_str(), MB_OK);
+        framework::ShowMessageBox(nullptr, session.worker.failureText.c_str(), texts.errorCaption.c_str(), MB_OK);
         return;
     }
-    SetupOutcome = ExitCode::Installed;
+    session.outcome = ExitCode::Installed;
     view.StartFirstRun();
-    RegisterInstalledProduct();
-    if (view.AskToStartProduct(texts)) OpenInstalledProgram(InstallDir + MainExeName);
+    RegisterInstalledProduct(session);
+    if (view.AskToStartProduct(texts)) OpenInstalledProgram(session.product.installDir + session.product.mainExeName);
     view.WaitForShortcuts();
-    RefreshShortcuts();
+    RefreshShortcuts(session.product);
 }
 
 }  // namespace norix::setup

@@ -8,6 +8,8 @@
 
 namespace norix::setup {
 
+class InstallSession;
+
 // The texts the sequence still needs once the language file has gone with
 // the workspace.
 struct CompletionTexts {
@@ -36,14 +38,14 @@ public:
 
 // The sequence, on the main thread, once nothing else may start the worker.
 // A failure is shown through the message box seam (a silent run logs it);
-// sets SetupOutcome: Installed, Cancelled when `stoppedByUser`, else the
-// worker's FailureOutcome.
-void CompleteInstall(bool stoppedByUser, CompletionView& view);
+// sets the session's outcome: Installed, Cancelled when `stoppedByUser`, else
+// the worker's failureOutcome.
+void CompleteInstall(InstallSession& session, bool stoppedByUser, CompletionView& view);
 
 // After a successful install: registers the product's document type and,
 // where the profile asks for it, its entry in the installed programs, each
 // result in the log.
-void RegisterInstalledProduct();
+void RegisterInstalledProduct(const InstallSession& session);
 
 // Starts a program of the product through the shell, logging the result.
 void OpenInstalledProgram(const std::wstring& program);

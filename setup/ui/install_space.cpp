@@ -5,11 +5,11 @@
 #include "setup/common/builtin_texts.h"
 #include "setup/common/install_log.h"
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/seams.h"
 #include "setup/framework/text_encoding.h"
 #include "setup/framework/text_utils.h"
+#include "setup/install/install_session.h"
 
 namespace norix::setup {
 
@@ -66,9 +66,10 @@ std::wstring NoSpaceText(std::uint64_t needed, std::uint64_t freeBytes) {
 }
 
 bool CheckInstallSpace(const std::wstring& path) {
+    const std::uint64_t needed = Session().profile.installSpaceNeeded;
     std::uint64_t freeBytes = 0;
-    if (InstallSpaceNeeded == 0 || !FreeSpaceFor(path, freeBytes) || freeBytes >= InstallSpaceNeeded) return true;
-    const std::wstring text = NoSpaceText(InstallSpaceNeeded, freeBytes);
+    if (needed == 0 || !FreeSpaceFor(path, freeBytes) || freeBytes >= needed) return true;
+    const std::wstring text = NoSpaceText(needed, freeBytes);
     LogLine({L"failed: ", text});
     const std::wstring caption = GetMessageText(Messages, MessageId::ErrorCaption);
     framework::ShowMessageBox(nullptr, text.c_str(), caption.c_str(), MB_OK);

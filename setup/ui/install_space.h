@@ -1,7 +1,7 @@
-// Room for the install on the drive of the chosen folder, checked when the
-// path dialog accepts a folder and before anything is written there: the
-// product's files and the directory archives that lie beside them while they
-// are expanded (InstallSpaceNeeded, from the profile).
+// Room for the install on the drive of the chosen folder, checked when the path
+// dialog accepts a folder and before anything is written there: the product's
+// files and the directory archives that lie beside them while they are expanded
+// (the session's profile.installSpaceNeeded, from the profile).
 #pragma once
 
 #include <cstdint>

@@ -3,18 +3,18 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/text_utils.h"
+#include "setup/install/install_session.h"
 
 namespace norix::setup {
 
-std::wstring UpdaterMutexName() { return BrandName + L"Update20070927CreatedByKestov"; }
+std::wstring UpdaterMutexName() { return Session().product.brandName + L"Update20070927CreatedByKestov"; }
 
 bool IsProductRunning() {
     framework::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return false;
-    const std::wstring wanted = framework::UpperCase(MainExeName);
+    const std::wstring wanted = framework::UpperCase(Session().product.mainExeName);
     // A setup saved under the brand's executable name is not the product.
     const DWORD ownProcess = ::GetCurrentProcessId();
     PROCESSENTRY32W entry{};

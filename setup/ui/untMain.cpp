@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "setup/common/program_state.h"
+#include "setup/install/install_session.h"
 #include "setup/ui/branded_text.h"
 #include "setup/ui/design_fonts.h"
 

@@ -6,9 +6,9 @@
 
 #include "setup/common/install_log.h"
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/seams.h"
+#include "setup/install/install_session.h"
 #include "setup/install/install_worker.h"
 #include "setup/install/worker_stop.h"
 #include "setup/shell/brand_shortcuts.h"
@@ -36,7 +36,7 @@ public:
         framework::App().ProcessMessages();
     }
     void StartFirstRun() override {
-        OpenInstalledProgram(InstallDir + kFirstRunProgram);
+        OpenInstalledProgram(Session().product.installDir + kFirstRunProgram);
         ::Sleep(kAfterFirstRunPause);
     }
     bool AskToStartProduct(const CompletionTexts& texts) override {
@@ -52,7 +52,7 @@ public:
     // run asked for them; they are refreshed once they exist, or after ten seconds.
     void WaitForShortcuts() override {
         for (DWORD elapsed = 0; elapsed < kShortcutWaitLimit; elapsed += kShortcutPollInterval) {
-            if (AnyShortcutExists()) return;
+            if (AnyShortcutExists(Session().product.brandName)) return;
             ::Sleep(kShortcutPollInterval);
         }
     }
@@ -75,12 +75,12 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
     }
 
     bool stoppedByUser = false;
-    if (InstallRunning) {
+    if (Session().worker.running) {
         TheCompletionStage = CompletionStage::Asking;
         const std::wstring question = GetMessageText(Messages, MessageId::StopQuestion);
         const std::wstring caption = GetMessageText(Messages, MessageId::QuestionCaption);
         const bool stop = framework::ShowMessageBox(nullptr, question.c_str(), caption.c_str(), MB_YESNO) == IDYES;
-        if (!stop && InstallRunning) {
+        if (!stop && Session().worker.running) {
             TheCompletionStage = CompletionStage::Waiting;
             action = framework::caNone;
             return;
@@ -91,7 +91,7 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
         // A worker that has begun its commit turns the stop down and ends
         // the install as installed. One that has ended meanwhile is not
         // stopped by the user, whatever its outcome.
-        if (stop && RequestWorkerStop() && InstallRunning) {
+        if (stop && RequestWorkerStop() && Session().worker.running) {
             stoppedByUser = true;
             // The worker is not killed: a thread ended from outside while it
             // holds the process heap's lock would hang the setup. It stops at
@@ -110,7 +110,7 @@ void TfrmMain::FormClose(framework::Form&, framework::CloseAction& action) {
     // last), and no later paint starts one.
     OnPaint = nullptr;
     WindowedCompletion view(*Label1);
-    CompleteInstall(stoppedByUser, view);
+    CompleteInstall(Session(), stoppedByUser, view);
     TheCompletionStage = CompletionStage::Done;
 }
 

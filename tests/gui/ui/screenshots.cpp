@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/application.h"
+#include "setup/install/install_session.h"
 #include "setup/ui/branded_text.h"
 #include "setup/ui/untLastChoose.h"
 #include "setup/ui/untMain.h"
@@ -66,9 +66,10 @@ int main(int argc, char** argv) {
     for (const wchar_t* file : {L"0x0804.ini", L"0x0404.ini", L"0x0809.ini"}) {
         ::CopyFileW((norix::testing::ProgramFolder() + L"..\\lang\\" + file).c_str(), (workspace + file).c_str(), FALSE);
     }
-    WorkspaceDir = workspace;
-    BrandName = L"NORIX";
-    MainExeName = L"NORIX.EXE";
+    InstallSession session;
+    session.UseWorkspace(workspace);
+    session.product.brandName = L"NORIX";
+    session.product.mainExeName = L"NORIX.EXE";
     framework::App().Initialize();
 
     bool ok = true;

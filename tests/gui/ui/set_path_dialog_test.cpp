@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "control_bounds.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/text_utils.h"
+#include "setup/install/install_session.h"
 #include "setup/ui/folder_chain.h"
 #include "setup/ui/install_space.h"
 #include "setup/ui/product_running.h"
@@ -214,10 +214,10 @@ TEST(SetPathDialog, RefusesADriveWithoutRoomForTheInstall) {
                           Case{"needs that the profile does not tell", 0, false}}) {
         SCOPED_TRACE(c.name);
         RemoveTree(FromUtf8(root.Path()));
-        InstallSpaceNeeded = c.needed;
+        Session().profile.installSpaceNeeded = c.needed;
         const Outcome outcome = TypeAndConfirm(folder, c.refused ? std::vector<std::string>{"OK"}
                                                                  : std::vector<std::string>{"Yes"});
-        InstallSpaceNeeded = 0;
+        Session().profile.installSpaceNeeded = 0;
         ASSERT_TRUE(outcome.found);
         ASSERT_EQ(outcome.boxes.size(), 1u);
         if (!c.refused) {
@@ -284,7 +284,7 @@ TEST(SetPathDialog, NeverTakesTheSystemProcessForTheProduct) {
     SetupState state = SetupState::Fixture();
     ScratchRoot root;
     ASSERT_TRUE(::CreateDirectoryW(FromUtf8(root.Path()).c_str(), nullptr));
-    MainExeName = L"SYSTEM";
+    Session().product.mainExeName = L"SYSTEM";
     {
         // Only the exact name "System" is passed over; another spelling is the product.
         RunningStandIn product(root / "lower", "system");
@@ -330,7 +330,7 @@ TEST(SetPathDialog, TheSetupsOwnProcessIsNeverTheProduct) {
     // This test program stands for a setup saved under the brand's executable name.
     const std::string ownPath = ToUtf8(framework::App().ExeName());
     const std::string ownName = ownPath.substr(ownPath.find_last_of('\\') + 1);
-    MainExeName = framework::UpperCase(FromUtf8(ownName));
+    Session().product.mainExeName = framework::UpperCase(FromUtf8(ownName));
     EXPECT_FALSE(IsProductRunning()) << "the setup took itself for the running product";
     EXPECT_EQ(TypeAndConfirm(root.Path(), {}).result, framework::mrOk);
 

@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/seams.h"
+#include "setup/install/install_session.h"
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/win/support/setup_names.h"
 
@@ -77,9 +77,9 @@ SetupState::SetupState(LCID locale, const std::wstring& brand) : folder_(std::ma
     ChosenLocale = locale;
     framework::SystemDefaultLocale = &ChosenLocaleOf;
     ForgetMessageCatalogue();
-    WorkspaceDir = folder_->Path();
-    BrandName = brand;
-    MainExeName = L"NORIX.EXE";
+    Session().UseWorkspace(folder_->Path());
+    Session().product.brandName = brand;
+    Session().product.mainExeName = L"NORIX.EXE";
 }
 
 SetupState::SetupState(SetupState&& other) noexcept : folder_(std::move(other.folder_)) {}
@@ -88,9 +88,9 @@ SetupState::~SetupState() {
     if (!folder_) return;
     ForgetMessageCatalogue();
     framework::SystemDefaultLocale = &::GetSystemDefaultLCID;
-    WorkspaceDir.clear();
-    BrandName.clear();
-    MainExeName.clear();
+    Session().workspaceDir.clear();
+    Session().product.brandName.clear();
+    Session().product.mainExeName.clear();
 }
 
 ScratchRoot::ScratchRoot() : path_("C:\\nxui_" + TestName()) { RemoveTree(FromUtf8(path_)); }

@@ -20,9 +20,10 @@ namespace norix::testing {
 // write their placeholders in mixed case.
 extern const char kFixtureMessages[];
 
-// Sets WorkspaceDir to a fresh folder holding a language file, BrandName and
-// MainExeName, and the system locale the catalogue is picked by; all of it
-// is put back, and the folder removed, on destruction.
+// Sets the session's workspaceDir to a fresh folder holding a language file,
+// the session's product.brandName and the session's product.mainExeName, and
+// the system locale the catalogue is picked by; all of it is put back, and the
+// folder removed, on destruction.
 class SetupState {
 public:
     // The shipped language files (as built), read for `locale`.

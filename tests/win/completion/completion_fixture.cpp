@@ -1,7 +1,7 @@
 #include "completion_fixture.h"
 
-#include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
+#include "setup/install/install_session.h"
 #include "setup/shell/file_type.h"
 #include "tests/win/support/setup_names.h"
 
@@ -10,12 +10,12 @@ namespace norix::testing {
 void CompletionTest::SetUp() {
     WorkerTest::SetUp();
     if (HasFatalFailure()) return;
-    BrandName = L"Foo";
-    MainExeName = L"FOO.EXE";
-    UpdaterPath = install_ + L"update\\selfhood.exe";
+    Session().product.brandName = L"Foo";
+    Session().product.mainExeName = L"FOO.EXE";
+    Session().worker.updaterPath = install_ + L"update\\selfhood.exe";
     TheCompletionStage = CompletionStage::Waiting;
     // A value the close handler never sets: each test sees what it set.
-    SetupOutcome = ExitCode::BadCommandLine;
+    Session().outcome = ExitCode::BadCommandLine;
     boxes_ = std::make_unique<MessageBoxRecorder>();
 
     ASSERT_TRUE(::CreateDirectoryW((install_ + L"bin").c_str(), nullptr));
@@ -72,10 +72,12 @@ std::wstring CompletionTest::RegisteredOpenCommand() {
     return value;
 }
 
-std::wstring CompletionTest::DesktopLink() const { return folders_.userDesktop + L"\\" + BrandName + L".lnk"; }
+std::wstring CompletionTest::DesktopLink() const {
+    return folders_.userDesktop + L"\\" + Session().product.brandName + L".lnk";
+}
 
 std::wstring CompletionTest::GroupLink() const {
-    return folders_.userPrograms + L"\\" + BrandName + L"\\" + BrandName + L".lnk";
+    return folders_.userPrograms + L"\\" + Session().product.brandName + L"\\" + Session().product.brandName + L".lnk";
 }
 
 void CompletionTest::RemoveShellTraces() const {

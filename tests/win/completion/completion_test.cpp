@@ -12,9 +12,9 @@
 #include "completion_fixture.h"
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/application.h"
 #include "setup/framework/handles.h"
+#include "setup/install/install_session.h"
 #include "setup/install/install_worker.h"
 #include "tests/gui/driver/gui_driver.h"
 #include "tests/support/sample_data.h"
@@ -32,7 +32,7 @@ const DWORD kStartWait = 3000;
 using Completion = CompletionTest;
 
 TEST_F(Completion, NoKeepsTheWindowOpenUntilTheWorkersOwnCloseRunsTheSequence) {
-    InstallRunning = true;
+    Session().worker.running = true;
     boxes_->QueueAnswer(IDNO);
     boxes_->QueueAnswer(IDNO);
 
@@ -42,21 +42,21 @@ TEST_F(Completion, NoKeepsTheWindowOpenUntilTheWorkersOwnCloseRunsTheSequence) {
     EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
     EXPECT_EQ(RecordedBoxes()[0].caption, kStopCaption);
     EXPECT_EQ(RecordedBoxes()[0].type, static_cast<UINT>(MB_YESNO));
-    EXPECT_NE(TheLibrary, nullptr);
+    EXPECT_NE(Session().library, nullptr);
     EXPECT_TRUE(IsFolder(workspace_));
 
     // The worker fails and asks to close.
-    FailureText = L"Decompress failed!";
-    FailureOutcome = ExitCode::SetupDamaged;
-    InstallRunning = false;
+    Session().worker.failureText = L"Decompress failed!";
+    Session().worker.failureOutcome = ExitCode::SetupDamaged;
+    Session().worker.running = false;
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
-    EXPECT_EQ(SetupOutcome, ExitCode::SetupDamaged) << "the worker's failure, not the No";
+    EXPECT_EQ(Session().outcome, ExitCode::SetupDamaged) << "the worker's failure, not the No";
 
     ASSERT_EQ(RecordedBoxes().size(), 3u);
     EXPECT_EQ(RecordedBoxes()[2].text, L"Decompress failed!");
     EXPECT_EQ(RecordedBoxes()[2].caption, L"Error");
     EXPECT_EQ(RecordedBoxes()[2].type, static_cast<UINT>(MB_OK));
-    EXPECT_EQ(TheLibrary, nullptr);
+    EXPECT_EQ(Session().library, nullptr);
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_FALSE(WasStarted(FirstRunProgram(), kStartWait));
 }
@@ -86,15 +86,15 @@ TEST_F(Completion, YesStopsTheWorkerAndReportsAnEmptyFailure) {
     boxes_->QueueAnswer(IDYES);
 
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
-    EXPECT_EQ(SetupOutcome, ExitCode::Cancelled);
+    EXPECT_EQ(Session().outcome, ExitCode::Cancelled);
 
-    EXPECT_EQ(::WaitForSingleObject(InstallThread, 0), WAIT_OBJECT_0) << "the worker must have ended";
+    EXPECT_EQ(::WaitForSingleObject(Session().worker.thread, 0), WAIT_OBJECT_0) << "the worker must have ended";
     ASSERT_EQ(RecordedBoxes().size(), 2u);
     EXPECT_EQ(RecordedBoxes()[0].text, kStopQuestion);
     EXPECT_EQ(RecordedBoxes()[1].text, L"");
     EXPECT_EQ(RecordedBoxes()[1].caption, L"Error");
     EXPECT_EQ(form_->Label1->Text(), L"Deleting files...");
-    EXPECT_EQ(TheLibrary, nullptr);
+    EXPECT_EQ(Session().library, nullptr);
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_FALSE(dialog_->Visible());
     EXPECT_EQ(RegisteredOpenCommand(), L"");
@@ -103,14 +103,14 @@ TEST_F(Completion, YesStopsTheWorkerAndReportsAnEmptyFailure) {
 }
 
 TEST_F(Completion, FailureIsReportedAndNothingIsStarted) {
-    FailureText = L"An error ocurred when copying files, error code:5.";
-    FailureOutcome = ExitCode::WriteFailed;
+    Session().worker.failureText = L"An error ocurred when copying files, error code:5.";
+    Session().worker.failureOutcome = ExitCode::WriteFailed;
 
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
-    EXPECT_EQ(SetupOutcome, ExitCode::WriteFailed);
+    EXPECT_EQ(Session().outcome, ExitCode::WriteFailed);
 
     ASSERT_EQ(RecordedBoxes().size(), 1u) << "no stop question once the worker has ended";
-    EXPECT_EQ(RecordedBoxes()[0].text, FailureText);
+    EXPECT_EQ(RecordedBoxes()[0].text, Session().worker.failureText);
     EXPECT_EQ(RecordedBoxes()[0].caption, L"Error");
     EXPECT_FALSE(IsFolder(workspace_));
     EXPECT_EQ(RegisteredOpenCommand(), L"");
@@ -118,14 +118,14 @@ TEST_F(Completion, FailureIsReportedAndNothingIsStarted) {
 }
 
 TEST_F(Completion, CloseRequestWhileTheQuestionIsOpenIsTurnedAwayAndTheSequenceRunsOnce) {
-    InstallRunning = true;
-    FailureText = L"Decompress failed!";
+    Session().worker.running = true;
+    Session().worker.failureText = L"Decompress failed!";
     // The worker ends while the stop question is on the screen, and its close
     // request comes in through the box's message loop; the user then answers No.
     boxes_->QueueAnswer(IDNO);
     boxes_->BeforeEachBox([](const RecordedBox& box) {
         if (box.type != MB_YESNO) return;
-        InstallRunning = false;
+        Session().worker.running = false;
         framework::CloseAction nested = framework::caHide;
         frmMain->FormClose(*frmMain, nested);
         EXPECT_EQ(nested, framework::caNone);
@@ -156,9 +156,9 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
             PrepareWorkspace();
             WriteBytes(workspace_ + L"NORIXSetup.nzip", "the product archive");
-            InstallRunning = false;
-            InstallSucceeded = false;
-            FailureText.clear();
+            Session().worker.running = false;
+            Session().worker.succeeded = false;
+            Session().worker.failureText.clear();
             // As a real message box does, the answer comes after a message loop of
             // its own has run: the worker's updates and its close request arrive meanwhile.
             MessageBoxRecorder roundBoxes;
@@ -175,7 +175,7 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
                     // allocation meanwhile: the worker may be stopped while it
                     // holds the heap's lock.
                     framework::KernelHandle held(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
-                    const HANDLE worker = InstallThread;
+                    const HANDLE worker = Session().worker.thread;
                     const HANDLE heldEvent = held.Get();
                     holder = std::thread([worker, heldEvent, kHeldBackMs] {
                         const bool suspended = ::SuspendThread(worker) != static_cast<DWORD>(-1);
@@ -192,7 +192,7 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
                 form.FormClose(sender, action);
                 if (TheCompletionStage != CompletionStage::Done || completed) return;
                 completed = true;
-                workerRanOn = ::WaitForSingleObject(InstallThread, 0) != WAIT_OBJECT_0;
+                workerRanOn = ::WaitForSingleObject(Session().worker.thread, 0) != WAIT_OBJECT_0;
             };
             form.Show();
             const DWORD start = ::GetTickCount();
@@ -205,9 +205,9 @@ TEST_F(Completion, CloseRightBehindTheFirstPaintNeverReleasesWhatTheWorkerUses) 
 
             ASSERT_TRUE(completed) << "the sequence did not run";
             EXPECT_FALSE(workerRanOn) << "the sequence ended with the worker still at work";
-            EXPECT_EQ(TheLibrary, nullptr);
+            EXPECT_EQ(Session().library, nullptr);
             EXPECT_FALSE(IsFolder(workspace_));
-            EXPECT_FALSE(InstallSucceeded);
+            EXPECT_FALSE(Session().worker.succeeded);
             // The question, unless the worker had failed and ended before the
             // close came in; then the failure, empty only when Yes stopped the
             // worker before it failed.
@@ -299,7 +299,7 @@ TEST_F(Completion, YesDuringTheDecodeEndsTheWorkerLongBeforeTheDecodeWouldHaveEn
     EXPECT_EQ(CloseProgressWindow(), framework::caHide);
     const DWORD stopMs = ::GetTickCount() - askedAt;
 
-    EXPECT_EQ(::WaitForSingleObject(InstallThread, 0), WAIT_OBJECT_0) << "the worker must have ended";
+    EXPECT_EQ(::WaitForSingleObject(Session().worker.thread, 0), WAIT_OBJECT_0) << "the worker must have ended";
     // Measured against the decode's own pace, so that a loaded machine slows both sides.
     EXPECT_LT(stopMs, remainingMs / 4) << "the stop took " << stopMs << " ms; the decode had "
                                         << static_cast<long>(remainingMs) << " ms to go";
@@ -328,7 +328,7 @@ class CompletionSuccess : public CompletionTest, public ::testing::WithParamInte
 
 TEST_P(CompletionSuccess, StartsFirstRunRegistersShowsTheDialogAndRefreshesTheShortcuts) {
     const SuccessCase& c = GetParam();
-    InstallSucceeded = true;
+    Session().worker.succeeded = true;
     if (c.shortcutPresent) WriteBytes(DesktopLink(), "a link of an earlier install");
 
     struct Seen {
@@ -357,7 +357,7 @@ TEST_P(CompletionSuccess, StartsFirstRunRegistersShowsTheDialogAndRefreshesTheSh
 
     ASSERT_TRUE(answered) << "the completion dialog did not show";
     EXPECT_EQ(action, framework::caHide);
-    EXPECT_EQ(SetupOutcome, ExitCode::Installed);
+    EXPECT_EQ(Session().outcome, ExitCode::Installed);
     EXPECT_TRUE(RecordedBoxes().empty());
     EXPECT_EQ(seen.caption, L"Choose follow-up operation");
     EXPECT_EQ(seen.text, L"Foo procedures have been installed successfully.");
@@ -366,7 +366,8 @@ TEST_P(CompletionSuccess, StartsFirstRunRegistersShowsTheDialogAndRefreshesTheSh
     EXPECT_TRUE(seen.checkedAtOpen);
     EXPECT_TRUE(WasStarted(FirstRunProgram(), kStartWait));
     EXPECT_EQ(WasStarted(Product(), kStartWait), c.productStarted);
-    EXPECT_NE(RegisteredOpenCommand().find(UpdaterPath), std::wstring::npos) << RegisteredOpenCommand();
+    const std::wstring openCommand = RegisteredOpenCommand();
+    EXPECT_NE(openCommand.find(Session().worker.updaterPath), std::wstring::npos) << openCommand;
     EXPECT_TRUE(IsFile(GroupLink())) << "the shortcuts are refreshed on every success";
     EXPECT_FALSE(IsFolder(workspace_));
     const DWORD afterDialog = returnedAt - seen.answeredAt;

@@ -11,9 +11,9 @@
 
 #include "failing_allocation.h"
 #include "formats/archive_stream.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/text_encoding.h"
+#include "setup/install/install_session.h"
 #include "setup/install/library_binding.h"
 #include "test_files.h"
 #include "tests/support/hostile_names.h"
@@ -217,8 +217,8 @@ TEST_F(Extractor, UnsafeNamesAreRefusedAndNothingLandsOutside) {
 TEST_F(Extractor, NamesAreDecodedIntoAnyFolderWhateverTheCodePage) {
     const std::wstring workspace = root_ / L"workspace\\";
     ASSERT_TRUE(::CreateDirectoryW(workspace.c_str(), nullptr));
-    const std::wstring savedWorkspace = WorkspaceDir;
-    WorkspaceDir = workspace;
+    const std::wstring savedWorkspace = Session().workspaceDir;
+    Session().workspaceDir = workspace;
     const std::wstring names[] = {
         L"\u7f51\u7edc\u7535\u8bdd.txt",                      // 网络电话.txt
         L"\uff2e\uff2f\uff32\uff29\uff38.ini",                // full-width ＮＯＲＩＸ
@@ -247,7 +247,7 @@ TEST_F(Extractor, NamesAreDecodedIntoAnyFolderWhateverTheCodePage) {
         for (const std::wstring& name : names) EXPECT_EQ(ReadBytes(c.destination + name), ToUtf8(name)) << c.what;
         EXPECT_TRUE(NamesIn(workspace).empty()) << c.what << ": the workspace keeps nothing";
     }
-    WorkspaceDir = savedWorkspace;
+    Session().workspaceDir = savedWorkspace;
 }
 
 // A name that is no GBK text stops the extraction before anything is made of it.

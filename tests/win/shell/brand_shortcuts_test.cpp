@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "link_probe.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "shortcut_fixture.h"
 #include "test_files.h"
@@ -30,14 +29,14 @@ class AnyShortcutExistsTest : public ShortcutTest,
                               public ::testing::WithParamInterface<BrandFolder> {};
 
 TEST_P(AnyShortcutExistsTest, FindsABrandLinkInThatFolderAlone) {
-    EXPECT_FALSE(AnyShortcutExists());
+    EXPECT_FALSE(AnyShortcutExists(place_.brandName));
     PlaceOldLink(folders_.*GetParam().folder);
-    EXPECT_TRUE(AnyShortcutExists());
+    EXPECT_TRUE(AnyShortcutExists(place_.brandName));
 }
 
 TEST_P(AnyShortcutExistsTest, AFolderNamedLikeTheLinkDoesNotCount) {
     ASSERT_TRUE(::CreateDirectoryW(BrandLink(folders_.*GetParam().folder).c_str(), nullptr));
-    EXPECT_FALSE(AnyShortcutExists());
+    EXPECT_FALSE(AnyShortcutExists(place_.brandName));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, AnyShortcutExistsTest,
@@ -54,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, AnyShortcutExistsTest,
 using RefreshShortcutsTest = ShortcutTest;
 
 TEST_F(RefreshShortcutsTest, NoBrandLinkAnywhereCreatesOnlyTheProgramGroup) {
-    ASSERT_TRUE(RefreshShortcuts());
+    ASSERT_TRUE(RefreshShortcuts(place_));
 
     ASSERT_TRUE(IsFolder(GroupFolder()));
     const struct {
@@ -86,13 +85,13 @@ TEST_F(RefreshShortcutsTest, OfUserAndCommonCopiesOnlyTheUserOneIsRewritten) {
                                       &folders_.userDesktop, &folders_.commonDesktop}) {
         PlaceOldLink(*folder);
     }
-    ASSERT_TRUE(RefreshShortcuts());
+    ASSERT_TRUE(RefreshShortcuts(place_));
 
     for (const std::wstring* folder : {&folders_.userStartup, &folders_.userDesktop}) {
         auto fields = ReadLink(BrandLink(*folder));
         ASSERT_TRUE(fields) << *folder;
         EXPECT_EQ(fields->target, ProductTarget());
-        EXPECT_EQ(fields->workingDir, InstallDir);
+        EXPECT_EQ(fields->workingDir, place_.installDir);
         EXPECT_EQ(fields->description, L"NxShellTest av phone");
     }
     EXPECT_EQ(TargetOf(BrandLink(folders_.commonStartup)), kOldTarget);
@@ -102,7 +101,7 @@ TEST_F(RefreshShortcutsTest, OfUserAndCommonCopiesOnlyTheUserOneIsRewritten) {
 TEST_F(RefreshShortcutsTest, ACommonCopyAloneIsRewritten) {
     PlaceOldLink(folders_.commonStartup);
     PlaceOldLink(folders_.commonDesktop);
-    ASSERT_TRUE(RefreshShortcuts());
+    ASSERT_TRUE(RefreshShortcuts(place_));
     EXPECT_EQ(TargetOf(BrandLink(folders_.commonStartup)), ProductTarget());
     EXPECT_EQ(TargetOf(BrandLink(folders_.commonDesktop)), ProductTarget());
     EXPECT_FALSE(IsFile(BrandLink(folders_.userStartup)));
@@ -112,10 +111,10 @@ TEST_F(RefreshShortcutsTest, ACommonCopyAloneIsRewritten) {
 TEST_F(RefreshShortcutsTest, AnExistingGroupIsUsedAndItsLinksOverwritten) {
     ASSERT_TRUE(::CreateDirectoryW(GroupFolder().c_str(), nullptr));
     PlaceOldLink(GroupFolder());
-    ASSERT_TRUE(RefreshShortcuts());
+    ASSERT_TRUE(RefreshShortcuts(place_));
     EXPECT_EQ(TargetOf(GroupFolder() + L"\\NxShellTest.lnk"), ProductTarget());
     EXPECT_EQ(TargetOf(GroupFolder() + L"\\Uninstall NxShellTest.lnk"),
-              InstallDir + L"Uninstall.exe");
+              place_.installDir + L"Uninstall.exe");
 }
 
 TEST_F(RefreshShortcutsTest, AStartupLinkThatCannotBeSavedStopsNoOtherLink) {
@@ -127,18 +126,18 @@ TEST_F(RefreshShortcutsTest, AStartupLinkThatCannotBeSavedStopsNoOtherLink) {
                                                  GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(lock);
-        EXPECT_FALSE(RefreshShortcuts()) << "the link that was not written is reported";
+        EXPECT_FALSE(RefreshShortcuts(place_)) << "the link that was not written is reported";
     }
     EXPECT_EQ(TargetOf(BrandLink(folders_.userStartup)), kOldTarget);
     EXPECT_EQ(TargetOf(BrandLink(folders_.userDesktop)), ProductTarget());
     EXPECT_EQ(TargetOf(GroupFolder() + L"\\NxShellTest.lnk"), ProductTarget());
-    EXPECT_EQ(TargetOf(GroupFolder() + L"\\Uninstall NxShellTest.lnk"), InstallDir + L"Uninstall.exe");
+    EXPECT_EQ(TargetOf(GroupFolder() + L"\\Uninstall NxShellTest.lnk"), place_.installDir + L"Uninstall.exe");
 }
 
 TEST_F(RefreshShortcutsTest, AFolderNamedLikeTheLinkIsLeftAlone) {
     ASSERT_TRUE(::CreateDirectoryW(BrandLink(folders_.userStartup).c_str(), nullptr));
     PlaceOldLink(folders_.commonStartup);
-    ASSERT_TRUE(RefreshShortcuts());
+    ASSERT_TRUE(RefreshShortcuts(place_));
     EXPECT_TRUE(IsFolder(BrandLink(folders_.userStartup)));
     EXPECT_EQ(TargetOf(BrandLink(folders_.commonStartup)), ProductTarget());
 }
@@ -150,7 +149,7 @@ TEST_F(RefreshShortcutsTest, AGroupNameThatIsAFileSkipsTheGroupLinks) {
     ::CloseHandle(file);
     PlaceOldLink(folders_.userDesktop);
 
-    EXPECT_TRUE(RefreshShortcuts());
+    EXPECT_TRUE(RefreshShortcuts(place_));
     EXPECT_TRUE(IsFile(GroupFolder()));
     EXPECT_EQ(TargetOf(BrandLink(folders_.userDesktop)), ProductTarget());
 }
@@ -168,7 +167,7 @@ TEST_F(RefreshShortcutsTest, UnresolvedFoldersGiveNoLinksInTheDriveRoot) {
     unresolved.commonStartup.clear();
     unresolved.userPrograms.clear();
 
-    EXPECT_TRUE(RefreshShortcutsIn(unresolved));
+    EXPECT_TRUE(RefreshShortcutsIn(unresolved, place_));
 
     EXPECT_EQ(TargetOf(rootLink), kOldTarget);
     EXPECT_FALSE(IsFolder(std::wstring(L"C:\\") + kBrand));

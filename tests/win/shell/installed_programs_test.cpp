@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "setup/common/program_state.h"
 #include "setup/shell/installed_programs.h"
 
 namespace norix::testing {
@@ -24,10 +23,8 @@ std::optional<std::wstring> ReadMachineText(const std::wstring& key, const wchar
 }
 
 TEST(InstalledProgramsEntry, QuietUninstallOnlyWithAQuietSwitchAndTheIconByItsIndex) {
-    BrandName = L"NORIXEntryTest";
-    MainExeName = L"NORIX.EXE";
-    InstallDir = L"C:\\Entry Test\\";
-    const std::wstring key = InstalledProgramsKey(BrandName);
+    const ProductPlace place{L"C:\\Entry Test\\", L"NORIXEntryTest", L"NORIX.EXE"};
+    const std::wstring key = InstalledProgramsKey(place.brandName);
     const struct {
         const wchar_t* quietSwitch;
         std::optional<std::wstring> quietUninstall;
@@ -37,7 +34,8 @@ TEST(InstalledProgramsEntry, QuietUninstallOnlyWithAQuietSwitchAndTheIconByItsIn
     };
     for (const auto& c : cases) {
         ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
-        ASSERT_TRUE(WriteInstalledProgramsEntry({L"NORIX", L"2.4.1", L"NORIX Example Co.", c.quietSwitch}, 2048));
+        const InstalledProgramsEntry entry{L"NORIX", L"2.4.1", L"NORIX Example Co.", c.quietSwitch};
+        ASSERT_TRUE(WriteInstalledProgramsEntry(place, entry, 2048));
         EXPECT_EQ(ReadMachineText(key, L"DisplayIcon"), std::wstring(L"C:\\Entry Test\\NORIX.EXE,0"));
         EXPECT_EQ(ReadMachineText(key, L"UninstallString"), std::wstring(L"\"C:\\Entry Test\\Uninstall.exe\""));
         EXPECT_EQ(ReadMachineText(key, L"QuietUninstallString"), c.quietUninstall);

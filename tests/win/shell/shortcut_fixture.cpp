@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "setup/common/program_state.h"
 #include "setup/shell/shortcut.h"
 #include "tests/win/support/setup_names.h"
 
@@ -45,15 +44,15 @@ void ShortcutTest::SetUp() {
         ::CreateDirectoryW(folder->c_str(), nullptr);
     }
     Clean();
-    BrandName = kBrand;
-    MainExeName = L"NXSHELLTEST.EXE";
-    InstallDir = std::wstring(kTestRoot) + L"install dir\\";
+    place_.brandName = kBrand;
+    place_.mainExeName = L"NXSHELLTEST.EXE";
+    place_.installDir = std::wstring(kTestRoot) + L"install dir\\";
     scratch_ = std::wstring(kTestRoot) + L"scratch";
     ::CreateDirectoryW(kTestRoot, nullptr);
-    ASSERT_TRUE(::CreateDirectoryW(InstallDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(place_.installDir.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryW(scratch_.c_str(), nullptr));
-    TouchFile(InstallDir + MainExeName);
-    TouchFile(InstallDir + L"Uninstall.exe");
+    TouchFile(place_.installDir + place_.mainExeName);
+    TouchFile(place_.installDir + L"Uninstall.exe");
 }
 
 void ShortcutTest::TearDown() {
@@ -95,7 +94,7 @@ std::wstring ShortcutTest::BrandLink(const std::wstring& folder) const {
 
 std::wstring ShortcutTest::GroupFolder() const { return folders_.userPrograms + L"\\" + kBrand; }
 
-std::wstring ShortcutTest::ProductTarget() const { return InstallDir + MainExeName; }
+std::wstring ShortcutTest::ProductTarget() const { return place_.installDir + place_.mainExeName; }
 
 void ShortcutTest::PlaceOldLink(const std::wstring& folder) const {
     ASSERT_TRUE(CreateShortcut(kOldTarget, L"", L"C:\\old place\\", BrandLink(folder), L"old link"));

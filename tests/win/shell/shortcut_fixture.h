@@ -9,6 +9,7 @@
 
 #include "test_files.h"
 
+#include "setup/common/product_place.h"
 #include "setup/shell/shell_folders.h"
 #include "tests/win/support/setup_names.h"
 
@@ -28,6 +29,7 @@ protected:
     // A link of another install, as the product's own installer left it.
     void PlaceOldLink(const std::wstring& folder) const;
 
+    setup::ProductPlace place_;
     ShellFolders folders_;
     std::wstring scratch_;  // a folder of the test's own, for links outside the shell folders
 

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "link_probe.h"
-#include "test_files.h"
-#include "setup/common/program_state.h"
 #include "shortcut_fixture.h"
+#include "test_files.h"
 #include "tests/win/support/setup_names.h"
 
 namespace norix::testing {
@@ -44,7 +43,7 @@ TEST_F(ShortcutTest, KeepsUnicodePathsAndTexts) {
 
 TEST_F(ShortcutTest, OverwritesAnExistingLinkInPlace) {
     PlaceOldLink(scratch_);
-    ASSERT_TRUE(CreateShortcut(ProductTarget(), L"", InstallDir, BrandLink(scratch_), L"new"));
+    ASSERT_TRUE(CreateShortcut(ProductTarget(), L"", place_.installDir, BrandLink(scratch_), L"new"));
     auto fields = ReadLink(BrandLink(scratch_));
     ASSERT_TRUE(fields);
     EXPECT_EQ(fields->target, ProductTarget());
@@ -63,7 +62,7 @@ TEST_F(ShortcutTest, TellsASavedLinkFromOneThatCouldNotBeSaved) {
                           {L"a missing folder", scratch_ + L"\\missing folder\\x.lnk", false}};
     for (const Case& c : cases) {
         bool saved = !c.saved;
-        EXPECT_TRUE(CreateShortcut(ProductTarget(), L"", InstallDir, c.link, L"x", &saved)) << c.what;
+        EXPECT_TRUE(CreateShortcut(ProductTarget(), L"", place_.installDir, c.link, L"x", &saved)) << c.what;
         EXPECT_EQ(saved, c.saved) << c.what;
         EXPECT_EQ(IsFile(c.link), c.saved) << c.what;
         ::DeleteFileW(c.link.c_str());

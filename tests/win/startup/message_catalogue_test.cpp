@@ -2,8 +2,8 @@
 
 #include "setup/common/builtin_texts.h"
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
+#include "setup/install/install_session.h"
 #include "startup_fixture.h"
 #include "tests/win/support/setup_names.h"
 
@@ -14,11 +14,11 @@ class MessageCatalogueTest : public StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
-        ASSERT_TRUE(framework::CreateDir(WorkspaceDir));
+        ASSERT_TRUE(framework::CreateDir(Session().workspaceDir));
     }
 
     void WriteLanguage(const std::wstring& tag, const std::string& messages) {
-        WriteBytes(WorkspaceDir + tag + L".ini", "[Messages]\r\n" + messages + "\r\n[Windows]\r\n");
+        WriteBytes(Session().workspaceDir + tag + L".ini", "[Messages]\r\n" + messages + "\r\n[Windows]\r\n");
     }
 
     void WriteThreeLanguages() {
@@ -80,14 +80,15 @@ TEST_F(MessageCatalogueTest, NoLanguageFileAtAllGivesError) {
 TEST_F(MessageCatalogueTest, LookupsAfterTheWorkspaceIsGoneGiveError) {
     WriteThreeLanguages();
     ASSERT_EQ(GetMessageText(Messages, 1), L"english");
-    RemoveTree(WorkspaceDir);
+    RemoveTree(Session().workspaceDir);
     EXPECT_EQ(GetMessageText(Messages, 1), L"error");
 }
 
 TEST_F(MessageCatalogueTest, ShippedFilesReadBackAsGbk) {
     for (const wchar_t* tag : {L"0x0804", L"0x0404", L"0x0809"}) {
         std::wstring name = std::wstring(tag) + L".ini";
-        ASSERT_TRUE(::CopyFileW((LanguageFolder() + name).c_str(), (WorkspaceDir + name).c_str(), FALSE)) << name;
+        const std::wstring copy = Session().workspaceDir + name;
+        ASSERT_TRUE(::CopyFileW((LanguageFolder() + name).c_str(), copy.c_str(), FALSE)) << name;
     }
     const struct {
         LCID locale;

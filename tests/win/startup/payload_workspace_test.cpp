@@ -11,11 +11,10 @@
 #include "setup/common/builtin_texts.h"
 #include "setup/common/clear_folder.h"
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/exception.h"
 #include "setup/framework/file_utils.h"
+#include "setup/install/install_session.h"
 #include "setup/install/library_binding.h"
-#include "setup/install/workspace_guard.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/startup_sequence.h"
 #include "startup_fixture.h"
@@ -75,32 +74,32 @@ TEST_F(PayloadTest, WorkedExampleFindsEachMemberAtItsPlace) {
     file.replace(995, 5, "norix");
     std::wstring setupPath = Scratch(L"setup.exe");
     WriteBytes(setupPath, file);
-    ASSERT_TRUE(::CreateDirectoryW(WorkspaceDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(Session().workspaceDir.c_str(), nullptr));
 
     framework::FileHandle setupFile = OpenForReading(setupPath);
     for (int i = 0; i < 4; ++i) ExtractPayloadMember(setupFile, i, kMemberNames[i]);
 
     EXPECT_TRUE(setupFile.Valid());
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(ReadBytes(WorkspaceDir + kMemberNames[i]), members[i]) << "member " << i;
-        EXPECT_EQ(PayloadMemberLengths[i], places[i].length);
+        EXPECT_EQ(ReadBytes(Session().workspaceDir + kMemberNames[i]), members[i]) << "member " << i;
+        EXPECT_EQ(Session().payloadMemberLengths[i], places[i].length);
     }
 }
 
 TEST_F(PayloadTest, MembersAroundTheChunkSizeArriveWhole) {
-    ASSERT_TRUE(::CreateDirectoryW(WorkspaceDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(Session().workspaceDir.c_str(), nullptr));
     for (size_t size : {size_t{1}, size_t{409600}, size_t{409601}, size_t{3 * 409600 + 5}}) {
         std::string member = Pattern(size, 'x');
         std::wstring setupPath = Scratch(L"setup.exe");
         WriteBytes(setupPath, SmallExe() + member + LengthField(static_cast<std::uint32_t>(size)) + "norix");
         framework::FileHandle setupFile = OpenForReading(setupPath);
         ExtractPayloadMember(setupFile, 0, L"NORIXSetup.nzip");
-        EXPECT_EQ(ReadBytes(WorkspaceDir + L"NORIXSetup.nzip"), member) << size;
+        EXPECT_EQ(ReadBytes(Session().workspaceDir + L"NORIXSetup.nzip"), member) << size;
     }
 }
 
 TEST_F(PayloadTest, UnusableLengthFieldClosesTheSetupFileAndRaisesError) {
-    ASSERT_TRUE(::CreateDirectoryW(WorkspaceDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(Session().workspaceDir.c_str(), nullptr));
     struct Case { const char* what; std::string tail; };
     const Case cases[] = {
         {"length 0", LengthField(0) + "norix"},
@@ -131,7 +130,7 @@ std::wstring MakeSetupFile(const std::wstring& path, const std::array<std::strin
 std::vector<std::wstring> WorkspaceFiles() {
     std::vector<std::wstring> present;
     for (const wchar_t* name : kMemberNames) {
-        if (framework::FileExists(WorkspaceDir + name)) present.push_back(name);
+        if (framework::FileExists(Session().workspaceDir + name)) present.push_back(name);
     }
     return present;
 }
@@ -161,7 +160,7 @@ TEST_F(PayloadTest, ZeroLengthMemberShowsCopyMessageAndKeepsTheMembersBefore) {
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
     ExpectOnlyBox(L"Decompress failure!");
     EXPECT_EQ(WorkspaceFiles(), (std::vector<std::wstring>{L"NORIXSetup.nzip", L"Language.nzip"}));
-    EXPECT_EQ(TheLibrary, nullptr);
+    EXPECT_EQ(Session().library, nullptr);
 }
 
 TEST_F(PayloadTest, OversizedLengthEndsInTheCopyMessage) {
@@ -174,7 +173,7 @@ TEST_F(PayloadTest, OversizedLengthEndsInTheCopyMessage) {
 }
 
 TEST_F(PayloadTest, WorkspaceThatCannotBeCreatedShowsTheFolderMessageAndEnds) {
-    WorkspaceDir = Scratch(L"missing\\deeper\\");
+    Session().UseWorkspace(Scratch(L"missing\\deeper\\"));
     std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), {"product", "language", "library", "profile"});
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
     ExpectOnlyBox(L"Couldn't create temporary folder!");
@@ -206,12 +205,12 @@ TEST_F(PayloadTest, ShippedPayloadFillsTheWorkspaceAndLoadsTheLibrary) {
     ASSERT_TRUE(PrepareWorkspaceFrom(setupPath));
 
     EXPECT_TRUE(RecordedBoxes().empty());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadBytes(WorkspaceDir + kMemberNames[i]), members[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadBytes(Session().workspaceDir + kMemberNames[i]), members[i]) << i;
     for (const wchar_t* name : {L"0x0804.ini", L"0x0404.ini", L"0x0809.ini"}) {
-        EXPECT_EQ(ReadBytes(WorkspaceDir + name), ReadBytes(LanguageFolder() + name)) << name;
+        EXPECT_EQ(ReadBytes(Session().workspaceDir + name), ReadBytes(LanguageFolder() + name)) << name;
     }
-    ASSERT_NE(TheLibrary, nullptr);
-    EXPECT_TRUE(TheLibrary->IsLoaded());
+    ASSERT_NE(Session().library, nullptr);
+    EXPECT_TRUE(Session().library->IsLoaded());
     EXPECT_EQ(GetMessageText(Messages, MessageId::SetupCaption), L"NORIX Installation");
 }
 
@@ -219,7 +218,7 @@ TEST_F(PayloadTest, NewWorkspaceLetsOnlyAdministratorsSystemAndTheUserIn) {
     ASSERT_TRUE(PrepareWorkspaceFrom(MakeSetupFile(Scratch(L"setup.exe"), ShippedMembers())));
     // Windows passes the list on to the files inside; Wine keeps no lists and
     // shows its own for each file, so only the folder's is read back.
-    const AccessList list = ReadAccessList(WorkspaceDir);
+    const AccessList list = ReadAccessList(Session().workspaceDir);
     ASSERT_TRUE(list.read);
     EXPECT_TRUE(IsTrusted(list.owner)) << list.owner;
     ASSERT_TRUE(list.hasList);
@@ -234,6 +233,12 @@ struct PlantedWorkspace {
     bool replaced;
 };
 
+// The session's release of the workspace, at the end of a scope as the
+// setup's own run has it.
+struct WorkspaceReleasedAtEnd {
+    ~WorkspaceReleasedAtEnd() { Session().ReleaseWorkspace(); }
+};
+
 bool MakeFolderEverybodyMayWrite(const std::wstring& folder) {
     return ::CreateDirectoryW(folder.c_str(), nullptr) && SetAccessList(folder, L"D:(A;OICI;FA;;;WD)");
 }
@@ -243,24 +248,24 @@ void ExpectPlantedWorkspaceHandled(const PlantedWorkspace& planted, const std::w
     RecordedBoxes().clear();
     bool prepared = false;
     {
-        WorkspaceGuard guard;
+        const WorkspaceReleasedAtEnd guard;
         prepared = PrepareWorkspaceFrom(setupPath);
     }
     if (planted.replaced) {
         EXPECT_TRUE(prepared);
         EXPECT_TRUE(RecordedBoxes().empty());
-        EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir)) << "the guard removes the replacement";
+        EXPECT_FALSE(framework::DirectoryExists(Session().workspaceDir)) << "the guard removes the replacement";
     } else {
         EXPECT_FALSE(prepared);
         ExpectOnlyBox(L"Couldn't create temporary folder!");
     }
-    EXPECT_EQ(TheLibrary, nullptr);
+    EXPECT_EQ(Session().library, nullptr);
 }
 
 TEST_F(PayloadTest, PlantedWorkspaceIsReplacedOrRefusedAndNeverUsed) {
     const std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), ShippedMembers());
-    const std::wstring folder = WorkspaceDir.substr(0, WorkspaceDir.size() - 1);
-    const std::wstring plantedLibrary = WorkspaceDir + L"norixcpr.dll";
+    const std::wstring folder = Session().workspaceDir.substr(0, Session().workspaceDir.size() - 1);
+    const std::wstring plantedLibrary = Session().workspaceDir + L"norixcpr.dll";
     const PlantedWorkspace cases[] = {
         {"a file in the way", [&] { WriteBytes(folder, "planted"); return true; }, false},
         {"a folder everybody may write to, with a library in it",
@@ -281,21 +286,21 @@ TEST_F(PayloadTest, PlantedWorkspaceIsReplacedOrRefusedAndNeverUsed) {
             EXPECT_EQ(ReadBytes(kept), "planted") << planted.what;
         }
         ::DeleteFileW(folder.c_str());
-        RemoveTree(WorkspaceDir);
+        RemoveTree(Session().workspaceDir);
     }
 }
 
 TEST_F(PayloadTest, PlantedLinkOrForeignFolderIsReplacedOrRefusedAndNeverUsed) {
     if (!HostReachable()) GTEST_SKIP() << "host links and owners are made through Wine";
     const std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), ShippedMembers());
-    const std::wstring folder = WorkspaceDir.substr(0, WorkspaceDir.size() - 1);
+    const std::wstring folder = Session().workspaceDir.substr(0, Session().workspaceDir.size() - 1);
     const std::wstring elsewhere = Scratch(L"elsewhere");
     ASSERT_TRUE(::CreateDirectoryW(elsewhere.c_str(), nullptr));
     WriteBytes(elsewhere + L"\\kept.txt", "planted");
     bool foreignOwners = true;
     const auto foreignFolder = [&](bool withFile) {
         if (!::CreateDirectoryW(folder.c_str(), nullptr)) return false;
-        if (withFile) WriteBytes(WorkspaceDir + L"kept.txt", "planted");
+        if (withFile) WriteBytes(Session().workspaceDir + L"kept.txt", "planted");
         foreignOwners = GiveToAnotherHostUser(folder);
         return true;
     };
@@ -309,9 +314,9 @@ TEST_F(PayloadTest, PlantedLinkOrForeignFolderIsReplacedOrRefusedAndNeverUsed) {
         if (!foreignOwners) GTEST_SKIP() << "the host does not let this user give folders away";
         ExpectPlantedWorkspaceHandled(planted, setupPath);
         if (!planted.replaced) {
-            EXPECT_EQ(ReadBytes(WorkspaceDir + L"kept.txt"), "planted") << planted.what;
+            EXPECT_EQ(ReadBytes(Session().workspaceDir + L"kept.txt"), "planted") << planted.what;
         }
-        RemoveTree(WorkspaceDir);  // a link goes itself
+        RemoveTree(Session().workspaceDir);  // a link goes itself
     }
     EXPECT_EQ(ReadBytes(elsewhere + L"\\kept.txt"), "planted");
     EXPECT_FALSE(framework::FileExists(elsewhere + L"\\norixcpr.dll"));
@@ -325,31 +330,31 @@ TEST_F(PayloadTest, DamagedLanguageArchiveUnloadsTheLibrary) {
     EXPECT_FALSE(PrepareWorkspaceFrom(setupPath));
 
     ExpectOnlyBox(L"Decompress failure!");
-    EXPECT_EQ(TheLibrary, nullptr);
-    ClearFolder(WorkspaceDir);
-    EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir)) << "the library's file could not be deleted";
+    EXPECT_EQ(Session().library, nullptr);
+    ClearFolder(Session().workspaceDir);
+    EXPECT_FALSE(framework::DirectoryExists(Session().workspaceDir)) << "the library's file could not be deleted";
 }
 
 TEST_F(PayloadTest, LeftoverWorkspaceIsUsedAndTheGuardEmptiesIt) {
-    ASSERT_TRUE(::CreateDirectoryW(WorkspaceDir.c_str(), nullptr));
-    ASSERT_TRUE(::CreateDirectoryW((WorkspaceDir + L"sub").c_str(), nullptr));
-    WriteBytes(WorkspaceDir + L"sub\\kept.txt", "kept");
-    WriteBytes(WorkspaceDir + L"old.txt", "from an earlier run");
-    WriteBytes(WorkspaceDir + L"default.ini", "[brimset]\r\nmain=Stale.exe\r\n");
+    ASSERT_TRUE(::CreateDirectoryW(Session().workspaceDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((Session().workspaceDir + L"sub").c_str(), nullptr));
+    WriteBytes(Session().workspaceDir + L"sub\\kept.txt", "kept");
+    WriteBytes(Session().workspaceDir + L"old.txt", "from an earlier run");
+    WriteBytes(Session().workspaceDir + L"default.ini", "[brimset]\r\nmain=Stale.exe\r\n");
     std::array<std::string, 4> members = ShippedMembers();
     std::wstring setupPath = MakeSetupFile(Scratch(L"setup.exe"), members);
     {
-        WorkspaceGuard guard;
+        const WorkspaceReleasedAtEnd guard;
         ASSERT_TRUE(PrepareWorkspaceFrom(setupPath));
-        EXPECT_EQ(ReadBytes(WorkspaceDir + L"default.ini"), members[3]);
-        EXPECT_TRUE(framework::FileExists(WorkspaceDir + L"old.txt"));
+        EXPECT_EQ(ReadBytes(Session().workspaceDir + L"default.ini"), members[3]);
+        EXPECT_TRUE(framework::FileExists(Session().workspaceDir + L"old.txt"));
     }
-    EXPECT_EQ(TheLibrary, nullptr);
-    EXPECT_FALSE(framework::FileExists(WorkspaceDir + L"old.txt"));
-    EXPECT_FALSE(framework::FileExists(WorkspaceDir + L"norixcpr.dll"));
-    EXPECT_FALSE(framework::FileExists(WorkspaceDir + L"0x0809.ini"));
-    EXPECT_TRUE(framework::FileExists(WorkspaceDir + L"sub\\kept.txt"));
-    EXPECT_TRUE(framework::DirectoryExists(WorkspaceDir));
+    EXPECT_EQ(Session().library, nullptr);
+    EXPECT_FALSE(framework::FileExists(Session().workspaceDir + L"old.txt"));
+    EXPECT_FALSE(framework::FileExists(Session().workspaceDir + L"norixcpr.dll"));
+    EXPECT_FALSE(framework::FileExists(Session().workspaceDir + L"0x0809.ini"));
+    EXPECT_TRUE(framework::FileExists(Session().workspaceDir + L"sub\\kept.txt"));
+    EXPECT_TRUE(framework::DirectoryExists(Session().workspaceDir));
 }
 
 // A signed setup: the signing tool appends its certificate table behind the
@@ -389,7 +394,9 @@ TEST_P(SignedPayloadTest, TableAtTheEndIsPassedOverAnyOtherIsNoSignature) {
     if (c.message == nullptr) {
         ASSERT_TRUE(prepared) << c.what;
         EXPECT_TRUE(RecordedBoxes().empty()) << c.what;
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadBytes(WorkspaceDir + kMemberNames[i]), members[i]) << c.what << i;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(ReadBytes(Session().workspaceDir + kMemberNames[i]), members[i]) << c.what << i;
+        }
         return;
     }
     EXPECT_FALSE(prepared) << c.what;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "setup/common/program_state.h"
 #include "setup/framework/file_utils.h"
+#include "setup/install/install_session.h"
 #include "setup/startup/profile_reading.h"
 #include "setup/startup/startup_sequence.h"
 #include "startup_fixture.h"
@@ -28,21 +28,21 @@ TEST_F(SetupProfileTest, BrandAndExecutableFromTheProfile) {
         {"[brimset]\r\nmain=\xcd\xf8\xc2\xe7.exe\r\n", L"\u7f51\u7edc", L"\u7f51\u7edc.EXE"},
         {"[brimset]\r\nmain=\xa7\xa8\xa7\xd8.exe\r\n", L"\u0416\u0436", L"\u0416\u0436.EXE"},
     };
-    ASSERT_TRUE(framework::CreateDir(WorkspaceDir));
+    ASSERT_TRUE(framework::CreateDir(Session().workspaceDir));
     for (const auto& c : cases) {
-        WriteBytes(WorkspaceDir + L"default.ini", c.profile);
-        BrandName = MainExeName = L"left over";
-        ReadSetupProfile();
-        EXPECT_EQ(BrandName, c.brand) << c.profile;
-        EXPECT_EQ(MainExeName, c.exe) << c.profile;
+        WriteBytes(Session().workspaceDir + L"default.ini", c.profile);
+        Session().product.brandName = Session().product.mainExeName = L"left over";
+        ReadSetupProfile(Session());
+        EXPECT_EQ(Session().product.brandName, c.brand) << c.profile;
+        EXPECT_EQ(Session().product.mainExeName, c.exe) << c.profile;
     }
 }
 
 TEST_F(SetupProfileTest, MissingProfileLeavesBothEmpty) {
-    BrandName = MainExeName = L"left over";
-    ReadSetupProfile();
-    EXPECT_EQ(BrandName, L"");
-    EXPECT_EQ(MainExeName, L"");
+    Session().product.brandName = Session().product.mainExeName = L"left over";
+    ReadSetupProfile(Session());
+    EXPECT_EQ(Session().product.brandName, L"");
+    EXPECT_EQ(Session().product.mainExeName, L"");
 }
 
 }  // namespace

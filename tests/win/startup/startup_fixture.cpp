@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/seams.h"
+#include "setup/install/install_session.h"
 #include "setup/install/library_binding.h"
 #include "setup/startup/payload_workspace.h"
 #include "setup/startup/startup_sequence.h"
@@ -42,18 +42,18 @@ void StartupTest::SetUp() {
     boxes_ = std::make_unique<MessageBoxRecorder>();
     CurrentLocale = 1033;
     framework::SystemDefaultLocale = &ChosenLocale;
-    TheLibrary.reset();
+    Session().library.reset();
     ForgetMessageCatalogue();
-    WorkspaceDir = kWorkspaceFolder;
-    BrandName.clear();
-    MainExeName.clear();
-    for (auto& length : PayloadMemberLengths) length = 0;
-    RemoveTree(WorkspaceDir);
+    Session().UseWorkspace(kWorkspaceFolder);
+    Session().product.brandName.clear();
+    Session().product.mainExeName.clear();
+    for (auto& length : Session().payloadMemberLengths) length = 0;
+    RemoveTree(Session().workspaceDir);
     ASSERT_TRUE(IsFolder(scratch_.Path())) << scratch_.Path();
 }
 
 void StartupTest::TearDown() {
-    TheLibrary.reset();
+    Session().library.reset();
     ForgetMessageCatalogue();
     RemoveTree(kWorkspaceFolder);
     boxes_.reset();

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "setup/common/program_state.h"
-#include "setup/framework/handles.h"
 #include "setup/framework/file_utils.h"
+#include "setup/framework/handles.h"
 #include "setup/startup/single_copy.h"
 #include "setup/startup/startup_sequence.h"
 #include "startup_fixture.h"
@@ -14,14 +13,13 @@ namespace {
 using StartupSequenceTest = StartupTest;
 
 // The test program carries no payload, so the setup stops at the marker
-// check (a damaged setup, exit code 2); the guard must still leave no
+// check (a damaged setup, exit code 2); the session must still leave no
 // workspace behind.
 TEST_F(StartupSequenceTest, SetupWithoutPayloadEndsWithTwoAndNoWorkspace) {
     EXPECT_EQ(RunSetup(L"NORIXInstall.exe"), 2);
-    EXPECT_EQ(WorkspaceDir, L"C:\\~PhoneSetupTemp\\");
     ASSERT_EQ(RecordedBoxes().size(), 1u);
     EXPECT_EQ(RecordedBoxes()[0].text, L"Illegal setup program!");
-    EXPECT_FALSE(framework::DirectoryExists(WorkspaceDir));
+    EXPECT_FALSE(framework::DirectoryExists(kWorkspaceFolder)) << "the run's session released it";
 }
 
 // Another copy holds the mutex and uses the workspace: this copy says so in

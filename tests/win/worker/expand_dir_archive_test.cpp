@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/common/program_state.h"
+#include "setup/install/install_session.h"
 #include "setup/install/install_worker.h"
 #include "tests/support/hostile_names.h"
 #include "tests/win/support/setup_names.h"
@@ -29,8 +29,8 @@ TEST_F(ExpandDirArchiveTest, PointsEveryDefaultInfAtTheBrandsExecutable) {
                                        {L"\u7f51\u7edc", L"\u7f51\u7edc.EXE", "\xcd\xf8\xc2\xe7.exe"}};
     for (const Brand& brand : brands) {
         SCOPED_TRACE(brand.written);
-        BrandName = brand.brandName;
-        MainExeName = brand.mainExeName;
+        Session().product.brandName = brand.brandName;
+        Session().product.mainExeName = brand.mainExeName;
         const std::wstring folder = install_ + brand.brandName + L"\\";
         RemoveTree(folder);
         const std::wstring member = install_ + brand.brandName + L".dir";

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "setup/common/program_state.h"
 #include "setup/install/install_journal.h"
+#include "setup/install/install_session.h"
 #include "setup/install/journal_lines.h"
 #include "worker_fixture.h"
 
@@ -49,12 +49,13 @@ protected:
         ASSERT_FALSE(drive_.empty()) << "run by on_small_drive.sh, which maps the small drive";
         WorkerTest::SetUp();
         // The workspace on the small drive: the journal lies there.
-        workspace_ = WorkspaceDir = drive_;
+        workspace_ = drive_;
+        Session().UseWorkspace(drive_);
         ASSERT_TRUE(::CopyFileW((LanguageFolder() + L"0x0809.ini").c_str(), (drive_ + L"0x0809.ini").c_str(), FALSE));
         journal_ = drive_ + kInstallJournalName;
     }
     void TearDown() override {
-        RollBackInstall();
+        Session().journal.RollBack();
         ::DeleteFileW((drive_ + L"filler").c_str());
         WorkerTest::TearDown();
     }
@@ -77,8 +78,8 @@ protected:
 TEST_F(FullDriveCommit, CommitThatCannotBeWrittenEndsAsFailedAndIsUndone) {
     // The journal's length and the worker's updates before the commit.
     WriteEarlierInstall();
-    ASSERT_TRUE(BeginInstallJournal(journal_));
-    ASSERT_TRUE(ConfineInstallTo(install_));
+    ASSERT_TRUE(Session().journal.Begin(journal_));
+    ASSERT_TRUE(Session().journal.ConfineTo(install_));
     std::size_t journalBytes = 0;
     std::size_t updatesBeforeCommit = 0;
     std::size_t updates = 0;
@@ -91,13 +92,13 @@ TEST_F(FullDriveCommit, CommitThatCannotBeWrittenEndsAsFailedAndIsUndone) {
         }
     };
     Install();
-    ASSERT_TRUE(InstallSucceeded) << FailureText;
+    ASSERT_TRUE(Session().worker.succeeded) << Session().worker.failureText;
     ASSERT_GT(journalBytes, 0u);
 
     // The same install, its journal padded to a page's end, the drive full
     // once the last update before the commit has been made.
     WriteEarlierInstall();
-    ASSERT_TRUE(BeginInstallJournal(journal_));
+    ASSERT_TRUE(Session().journal.Begin(journal_));
     // Folder lines of names short enough for a folder, filling the page.
     const auto lineLength = [&](const std::wstring& name) { return JournalLine(JournalChange::Folder, root_ / name).size(); };
     std::size_t padding = (kPageSize - journalBytes % kPageSize) / sizeof(wchar_t);
@@ -111,18 +112,18 @@ TEST_F(FullDriveCommit, CommitThatCannotBeWrittenEndsAsFailedAndIsUndone) {
         if (padding != take && padding - take < least + 8) take = padding - least - 8;
         ASSERT_GE(take, least);
         pads.push_back(root_ / (name + std::wstring(take - least, L'p')));
-        ASSERT_TRUE(CreateFolderThroughJournal(pads.back())) << pads.back();
+        ASSERT_TRUE(Session().journal.CreateFolder(pads.back())) << pads.back();
         padding -= take;
     }
-    ASSERT_TRUE(ConfineInstallTo(install_));
+    ASSERT_TRUE(Session().journal.ConfineTo(install_));
     updates = 0;
     view_.afterEvent = [&](const std::wstring&) {
         if (++updates == updatesBeforeCommit) FillDrive(drive_ + L"filler");
     };
     Install();
-    EXPECT_FALSE(InstallSucceeded);
-    EXPECT_NE(FailureText.find(journal_), std::wstring::npos) << FailureText;
-    EXPECT_TRUE(RollBackInstall().complete);
+    EXPECT_FALSE(Session().worker.succeeded);
+    EXPECT_NE(Session().worker.failureText.find(journal_), std::wstring::npos) << Session().worker.failureText;
+    EXPECT_TRUE(Session().journal.RollBack().complete);
     EXPECT_EQ(NamesIn(install_), (std::vector<std::wstring>{L"a.txt", L"notes.txt"}));
     EXPECT_EQ(ReadBytes(install_ + L"a.txt"), "old a");
     for (const std::wstring& pad : pads) EXPECT_FALSE(IsFolder(pad));

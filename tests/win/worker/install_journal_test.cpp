@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "setup/common/program_state.h"
-#include "setup/framework/handles.h"
 #include "setup/framework/folder_security.h"
+#include "setup/framework/handles.h"
 #include "setup/install/install_journal.h"
-#include "setup/install/worker_stop.h"
+#include "setup/install/install_session.h"
 #include "setup/install/worker_folder_walk.h"
+#include "setup/install/worker_stop.h"
 #include "worker_fixture.h"
 
 namespace norix::testing {
@@ -31,11 +31,11 @@ protected:
     }
     // This run's journal, confined to the install folder as start-up does.
     void BeginJournal() {
-        ASSERT_TRUE(BeginInstallJournal(journal_));
-        ASSERT_TRUE(ConfineInstallTo(install_));
+        ASSERT_TRUE(Session().journal.Begin(journal_));
+        ASSERT_TRUE(Session().journal.ConfineTo(install_));
     }
     void TearDown() override {
-        RollBackInstall();
+        Session().journal.RollBack();
         WorkerTest::TearDown();
     }
 
@@ -74,7 +74,7 @@ TEST_F(InstallJournal, CompleteInstallKeepsNoCopyOfTheFilesItReplaced) {
     WriteNewProduct();
     BeginJournal();
     RunWorker();
-    ASSERT_TRUE(InstallSucceeded) << FailureText;
+    ASSERT_TRUE(Session().worker.succeeded) << Session().worker.failureText;
     EXPECT_EQ(NamesIn(install_), (Names{L"a.txt", L"bin", L"c.txt", L"new", L"z"}));
     EXPECT_EQ(ReadBytes(install_ + L"a.txt"), "new a");
     EXPECT_EQ(ReadBytes(install_ + L"new\\deep\\e.txt"), "e");
@@ -84,9 +84,9 @@ TEST_F(InstallJournal, CompleteInstallKeepsNoCopyOfTheFilesItReplaced) {
     // What the product's files take, for the installed programs: a.txt, c.txt,
     // bin\b.txt, new\d.txt, new\deep\e.txt and z\kept.txt, each once; the
     // directory archives, expanded and deleted, count nothing.
-    EXPECT_EQ(InstalledBytes, 5u + 5 + 5 + 5 + 1 + 8);
+    EXPECT_EQ(Session().worker.installedBytes, 5u + 5 + 5 + 5 + 1 + 8);
     // Committed: a failure after it undoes nothing.
-    RollBackInstall();
+    Session().journal.RollBack();
     EXPECT_EQ(ReadBytes(install_ + L"a.txt"), "new a");
 }
 
@@ -112,11 +112,11 @@ TEST_F(InstallJournal, FailedInstallPutsTheFolderBackAsItWas) {
         }
         BeginJournal();
         RunWorker();
-        ASSERT_FALSE(InstallSucceeded);
-        EXPECT_NE(FailureText.find(blocked), std::wstring::npos) << FailureText;
+        ASSERT_FALSE(Session().worker.succeeded);
+        EXPECT_NE(Session().worker.failureText.find(blocked), std::wstring::npos) << Session().worker.failureText;
         // The new files were there before the rollback.
         EXPECT_EQ(ReadBytes(install_ + L"new\\deep\\e.txt"), "e");
-        RollBackInstall();
+        Session().journal.RollBack();
         holder.Reset();
         ::SetFileAttributesW(blocked.c_str(), FILE_ATTRIBUTE_NORMAL);
 
@@ -133,12 +133,12 @@ TEST_F(InstallJournal, RollBackRemovesOnlyTheFoldersItCreated) {
     const std::wstring inner = made + L"inner\\";
     const std::wstring there = root_ / L"there\\";
     ASSERT_TRUE(::CreateDirectoryW(there.c_str(), nullptr));
-    ASSERT_TRUE(BeginInstallJournal(journal_));
-    ASSERT_TRUE(CreateFolderThroughJournal(made));
-    ASSERT_TRUE(CreateFolderThroughJournal(inner));
-    EXPECT_FALSE(CreateFolderThroughJournal(there));
+    ASSERT_TRUE(Session().journal.Begin(journal_));
+    ASSERT_TRUE(Session().journal.CreateFolder(made));
+    ASSERT_TRUE(Session().journal.CreateFolder(inner));
+    EXPECT_FALSE(Session().journal.CreateFolder(there));
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    RollBackInstall();
+    Session().journal.RollBack();
     EXPECT_FALSE(IsFolder(made));
     EXPECT_TRUE(IsFolder(there));
     EXPECT_TRUE(IsFolder(install_));
@@ -219,13 +219,13 @@ TEST_F(InstallJournal, RestoreThatFailsKeepsItsCopyAndJournalUntilALaterRunPutsI
     const std::wstring file = install_ + L"a.txt";
     WriteBytes(file, "the user's");
     BeginJournal();
-    ASSERT_TRUE(PrepareFileForWriting(file));
+    ASSERT_TRUE(Session().journal.PrepareFileForWriting(file));
     WriteBytes(file, "new a");
     framework::FileHandle scanner(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(scanner);
 
-    const JournalResult rolledBack = RollBackInstall();
+    const JournalResult rolledBack = Session().journal.RollBack();
     EXPECT_FALSE(rolledBack.complete);
     EXPECT_EQ(rolledBack.failedPath, file);
     EXPECT_NE(rolledBack.error, 0u);
@@ -247,7 +247,7 @@ TEST_F(InstallJournal, RestoreThatFailsKeepsItsCopyAndJournalUntilALaterRunPutsI
 TEST_F(InstallJournal, BackupFolderIsPrivate) {
     WriteBytes(install_ + L"a.txt", "old a");
     BeginJournal();
-    ASSERT_TRUE(PrepareFileForWriting(install_ + L"a.txt"));
+    ASSERT_TRUE(Session().journal.PrepareFileForWriting(install_ + L"a.txt"));
     EXPECT_TRUE(framework::FolderEntry(install_ + kBackupFolderName).IsPrivate());
 }
 
@@ -278,11 +278,11 @@ TEST_F(InstallJournal, LinkPlantedInsideTheInstallFolderIsNeverFollowed) {
     EXPECT_EQ(ReadBytes(backups + L"bin\\b.txt"), "old b");
     EXPECT_TRUE(IsFile(journal_));
 
-    ASSERT_TRUE(BeginInstallJournal(journal_));
-    ASSERT_TRUE(ConfineInstallTo(install));
-    EXPECT_FALSE(PrepareFileForWriting(install + L"bin\\b.txt"));
-    EXPECT_FALSE(PrepareFileForWriting(install + L"bin\\new.txt"));
-    RollBackInstall();
+    ASSERT_TRUE(Session().journal.Begin(journal_));
+    ASSERT_TRUE(Session().journal.ConfineTo(install));
+    EXPECT_FALSE(Session().journal.PrepareFileForWriting(install + L"bin\\b.txt"));
+    EXPECT_FALSE(Session().journal.PrepareFileForWriting(install + L"bin\\new.txt"));
+    Session().journal.RollBack();
     EXPECT_EQ(ReadBytes(system + L"b.txt"), "system b");
     EXPECT_EQ(ReadBytes(system + L"new.txt"), "system new");
     RemoveTree(backups);
@@ -297,17 +297,17 @@ TEST_F(InstallJournal, UpgradeInAnInstallFolderPastMaxPath) {
         deep += L"a-rather-long-folder-name\\";
         ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << deep;
     }
-    install_ = InstallDir = deep;
+    install_ = Session().product.installDir = deep;
     WriteProductArchive({{"a.txt", "v1 a"}, {"bin.dir", DirArchive({{"b.txt", "v1 b"}, {"gone.txt", "v1"}})}});
     BeginJournal();
     RunWorker();
-    ASSERT_TRUE(InstallSucceeded) << FailureText;
+    ASSERT_TRUE(Session().worker.succeeded) << Session().worker.failureText;
     WriteBytes(deep + L"bin\\mine.txt", "the user's");
 
     WriteProductArchive({{"a.txt", "v2 a"}, {"c.txt", "v2 c"}, {"bin.dir", DirArchive({{"b.txt", "v2 b"}})}});
     BeginJournal();
     RunWorker();
-    ASSERT_TRUE(InstallSucceeded) << FailureText;
+    ASSERT_TRUE(Session().worker.succeeded) << Session().worker.failureText;
     EXPECT_EQ(NamesIn(deep), (Names{L"a.txt", L"bin", L"c.txt"}));
     EXPECT_EQ(ReadBytes(deep + L"a.txt"), "v2 a");
     EXPECT_EQ(ReadBytes(deep + L"bin\\b.txt"), "v2 b");
@@ -345,7 +345,7 @@ TEST_F(InstallJournal, StopDuringTheCommitIsTurnedDownAndTheInstallCompletes) {
         return tail;
     };
     std::thread closer([&] {
-        for (DWORD waited = 0; waited < 120000 && !InstallSucceeded; waited += 1) {
+        for (DWORD waited = 0; waited < 120000 && !Session().worker.succeeded; waited += 1) {
             if (lastLine() == L"committed\n") {
                 stopAnswer = RequestWorkerStop() ? 1 : 0;
                 return;
@@ -356,7 +356,7 @@ TEST_F(InstallJournal, StopDuringTheCommitIsTurnedDownAndTheInstallCompletes) {
     RunWorker();
     closer.join();
     ASSERT_EQ(stopAnswer.load(), 0) << "the stop was not asked for during the commit";
-    EXPECT_TRUE(InstallSucceeded) << FailureText;
+    EXPECT_TRUE(Session().worker.succeeded) << Session().worker.failureText;
     EXPECT_EQ(ReadBytes(install_ + L"f999.txt"), "new");
     EXPECT_FALSE(IsFolder(install_ + kBackupFolderName));
 }

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/system_error.h"
+#include "setup/install/install_session.h"
 #include "setup/install/install_worker.h"
 #include "setup/install/worker_stop.h"
 #include "tests/win/support/setup_names.h"
@@ -30,7 +30,7 @@ void ExpectFinished(const RecordingView& view) {
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2], LeftEdgeEvent());
     EXPECT_EQ(events.back(), L"close");
-    EXPECT_FALSE(InstallRunning);
+    EXPECT_FALSE(Session().worker.running);
 }
 
 // The code that a failure text carries, or "<none>" when it is not message 11.
@@ -52,8 +52,8 @@ TEST_F(InstallWorker, InstallsTheShippedProductUnderItsOwnBrand) {
     WriteProductArchive(ShippedProduct());
     RunWorker();
 
-    EXPECT_TRUE(InstallSucceeded);
-    EXPECT_EQ(FailureText, L"");
+    EXPECT_TRUE(Session().worker.succeeded);
+    EXPECT_EQ(Session().worker.failureText, L"");
     EXPECT_EQ(NamesIn(install_), (Names{L"NORIX.exe", L"Uninstall.exe", L"bin", L"locale", L"skin", L"sound", L"update"}));
     EXPECT_EQ(NamesIn(install_ + L"bin\\"), (Names{L"First.exe", L"NORIX.exe", L"NORIX.exe.sha", L"default.inf"}));
     EXPECT_EQ(NamesIn(install_ + L"update\\"), (Names{L"locale", L"selfhood.exe"}));
@@ -71,7 +71,7 @@ TEST_F(InstallWorker, InstallsTheShippedProductUnderItsOwnBrand) {
     EXPECT_EQ(view_.Positions(), (std::vector<int>{0, 100, 100, 114, 128, 142, 157, 171, 185}));
     ExpectFinished(view_);
 
-    EXPECT_EQ(UpdaterPath, WindowsUpdaterPath());
+    EXPECT_EQ(Session().worker.updaterPath, WindowsUpdaterPath());
     EXPECT_EQ(ReadBytes(WindowsUpdaterPath()), "updater");
 }
 
@@ -94,8 +94,8 @@ TEST_F(InstallWorker, ShowsEachFileOfBothPassesBeforeTheCloseRequest) {
 }
 
 TEST_F(InstallWorker, GivesTheBrandsFilesTheBrandsNameAtBothLevels) {
-    BrandName = L"Foo";
-    MainExeName = L"FOO.EXE";
+    Session().product.brandName = L"Foo";
+    Session().product.mainExeName = L"FOO.EXE";
     std::vector<Member> product = ShippedProduct();
     product.push_back({"norix.EXE.SHA", "top-level signature"});
     product.push_back({"default.inf", kProductProfile});
@@ -103,7 +103,7 @@ TEST_F(InstallWorker, GivesTheBrandsFilesTheBrandsNameAtBothLevels) {
     WriteBytes(install_ + L"FOO.EXE", "older copy");
     RunWorker();
 
-    EXPECT_TRUE(InstallSucceeded) << FailureText;
+    EXPECT_TRUE(Session().worker.succeeded) << Session().worker.failureText;
     EXPECT_EQ(NamesIn(install_),
               (Names{L"FOO.EXE", L"FOO.EXE.sha", L"Uninstall.exe", L"bin", L"default.inf", L"locale", L"skin", L"sound", L"update"}));
     EXPECT_EQ(ReadBytes(install_ + L"default.inf"), kProductProfile) << "only expanded folders have their profiles rewritten";
@@ -119,7 +119,7 @@ TEST_F(InstallWorker, ExpandsAnEmptyDirectoryArchiveIntoAnEmptyFolder) {
     WriteProductArchive({{"empty.dir", ""}, {"readme.txt", "text"}});
     RunWorker();
 
-    EXPECT_TRUE(InstallSucceeded);
+    EXPECT_TRUE(Session().worker.succeeded);
     EXPECT_EQ(NamesIn(install_), (Names{L"empty", L"readme.txt"}));
     EXPECT_TRUE(IsFolder(install_ + L"empty"));
     EXPECT_EQ(NamesIn(install_ + L"empty\\"), Names{});
@@ -129,9 +129,9 @@ TEST_F(InstallWorker, ProductWithoutUpdaterSucceedsWithTheUpdaterPathInsideTheIn
     WriteProductArchive({{"Uninstall.exe", "uninstaller"}, {"NORIX.exe", "main"}});
     RunWorker();
 
-    EXPECT_TRUE(InstallSucceeded);
-    EXPECT_EQ(FailureText, L"");
-    EXPECT_EQ(UpdaterPath, install_ + L"update\\selfhood.exe");
+    EXPECT_TRUE(Session().worker.succeeded);
+    EXPECT_EQ(Session().worker.failureText, L"");
+    EXPECT_EQ(Session().worker.updaterPath, install_ + L"update\\selfhood.exe");
     EXPECT_FALSE(IsFile(WindowsUpdaterPath()));
     ExpectFinished(view_);
 }
@@ -139,24 +139,24 @@ TEST_F(InstallWorker, ProductWithoutUpdaterSucceedsWithTheUpdaterPathInsideTheIn
 TEST_F(InstallWorker, MissingProductArchiveFailsWithMessageNine) {
     RunWorker();
 
-    EXPECT_FALSE(InstallSucceeded);
-    EXPECT_EQ(FailureText, L"Decompress failed!");
-    EXPECT_EQ(FailureOutcome, ExitCode::SetupDamaged);
+    EXPECT_FALSE(Session().worker.succeeded);
+    EXPECT_EQ(Session().worker.failureText, L"Decompress failed!");
+    EXPECT_EQ(Session().worker.failureOutcome, ExitCode::SetupDamaged);
     EXPECT_EQ(view_.Positions(), std::vector<int>{0});
     ExpectFinished(view_);
 }
 
 TEST_F(InstallWorker, FailedBrandRenameAtTheTopFailsWithCodeMinusOne) {
-    BrandName = L"Foo";
-    MainExeName = L"FOO.EXE";
+    Session().product.brandName = L"Foo";
+    Session().product.mainExeName = L"FOO.EXE";
     WriteProductArchive({{"NORIX.exe", "main"}, {"bin.dir", DirArchive({{"a.txt", "a"}})}});
     // A folder in the way cannot be deleted and cannot be renamed onto.
     ASSERT_TRUE(::CreateDirectoryW((install_ + L"FOO.EXE").c_str(), nullptr));
     RunWorker();
 
-    EXPECT_FALSE(InstallSucceeded);
-    EXPECT_EQ(FailureText, std::wstring(kCopyFailedPrefix) + L"-1.");
-    EXPECT_EQ(FailureOutcome, ExitCode::WriteFailed);
+    EXPECT_FALSE(Session().worker.succeeded);
+    EXPECT_EQ(Session().worker.failureText, std::wstring(kCopyFailedPrefix) + L"-1.");
+    EXPECT_EQ(Session().worker.failureOutcome, ExitCode::WriteFailed);
     EXPECT_EQ(view_.Positions(), (std::vector<int>{0, 100}));
     EXPECT_TRUE(IsFile(install_ + L"NORIX.exe"));
     EXPECT_TRUE(IsFile(install_ + L"bin.dir")) << "the second pass must not run";
@@ -167,7 +167,7 @@ TEST_F(InstallWorker, FailedExpansionFailsWithTheSystemErrorCodeAndLeavesTheMemb
     struct Case {
         const char* what;
         std::vector<Member> product;
-        const wchar_t* preparedFolder;  // made inside InstallDir before the worker runs
+        const wchar_t* preparedFolder;  // made inside the session's product.installDir before the worker runs
         const wchar_t* memberLeft;
         bool systemKnowsTheCause;  // the library reports no system error for a damaged stream
     };
@@ -179,8 +179,8 @@ TEST_F(InstallWorker, FailedExpansionFailsWithTheSystemErrorCodeAndLeavesTheMemb
          L"bin.dir",
          true},
     };
-    BrandName = L"Foo";
-    MainExeName = L"FOO.EXE";
+    Session().product.brandName = L"Foo";
+    Session().product.mainExeName = L"FOO.EXE";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RemoveTree(install_);
@@ -189,15 +189,15 @@ TEST_F(InstallWorker, FailedExpansionFailsWithTheSystemErrorCodeAndLeavesTheMemb
             ASSERT_TRUE(::CreateDirectoryW((install_ + L"bin").c_str(), nullptr));
             ASSERT_TRUE(::CreateDirectoryW((install_ + c.preparedFolder).c_str(), nullptr));
         }
-        FailureText.clear();
+        Session().worker.failureText.clear();
         WriteProductArchive(c.product);
         RunWorker();
 
-        EXPECT_FALSE(InstallSucceeded);
-        const std::wstring code = CodeOf(FailureText);
-        EXPECT_TRUE(IsDecimal(code)) << FailureText;
+        EXPECT_FALSE(Session().worker.succeeded);
+        const std::wstring code = CodeOf(Session().worker.failureText);
+        EXPECT_TRUE(IsDecimal(code)) << Session().worker.failureText;
         if (c.systemKnowsTheCause) {
-            EXPECT_NE(code, L"0") << FailureText;
+            EXPECT_NE(code, L"0") << Session().worker.failureText;
         }
         EXPECT_TRUE(IsFile(install_ + c.memberLeft));
         EXPECT_FALSE(IsFile(WindowsUpdaterPath()));
@@ -212,7 +212,7 @@ TEST_F(InstallWorker, FileThatCannotBeReplacedIsNamedWithItsCause) {
     enum class Block { ReadOnly, Busy, FolderInTheWay };
     struct Case {
         const char* what;
-        const wchar_t* file;  // inside InstallDir, from an earlier install
+        const wchar_t* file;  // inside the session's product.installDir, from an earlier install
         Block block;
         DWORD error;
     };
@@ -250,16 +250,16 @@ TEST_F(InstallWorker, FileThatCannotBeReplacedIsNamedWithItsCause) {
                 continue;
             }
         }
-        FailureText.clear();
-        FailureOutcome = ExitCode::Installed;
+        Session().worker.failureText.clear();
+        Session().worker.failureOutcome = ExitCode::Installed;
         WriteProductArchive({{"a.txt", "new a"}, {"bin.dir", DirArchive({{"b.txt", "new b"}})}});
         RunWorker();
         holder.Reset();
 
-        EXPECT_FALSE(InstallSucceeded);
-        EXPECT_EQ(FailureOutcome, ExitCode::WriteFailed);
-        EXPECT_EQ(FailureText, std::wstring(kCopyFailedPrefix) + std::to_wstring(c.error) + L".\r\n" + old +
-                                   L"\r\n" + framework::SystemErrorText(c.error));
+        EXPECT_FALSE(Session().worker.succeeded);
+        EXPECT_EQ(Session().worker.failureOutcome, ExitCode::WriteFailed);
+        EXPECT_EQ(Session().worker.failureText, std::wstring(kCopyFailedPrefix) + std::to_wstring(c.error) +
+                                                    L".\r\n" + old + L"\r\n" + framework::SystemErrorText(c.error));
         EXPECT_FALSE(framework::SystemErrorText(c.error).empty());
         ::SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (c.block == Block::FolderInTheWay) {
@@ -315,13 +315,13 @@ TEST_F(InstallWorker, StoppedWorkerMakesNoFurtherUpdateAndWritesNoResult) {
     StopInstallWorker();
 
     ASSERT_TRUE(stopRequested) << "the worker never reached its first file";
-    EXPECT_EQ(::WaitForSingleObject(InstallThread, 0), WAIT_OBJECT_0) << "the worker must have ended";
+    EXPECT_EQ(::WaitForSingleObject(Session().worker.thread, 0), WAIT_OBJECT_0) << "the worker must have ended";
     EXPECT_EQ(view_.Events().size(), eventsAtStop);
     EXPECT_EQ(updatesAfterStop, 0);
     for (const std::wstring& event : view_.Events()) EXPECT_NE(event, L"close");
-    EXPECT_TRUE(InstallRunning) << "a stopped worker leaves its flag as it was";
-    EXPECT_FALSE(InstallSucceeded);
-    EXPECT_EQ(FailureText, L"");
+    EXPECT_TRUE(Session().worker.running) << "a stopped worker leaves its flag as it was";
+    EXPECT_FALSE(Session().worker.succeeded);
+    EXPECT_EQ(Session().worker.failureText, L"");
     EXPECT_TRUE(IsFile(install_ + L"bin.dir")) << "no directory archive is expanded after the stop";
     EXPECT_FALSE(IsFolder(install_ + L"bin"));
 }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/common/program_state.h"
 #include "setup/framework/folder_security.h"
 #include "setup/install/install_journal.h"
+#include "setup/install/install_session.h"
 #include "setup/install/journal_lines.h"
 #include "setup/install/journal_undo.h"
 #include "worker_fixture.h"
@@ -122,15 +122,15 @@ TEST_F(JournalCuts, EveryCutRecoversToExactlyBeforeOrAfter) {
                          {"bin.dir", DirArchive({{"b.txt", "new b"}, {"sub.dir", DirArchive({{"d.txt", "d"}})}})},
                          {"new.dir", DirArchive({{"e.txt", "e"}})}});
     const std::wstring journal = workspace_ + kInstallJournalName;
-    ASSERT_TRUE(BeginInstallJournal(journal));
-    ASSERT_TRUE(ConfineInstallTo(install_));
+    ASSERT_TRUE(Session().journal.Begin(journal));
+    ASSERT_TRUE(Session().journal.ConfineTo(install_));
     std::wstring recorded;
     view_.afterEvent = [&](const std::wstring&) {
         std::wstring text;
         if (ReadJournalText(journal, text)) recorded = text;
     };
     RunWorker();
-    ASSERT_TRUE(InstallSucceeded) << FailureText;
+    ASSERT_TRUE(Session().worker.succeeded) << Session().worker.failureText;
     const Tree after = TreeOf(install_);
     ASSERT_NE(before, after);
     const std::vector<std::wstring> lines = LinesOf(recorded + kJournalCommittedLine);

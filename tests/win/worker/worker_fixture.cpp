@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "setup/common/message_catalogue.h"
-#include "setup/common/program_state.h"
 #include "setup/framework/handles.h"
 #include "setup/framework/seams.h"
-#include "setup/install/library_binding.h"
+#include "setup/install/install_session.h"
 #include "setup/install/install_worker.h"
+#include "setup/install/library_binding.h"
 #include "setup/install/worker_stop.h"
 #include "tests/win/support/setup_names.h"
 
@@ -63,16 +63,16 @@ void WorkerTest::SetUp() {
 
     framework::SystemDefaultLocale = &English;
     ForgetMessageCatalogue();
-    WorkspaceDir = workspace_;
-    InstallDir = install_;
-    BrandName = L"NORIX";
-    MainExeName = L"NORIX.EXE";
+    Session().UseWorkspace(workspace_);
+    Session().product.installDir = install_;
+    Session().product.brandName = L"NORIX";
+    Session().product.mainExeName = L"NORIX.EXE";
     // The last test's stop request would turn every expansion of this one away.
     ClearWorkerStop();
-    InstallRunning = false;
-    InstallSucceeded = false;
-    FailureText.clear();
-    UpdaterPath.clear();
+    Session().worker.running = false;
+    Session().worker.succeeded = false;
+    Session().worker.failureText.clear();
+    Session().worker.updaterPath.clear();
     PrepareWorkspace();
 }
 
@@ -80,13 +80,13 @@ void WorkerTest::PrepareWorkspace() {
     ASSERT_TRUE(::CreateDirectoryW(workspace_.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
     ASSERT_TRUE(::CopyFileW((LanguageFolder() + L"0x0809.ini").c_str(),
                             (workspace_ + L"0x0809.ini").c_str(), FALSE));
-    TheLibrary = std::make_unique<LibraryBinding>(ProgramFolder() + L"norixcpr.dll");
-    ASSERT_TRUE(TheLibrary->IsLoaded());
+    Session().library = std::make_unique<LibraryBinding>(ProgramFolder() + L"norixcpr.dll");
+    ASSERT_TRUE(Session().library->IsLoaded());
 }
 
 void WorkerTest::TearDown() {
     StopInstallWorker();
-    TheLibrary.reset();
+    Session().library.reset();
     ForgetMessageCatalogue();
     ::DeleteFileW(WindowsUpdaterPath().c_str());
 }
@@ -97,8 +97,8 @@ void WorkerTest::WriteProductArchive(const std::vector<Member>& members) {
 
 void WorkerTest::RunWorker() {
     StartInstallWorker(view_);
-    ASSERT_NE(InstallThread, nullptr);
-    ASSERT_EQ(::WaitForSingleObject(InstallThread, 60000), WAIT_OBJECT_0) << "the worker did not end";
+    ASSERT_NE(Session().worker.thread, nullptr);
+    ASSERT_EQ(::WaitForSingleObject(Session().worker.thread, 60000), WAIT_OBJECT_0) << "the worker did not end";
 }
 
 }  // namespace norix::testing

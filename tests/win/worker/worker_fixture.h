@@ -1,6 +1,6 @@
-// What the worker and completion tests share: a folder of their own on drive
-// C: with a workspace (holding the English language file and the product
-// archive) and an empty install folder, the library loaded as TheLibrary,
+// What the worker and completion tests share: a folder of their own on drive C:
+// with a workspace (holding the English language file and the product archive)
+// and an empty install folder, the library loaded as the session's library,
 // archives built from named members, and the worker run to its end.
 #pragma once
 
@@ -39,8 +39,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The workspace with the English language file, and the library loaded
-    // from the test's folder as TheLibrary: made anew after a close
+    // The workspace with the English language file, and the library loaded from
+    // the test's folder as the session's library: made anew after a close
     // handler has removed them.
     void PrepareWorkspace();
     // The product archive in the workspace.
@@ -49,8 +49,8 @@ protected:
     void RunWorker();
 
     ScratchFolder root_;     // the test's own folder
-    std::wstring workspace_;  // WorkspaceDir
-    std::wstring install_;    // InstallDir
+    std::wstring workspace_;  // the session's workspaceDir
+    std::wstring install_;    // the session's product.installDir
     RecordingView view_;
 };
 
