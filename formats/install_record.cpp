@@ -10,7 +10,7 @@
 
 namespace norix::formats {
 
-const RecordChar kInstallRecordName[] = NORIX_RECORD_TEXT("norix-install.record");
+const WideChar kInstallRecordName[] = NORIX_WIDE_TEXT("norix-install.record");
 
 namespace {
 
@@ -18,8 +18,8 @@ using namespace record_fields;
 
 constexpr unsigned char kByteOrderMark[] = {0xFF, 0xFE};
 constexpr char kFirstLineWord[] = "NORIX install record";
-constexpr RecordChar kTab = '\t';
-constexpr RecordChar kLineEnd = '\n';
+constexpr WideChar kTab = '\t';
+constexpr WideChar kLineEnd = '\n';
 
 namespace word {
 constexpr char kBrand[] = "brand";
@@ -71,7 +71,7 @@ public:
     }
     void End() {
         line_ += kLineEnd;
-        for (const RecordChar c : line_) {
+        for (const WideChar c : line_) {
             bytes_.push_back(static_cast<unsigned char>(c & 0xFF));
             bytes_.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
         }
@@ -81,7 +81,7 @@ public:
 
 private:
     std::vector<unsigned char>& bytes_;
-    RecordText line_;
+    WideText line_;
     std::size_t lines_ = 0;
 };
 
@@ -120,7 +120,7 @@ RecordProblem WriteItems(const InstallRecord& record, LineWriter& out) {
     if (record.version) out.Word(word::kVersion).Field(*record.version).End();
     if (record.createdInstallFolder) out.Word(word::kOwnFolder).End();
     RecordProblem problem = RecordProblem::None;
-    for (const RecordText& folder : record.folders) {
+    for (const WideText& folder : record.folders) {
         if ((problem = PathProblem(folder, false)) != RecordProblem::None) return problem;
         out.Word(word::kFolder).Field(folder).End();
     }
@@ -138,7 +138,7 @@ RecordProblem WriteItems(const InstallRecord& record, LineWriter& out) {
         WriteValueLine(out, value);
     }
     for (const auto& [paths, kind] : {std::pair{&record.links, word::kLink}, std::pair{&record.programGroups, word::kGroup}}) {
-        for (const RecordText& path : *paths) {
+        for (const WideText& path : *paths) {
             if ((problem = PathProblem(path, true)) != RecordProblem::None) return problem;
             out.Word(kind).Field(path).End();
         }
@@ -161,7 +161,7 @@ std::uint64_t HashOfBytes(const unsigned char* data, std::size_t size) {
 // The fields of one line, unescaped; the word stays as written.
 struct Line {
     TextView word;
-    std::vector<RecordText> fields;
+    std::vector<WideText> fields;
 };
 
 bool SplitLine(TextView text, Line& line) {
@@ -264,10 +264,10 @@ RecordProblem TakeLine(const Line& line, InstallRecord& record) {
 }
 
 // The code units behind the byte order mark.
-RecordText UnitsOf(const unsigned char* data, std::size_t size) {
-    RecordText text;
+WideText UnitsOf(const unsigned char* data, std::size_t size) {
+    WideText text;
     text.reserve(size / 2);
-    for (std::size_t i = 0; i + 1 < size; i += 2) text += static_cast<RecordChar>(data[i] | data[i + 1] << 8);
+    for (std::size_t i = 0; i + 1 < size; i += 2) text += static_cast<WideChar>(data[i] | data[i + 1] << 8);
     return text;
 }
 
@@ -337,7 +337,7 @@ RecordError ParseInstallRecord(const unsigned char* data, std::size_t size, Inst
     if (size > kMaxInstallRecordBytes) return {RecordProblem::TooLarge, 0};
     if (size < sizeof kByteOrderMark || data[0] != kByteOrderMark[0] || data[1] != kByteOrderMark[1])
         return {RecordProblem::NotARecord, 0};
-    const RecordText text = UnitsOf(data + sizeof kByteOrderMark, size - sizeof kByteOrderMark);
+    const WideText text = UnitsOf(data + sizeof kByteOrderMark, size - sizeof kByteOrderMark);
     const TextView view(text);
     const std::size_t firstEnd = view.find(kLineEnd);
     if (const RecordProblem first = CheckFirstLine(view.substr(0, firstEnd)); first != RecordProblem::None)

@@ -52,30 +52,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "formats/wide_text.h"
+
 namespace norix::formats {
 
-// The record's texts: Windows' wide characters where they are UTF-16 (the
-// setup and the uninstaller), char16_t elsewhere (tests, fuzzing).
-#if WCHAR_MAX == 0xFFFF
-using RecordChar = wchar_t;
-#else
-using RecordChar = char16_t;
-#endif
-using RecordText = std::basic_string<RecordChar>;
-// A literal of RecordChar: NORIX_RECORD_TEXT("bin").
-#if WCHAR_MAX == 0xFFFF
-#define NORIX_RECORD_TEXT(text) L##text
-#else
-#define NORIX_RECORD_TEXT(text) u##text
-#endif
-
 // The record's file name at the top of the install folder.
-extern const RecordChar kInstallRecordName[];
+extern const WideChar kInstallRecordName[];
 inline constexpr std::uint32_t kInstallRecordVersion = 1;
 // The reader refuses a larger record unread; the caller need not read more.
 inline constexpr std::size_t kMaxInstallRecordBytes = 128u << 20;
@@ -83,7 +69,7 @@ inline constexpr std::size_t kMaxInstallRecordBytes = 128u << 20;
 inline constexpr std::size_t kMaxRecordFieldLength = 32767;
 
 struct RecordedFile {
-    RecordText path;  // relative, or full for the updater
+    WideText path;  // relative, or full for the updater
     std::uint64_t size = 0;
     std::uint64_t lastWriteTime = 0;
     std::uint64_t hash = 0;  // ContentHash of its bytes
@@ -96,27 +82,27 @@ enum class RegistryValueType { String, ExpandString, Dword };
 struct RecordedKey {
     RegistryRoot root = RegistryRoot::LocalMachine;
     RegistryView view = RegistryView::Bits32;
-    RecordText path;  // below the root, no leading or trailing backslash
+    WideText path;  // below the root, no leading or trailing backslash
 };
 
 struct RecordedValue {
     RecordedKey key;
-    RecordText name;  // empty: the key's default value
+    WideText name;  // empty: the key's default value
     RegistryValueType type = RegistryValueType::String;
-    RecordText text;            // String and ExpandString
+    WideText text;            // String and ExpandString
     std::uint32_t number = 0;   // Dword
 };
 
 struct InstallRecord {
-    RecordText brand;
-    std::optional<RecordText> version;
+    WideText brand;
+    std::optional<WideText> version;
     bool createdInstallFolder = false;
-    std::vector<RecordText> folders;  // relative, parents first
+    std::vector<WideText> folders;  // relative, parents first
     std::vector<RecordedFile> files;  // relative
     std::vector<RecordedKey> keys;
     std::vector<RecordedValue> values;
-    std::vector<RecordText> links;          // full paths
-    std::vector<RecordText> programGroups;  // full paths
+    std::vector<WideText> links;          // full paths
+    std::vector<WideText> programGroups;  // full paths
     std::optional<RecordedFile> updater;    // full path
 };
 

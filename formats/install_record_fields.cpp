@@ -4,16 +4,16 @@ namespace norix::formats::record_fields {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr RecordChar kEscape = '%';
-constexpr RecordChar kSeparator = '\\';
+constexpr WideChar kEscape = '%';
+constexpr WideChar kSeparator = '\\';
 
-int HexValue(RecordChar c) {
+int HexValue(WideChar c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-bool NeedsEscape(RecordChar c) { return c < 0x20 || c == kEscape; }
+bool NeedsEscape(WideChar c) { return c < 0x20 || c == kEscape; }
 
 struct Names {
     const char* root[4] = {"HKCR", "HKCU", "HKLM", "HKU"};
@@ -37,7 +37,7 @@ bool AreNameComponents(TextView path, std::size_t from) {
     std::size_t start = from;
     for (std::size_t i = from; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != kSeparator) {
-            const RecordChar c = path[i];
+            const WideChar c = path[i];
             if (c == ':' || c == '/' || c < 0x20) return false;
             continue;
         }
@@ -50,20 +50,20 @@ bool AreNameComponents(TextView path, std::size_t from) {
 
 }  // namespace
 
-void AppendEscaped(RecordText& line, TextView field) {
-    for (const RecordChar c : field) {
+void AppendEscaped(WideText& line, TextView field) {
+    for (const WideChar c : field) {
         if (!NeedsEscape(c)) {
             line += c;
             continue;
         }
         line += kEscape;
-        line += static_cast<RecordChar>(kHexDigits[c >> 4]);
-        line += static_cast<RecordChar>(kHexDigits[c & 0xF]);
+        line += static_cast<WideChar>(kHexDigits[c >> 4]);
+        line += static_cast<WideChar>(kHexDigits[c & 0xF]);
     }
 }
 
-std::optional<RecordText> Unescaped(TextView field) {
-    RecordText text;
+std::optional<WideText> Unescaped(TextView field) {
+    WideText text;
     text.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] < 0x20) return std::nullopt;
@@ -74,7 +74,7 @@ std::optional<RecordText> Unescaped(TextView field) {
         if (field.size() - i < 3) return std::nullopt;
         const int high = HexValue(field[i + 1]), low = HexValue(field[i + 2]);
         if (high < 0 || low < 0) return std::nullopt;
-        const auto c = static_cast<RecordChar>(high << 4 | low);
+        const auto c = static_cast<WideChar>(high << 4 | low);
         if (!NeedsEscape(c)) return std::nullopt;
         text += c;
         i += 2;
@@ -82,36 +82,36 @@ std::optional<RecordText> Unescaped(TextView field) {
     return text;
 }
 
-void AppendAscii(RecordText& line, const char* ascii) {
-    while (*ascii != '\0') line += static_cast<RecordChar>(*ascii++);
+void AppendAscii(WideText& line, const char* ascii) {
+    while (*ascii != '\0') line += static_cast<WideChar>(*ascii++);
 }
 
 bool EqualsAscii(TextView text, const char* ascii) {
     std::size_t i = 0;
     for (; ascii[i] != '\0'; ++i) {
-        if (i == text.size() || text[i] != static_cast<RecordChar>(ascii[i])) return false;
+        if (i == text.size() || text[i] != static_cast<WideChar>(ascii[i])) return false;
     }
     return i == text.size();
 }
 
-void AppendDecimal(RecordText& line, std::uint64_t value) {
-    RecordChar digits[20];
+void AppendDecimal(WideText& line, std::uint64_t value) {
+    WideChar digits[20];
     int count = 0;
     do {
-        digits[count++] = static_cast<RecordChar>('0' + value % 10);
+        digits[count++] = static_cast<WideChar>('0' + value % 10);
         value /= 10;
     } while (value != 0);
     while (count > 0) line += digits[--count];
 }
 
-void AppendHash(RecordText& line, std::uint64_t hash) {
-    for (int shift = 60; shift >= 0; shift -= 4) line += static_cast<RecordChar>(kHexDigits[(hash >> shift) & 0xF]);
+void AppendHash(WideText& line, std::uint64_t hash) {
+    for (int shift = 60; shift >= 0; shift -= 4) line += static_cast<WideChar>(kHexDigits[(hash >> shift) & 0xF]);
 }
 
 std::optional<std::uint64_t> DecimalOf(TextView text) {
     if (text.empty() || text.size() > 20) return std::nullopt;
     std::uint64_t value = 0;
-    for (const RecordChar c : text) {
+    for (const WideChar c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         const unsigned digit = static_cast<unsigned>(c - '0');
         if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<std::uint64_t> DecimalOf(TextView text) {
 std::optional<std::uint64_t> HashOf(TextView text) {
     if (text.size() != 16) return std::nullopt;
     std::uint64_t value = 0;
-    for (const RecordChar c : text) {
+    for (const WideChar c : text) {
         const int digit = HexValue(c);
         if (digit < 0) return std::nullopt;
         value = value << 4 | static_cast<unsigned>(digit);

@@ -11,19 +11,19 @@
 
 namespace norix::formats::record_fields {
 
-using TextView = std::basic_string_view<RecordChar>;
+using TextView = WideTextView;
 
 // '%' and every code unit below U+0020 as '%' and two hex digits.
-void AppendEscaped(RecordText& line, TextView field);
+void AppendEscaped(WideText& line, TextView field);
 // Nothing for a '%' not followed by the canonical escape of such a unit, or
 // for a code unit below U+0020 standing as it is.
-std::optional<RecordText> Unescaped(TextView field);
+std::optional<WideText> Unescaped(TextView field);
 
-void AppendAscii(RecordText& line, const char* ascii);
+void AppendAscii(WideText& line, const char* ascii);
 bool EqualsAscii(TextView text, const char* ascii);
 
-void AppendDecimal(RecordText& line, std::uint64_t value);
-void AppendHash(RecordText& line, std::uint64_t hash);
+void AppendDecimal(WideText& line, std::uint64_t value);
+void AppendHash(WideText& line, std::uint64_t hash);
 // Digits only, no sign or blank, within 64 bits.
 std::optional<std::uint64_t> DecimalOf(TextView text);
 // Exactly 16 hex digits.

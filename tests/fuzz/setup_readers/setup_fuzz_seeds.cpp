@@ -73,18 +73,18 @@ Bytes FolderRecords(const fs::path& folder, const std::vector<std::pair<std::str
 Bytes SampleInstallRecord() {
     using namespace norix::formats;
     InstallRecord record;
-    record.brand = NORIX_RECORD_TEXT("NORIX");
-    record.version = NORIX_RECORD_TEXT("2.4.1");
+    record.brand = NORIX_WIDE_TEXT("NORIX");
+    record.version = NORIX_WIDE_TEXT("2.4.1");
     record.createdInstallFolder = true;
-    record.folders = {NORIX_RECORD_TEXT("bin"), NORIX_RECORD_TEXT("bin\\皮肤")};
-    record.files = {{NORIX_RECORD_TEXT("NORIX.exe"), 1234, 133500000000000000ull, 0x0123456789ABCDEFull}};
-    const RecordedKey command{RegistryRoot::ClassesRoot, RegistryView::Bits32, NORIX_RECORD_TEXT("NXKfile\\shell\\open\\command")};
+    record.folders = {NORIX_WIDE_TEXT("bin"), NORIX_WIDE_TEXT("bin\\皮肤")};
+    record.files = {{NORIX_WIDE_TEXT("NORIX.exe"), 1234, 133500000000000000ull, 0x0123456789ABCDEFull}};
+    const RecordedKey command{RegistryRoot::ClassesRoot, RegistryView::Bits32, NORIX_WIDE_TEXT("NXKfile\\shell\\open\\command")};
     record.keys = {command};
-    record.values = {{command, {}, RegistryValueType::String, NORIX_RECORD_TEXT("\"C:\\网络电话\\NORIX.exe\" \"%1\""), 0},
-                     {command, NORIX_RECORD_TEXT("Size"), RegistryValueType::Dword, {}, 7}};
-    record.links = {NORIX_RECORD_TEXT("C:\\Users\\Public\\Desktop\\NORIX.lnk")};
-    record.programGroups = {NORIX_RECORD_TEXT("\\\\server\\share\\NORIX")};
-    record.updater = RecordedFile{NORIX_RECORD_TEXT("C:\\Windows\\selfhood.exe"), 10, 11, 12};
+    record.values = {{command, {}, RegistryValueType::String, NORIX_WIDE_TEXT("\"C:\\网络电话\\NORIX.exe\" \"%1\""), 0},
+                     {command, NORIX_WIDE_TEXT("Size"), RegistryValueType::Dword, {}, 7}};
+    record.links = {NORIX_WIDE_TEXT("C:\\Users\\Public\\Desktop\\NORIX.lnk")};
+    record.programGroups = {NORIX_WIDE_TEXT("\\\\server\\share\\NORIX")};
+    record.updater = RecordedFile{NORIX_WIDE_TEXT("C:\\Windows\\selfhood.exe"), 10, 11, 12};
     Bytes bytes;
     if (WriteInstallRecord(record, bytes).problem != RecordProblem::None) throw std::runtime_error("sample record refused");
     return bytes;
