@@ -24,46 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace fmt = norix::formats;
 
-const std::string kManifest = "<assembly manifestVersion=\"1.0\"/>";
-
-// A stub as the Windows builds link it, as far as resources go: a manifest and a version resource.
-Bytes ResourceStub() {
-    const std::vector<fmt::Resource> resources = {
-        {{false, fmt::kResourceTypeVersion, {}}, {false, 1, {}}, fmt::kLanguageUsEnglish, 0,
-         fmt::BuildVersionResource({1, 0, 0, 0}, {{u"ProductName", u"NORIX"}})},
-        {{false, fmt::kResourceTypeManifest, {}}, {false, 1, {}}, fmt::kLanguageUsEnglish, 0, AsBytes(kManifest)}};
-    return BuildPeImageWithResources(fmt::kMachineAmd64, fmt::BuildResourceSection(resources, kResourceSectionAddress));
-}
-
-// norixpack setup on the resource stub, with the four options that go together.
-std::vector<std::string> PublisherArguments(const ScratchFolder& scratch, const SetupInputs& inputs) {
-    WriteFileString(scratch / "resource-stub.exe", AsString(ResourceStub()));
-    std::vector<std::string> args = inputs.Arguments("setup.exe");
-    SetupInputs::Replace(args, "--stub", (scratch / "resource-stub.exe").string());
-    args.insert(args.end(), {"--name", "Demo", "--version", "2.4.1", "--publisher", "Example Co", "--icon",
-                             NORIX_PUBLISHER_ICON});
-    return args;
-}
-
-struct BuiltSetup {
-    Bytes file;
-    fmt::PeImage header;
-    std::vector<fmt::Resource> resources;
-    std::string profile;
-};
-
-BuiltSetup ReadSetup(const fs::path& path) {
-    BuiltSetup setup;
-    setup.file = AsBytes(ReadFileString(path.string()));
-    EXPECT_TRUE(fmt::ReadPeImage(setup.file.size(), fmt::ReaderOver(setup.file), setup.header));
-    EXPECT_EQ(fmt::ReadResources(setup.file, setup.header, setup.resources), "");
-    fmt::PayloadMemberLocation members[fmt::kPayloadMemberCount];
-    EXPECT_EQ(fmt::LocatePayload(setup.file.size(), fmt::ReaderOver(setup.file), members), fmt::PayloadStatus::Ok);
-    const fmt::PayloadMemberLocation& profile = members[fmt::ProfileMember];
-    setup.profile = AsString(setup.file).substr(profile.offset, profile.length);
-    return setup;
-}
-
 std::vector<const fmt::Resource*> OfType(const BuiltSetup& setup, std::uint16_t type) {
     std::vector<const fmt::Resource*> found;
     for (const fmt::Resource& r : setup.resources)

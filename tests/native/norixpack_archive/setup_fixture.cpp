@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <gtest/gtest.h>
+
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
+#include "formats/version_resource.h"
 #include "tests/support/pe_builder.h"
 
 namespace norix::testing {
 
 namespace fs = std::filesystem;
+namespace fmt = norix::formats;
 using norix::testing::BuildPeImage;
 using norix::testing::LibraryExports;
 
@@ -80,6 +84,39 @@ Bytes WithPeChecksum(Bytes image) {
     const std::uint32_t value = checksum.Finish();
     for (int i = 0; i < 4; ++i) image[header.checksumFieldOffset + i] = static_cast<unsigned char>(value >> (8 * i));
     return image;
+}
+
+const std::string kManifest = "<assembly manifestVersion=\"1.0\"/>";
+
+Bytes ResourceStub() {
+    const std::vector<fmt::Resource> resources = {
+        {{false, fmt::kResourceTypeVersion, {}}, {false, 1, {}}, fmt::kLanguageUsEnglish, 0,
+         fmt::BuildVersionResource({1, 0, 0, 0}, {{u"ProductName", u"NORIX"}})},
+        {{false, fmt::kResourceTypeManifest, {}}, {false, 1, {}}, fmt::kLanguageUsEnglish, 0, AsBytes(kManifest)}};
+    return BuildPeImageWithResources(fmt::kMachineAmd64, fmt::BuildResourceSection(resources, kResourceSectionAddress));
+}
+
+std::vector<std::string> PublisherArguments(const ScratchFolder& scratch, const SetupInputs& inputs) {
+    WriteFileString(scratch / "resource-stub.exe", AsString(ResourceStub()));
+    std::vector<std::string> args = inputs.Arguments("setup.exe");
+    SetupInputs::Replace(args, "--stub", (scratch / "resource-stub.exe").string());
+    args.insert(args.end(), {"--name", "Demo", "--version", "2.4.1", "--publisher", "Example Co", "--icon",
+                             NORIX_PUBLISHER_ICON});
+    return args;
+}
+
+BuiltSetup ReadSetup(const fs::path& path) {
+    BuiltSetup setup;
+    setup.file = AsBytes(ReadFileString(path.string()));
+    EXPECT_TRUE(fmt::ReadPeImage(setup.file.size(), fmt::ReaderOver(setup.file), setup.header));
+    EXPECT_EQ(fmt::ReadResources(setup.file, setup.header, setup.resources), "");
+    fmt::PayloadMemberLocation members[fmt::kPayloadMemberCount];
+    EXPECT_EQ(fmt::LocatePayload(setup.file.size(), fmt::ReaderOver(setup.file), members), fmt::PayloadStatus::Ok);
+    for (int i = 0; i < fmt::kPayloadMemberCount; ++i)
+        setup.members[i] = Bytes(setup.file.begin() + static_cast<std::ptrdiff_t>(members[i].offset),
+                                 setup.file.begin() + static_cast<std::ptrdiff_t>(members[i].offset + members[i].length));
+    setup.profile = AsString(setup.members[fmt::ProfileMember]);
+    return setup;
 }
 
 }  // namespace norix::testing
