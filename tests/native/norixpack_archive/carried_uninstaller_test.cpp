@@ -22,17 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace fmt = norix::formats;
 
-// A small Windows program standing in for the uninstaller.
-Bytes UninstallerProgram() { return BuildPeImage(fmt::kMachineAmd64, false); }
-
-std::vector<std::string> CarryingArguments(const ScratchFolder& scratch, const SetupInputs& inputs) {
-    WriteFileString(scratch / "uninstaller.exe", AsString(UninstallerProgram()));
-    std::vector<std::string> args = PublisherArguments(scratch, inputs);
-    args.insert(args.end(), {"--uninstall-entry", "--uninstaller", "--uninstaller-program",
-                             (scratch / "uninstaller.exe").string()});
-    return args;
-}
-
 std::string ProfileValue(const BuiltSetup& setup, const char* section, const char* key) {
     return fmt::ReadProfileValue(setup.profile, section, key).value_or("(none)");
 }

@@ -119,4 +119,14 @@ BuiltSetup ReadSetup(const fs::path& path) {
     return setup;
 }
 
+Bytes UninstallerProgram() { return BuildPeImage(fmt::kMachineAmd64, false); }
+
+std::vector<std::string> CarryingArguments(const ScratchFolder& scratch, const SetupInputs& inputs) {
+    WriteFileString(scratch / "uninstaller.exe", AsString(UninstallerProgram()));
+    std::vector<std::string> args = PublisherArguments(scratch, inputs);
+    args.insert(args.end(), {"--uninstall-entry", "--uninstaller", "--uninstaller-program",
+                             (scratch / "uninstaller.exe").string()});
+    return args;
+}
+
 }  // namespace norix::testing

@@ -58,4 +58,9 @@ struct BuiltSetup {
 };
 BuiltSetup ReadSetup(const std::filesystem::path& path);
 
+// A small Windows program standing in for the uninstaller a setup carries.
+Bytes UninstallerProgram();
+// PublisherArguments with the entry and --uninstaller, its program in the scratch folder.
+std::vector<std::string> CarryingArguments(const ScratchFolder& scratch, const SetupInputs& inputs);
+
 }  // namespace norix::testing
