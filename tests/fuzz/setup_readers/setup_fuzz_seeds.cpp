@@ -101,7 +101,11 @@ int main(int argc, char** argv) {
     try {
         for (const char* corpus : {"trailer", "verify", "records", "profile", "install_record"})
             fs::create_directories(output / corpus);
-        WriteAll(output / "install_record" / "sample.record", SampleInstallRecord());
+        const Bytes record = SampleInstallRecord();
+        WriteAll(output / "install_record" / "sample.record", record);
+        // Without its end line, which the target seals the bytes with.
+        const std::size_t endLine = 2 * (std::char_traits<char>::length("end\t0123456789ABCDEF\n"));
+        WriteAll(output / "install_record" / "sample.lines", Bytes(record.begin(), record.end() - endLine));
         const Bytes productRecords =
             FolderRecords(source / "tests/sample_product/files", {{"NORIX.exe", "MZ product stand-in"}});
         Bytes languageRecords;
