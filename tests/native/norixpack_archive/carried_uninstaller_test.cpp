@@ -118,11 +118,7 @@ TEST_P(NorixpackSetupUninstallerRefusal, IsOneLineAndLeavesNoOutput) {
     SetupInputs inputs(scratch);
     std::vector<std::string> args = CarryingArguments(scratch, inputs);
     GetParam().change(args, scratch);
-    const RunResult result = RunNorixpack(args);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(std::count(result.errorOutput.begin(), result.errorOutput.end(), '\n'), 1) << result.errorOutput;
-    EXPECT_NE(result.errorOutput.find(GetParam().reported), std::string::npos) << result.errorOutput;
-    EXPECT_FALSE(fs::exists(scratch / "setup.exe"));
+    ExpectOneLineRefusal(RunNorixpack(args), GetParam().reported, scratch / "setup.exe");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,11 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         UninstallerFault{"no installed one",
                          [](auto& a, auto&) { Drop(a, "--uninstaller-program", 2); },
                          "NORIXUninstall.exe' is missing; give --uninstaller-program"}),
-    [](const ::testing::TestParamInfo<UninstallerFault>& info) {
-        std::string name = info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
-    });
+    [](const ::testing::TestParamInfo<UninstallerFault>& info) { return CaseName(info.param.what); });
 
 }  // namespace
 }  // namespace norix::testing

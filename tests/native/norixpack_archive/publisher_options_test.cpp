@@ -134,11 +134,7 @@ TEST_P(NorixpackSetupPublisherRefusal, IsOneLineAndLeavesNoOutput) {
     SetupInputs inputs(scratch);
     std::vector<std::string> args = PublisherArguments(scratch, inputs);
     GetParam().change(args, scratch);
-    const RunResult result = RunNorixpack(args);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(std::count(result.errorOutput.begin(), result.errorOutput.end(), '\n'), 1) << result.errorOutput;
-    EXPECT_NE(result.errorOutput.find(GetParam().reported), std::string::npos) << result.errorOutput;
-    EXPECT_FALSE(fs::exists(scratch / "setup.exe"));
+    ExpectOneLineRefusal(RunNorixpack(args), GetParam().reported, scratch / "setup.exe");
     for (const auto& entry : fs::directory_iterator(scratch.Path()))
         EXPECT_EQ(entry.path().string().find("partial"), std::string::npos) << entry.path();
 }
@@ -189,11 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                         a.push_back("--uninstall-entry");
                     },
                     "GBK profile cannot hold; give a UTF-8 profile"}),
-    [](const ::testing::TestParamInfo<OptionFault>& info) {
-        std::string name = info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
-    });
+    [](const ::testing::TestParamInfo<OptionFault>& info) { return CaseName(info.param.what); });
 
 TEST(NorixpackSetupPublisher, UninstallEntryIsWrittenInTheProfilesEncoding) {
     const std::string name = "\xE7\xBD\x91\xE7\xBB\x9C\xE7\x94\xB5\xE8\xAF\x9D";  // 网络电话

@@ -1,6 +1,7 @@
 #include "setup_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,19 @@ BuiltSetup ReadSetup(const fs::path& path) {
                                  setup.file.begin() + static_cast<std::ptrdiff_t>(members[i].offset + members[i].length));
     setup.profile = AsString(setup.members[fmt::ProfileMember]);
     return setup;
+}
+
+void ExpectOneLineRefusal(const RunResult& result, const std::string& reported, const fs::path& output) {
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(std::count(result.errorOutput.begin(), result.errorOutput.end(), '\n'), 1) << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find(reported), std::string::npos) << result.errorOutput;
+    EXPECT_FALSE(fs::exists(output)) << output;
+}
+
+std::string CaseName(const std::string& what) {
+    std::string name = what;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
 }
 
 Bytes UninstallerProgram() { return BuildPeImage(fmt::kMachineAmd64, false); }

@@ -58,6 +58,11 @@ struct BuiltSetup {
 };
 BuiltSetup ReadSetup(const std::filesystem::path& path);
 
+// A refused run: exit 1, one line on stderr that holds `reported`, and no `output`.
+void ExpectOneLineRefusal(const RunResult& result, const std::string& reported, const std::filesystem::path& output);
+// A parameterised case's name made of its description.
+std::string CaseName(const std::string& what);
+
 // A small Windows program standing in for the uninstaller a setup carries.
 Bytes UninstallerProgram();
 // PublisherArguments with the entry and --uninstaller, its program in the scratch folder.

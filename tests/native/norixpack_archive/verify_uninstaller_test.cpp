@@ -148,10 +148,8 @@ TEST(NorixpackVerifyWinget, RefusesInOneLine) {
         verify.insert(verify.end(), c.options.begin(), c.options.end());
         verify.push_back((scratch / "setup.exe").string());
         const RunResult result = RunNorixpack(verify);
-        EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.output, "");
-        EXPECT_EQ(std::count(result.errorOutput.begin(), result.errorOutput.end(), '\n'), 1) << result.errorOutput;
-        EXPECT_NE(result.errorOutput.find(c.reported), std::string::npos) << result.errorOutput;
+        ExpectOneLineRefusal(result, c.reported, scratch / "installer.yaml");
     }
 }
 
