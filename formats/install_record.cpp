@@ -106,9 +106,14 @@ RecordProblem PathProblem(TextView path, bool full) {
     return (full ? IsRecordFullPath(path) : IsRecordRelativePath(path)) ? RecordProblem::None : RecordProblem::BadPath;
 }
 
+RecordProblem KeyProblem(TextView path) {
+    if (!FitsField(path)) return RecordProblem::BadFields;
+    return IsRecordKeyPath(path) ? RecordProblem::None : RecordProblem::BadPath;
+}
+
 RecordProblem ValueProblem(const RecordedValue& value) {
-    if (!FitsField(value.key.path) || !FitsField(value.name) || !FitsField(value.text)) return RecordProblem::BadFields;
-    return IsRecordKeyPath(value.key.path) ? RecordProblem::None : RecordProblem::BadPath;
+    if (!FitsField(value.name) || !FitsField(value.text)) return RecordProblem::BadFields;
+    return KeyProblem(value.key.path);
 }
 
 // Writes every line but the first and the end, up to the first item that
@@ -129,8 +134,7 @@ RecordProblem WriteItems(const InstallRecord& record, LineWriter& out) {
         WriteFileLine(out, word::kFile, file);
     }
     for (const RecordedKey& key : record.keys) {
-        if (!FitsField(key.path)) return RecordProblem::BadFields;
-        if (!IsRecordKeyPath(key.path)) return RecordProblem::BadPath;
+        if ((problem = KeyProblem(key.path)) != RecordProblem::None) return problem;
         KeyFields(out.Word(word::kKey), key).End();
     }
     for (const RecordedValue& value : record.values) {
@@ -249,12 +253,12 @@ RecordProblem TakeLine(const Line& line, InstallRecord& record) {
     } else if (EqualsAscii(w, word::kKey)) {
         const auto key = KeyOf(line);
         if (!key) return RecordProblem::BadFields;
-        if (!IsRecordKeyPath(key->path)) return RecordProblem::BadPath;
+        if (KeyProblem(key->path) != RecordProblem::None) return RecordProblem::BadPath;
         record.keys.push_back(*key);
     } else if (EqualsAscii(w, word::kValue)) {
         const auto value = ValueOf(line);
         if (!value) return RecordProblem::BadFields;
-        if (!IsRecordKeyPath(value->key.path)) return RecordProblem::BadPath;
+        if (KeyProblem(value->key.path) != RecordProblem::None) return RecordProblem::BadPath;
         record.values.push_back(*value);
     } else {
         if (!IsRecordFullPath(line.fields[0])) return RecordProblem::BadPath;
