@@ -66,4 +66,13 @@ inline std::uint64_t LoadBigEndian64(const unsigned char* p) {
 #endif
 }
 
+inline void StoreBigEndian32(unsigned char* p, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+}
+
+inline void StoreBigEndian64(unsigned char* p, std::uint64_t value) {
+    StoreBigEndian32(p, static_cast<std::uint32_t>(value >> 32));
+    StoreBigEndian32(p + 4, static_cast<std::uint32_t>(value));
+}
+
 }  // namespace norix

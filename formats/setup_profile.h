@@ -34,5 +34,15 @@ inline constexpr char kUninstallDisplayNameKey[] = "DisplayName";
 inline constexpr char kUninstallDisplayVersionKey[] = "DisplayVersion";
 inline constexpr char kUninstallPublisherKey[] = "Publisher";
 inline constexpr char kUninstallQuietSwitchKey[] = "QuietSwitch";
+// OwnUninstaller=1: the setup carries its own uninstaller (norixpack setup
+// --uninstaller), the top-level file kUninstallerFileName of the product
+// archive, which the entry's UninstallString names; without it that file is
+// the product's own, if it has one.
+inline constexpr char kUninstallOwnUninstallerKey[] = "OwnUninstaller";
+inline constexpr char kUninstallOwnUninstallerValue[] = "1";
+inline constexpr char kUninstallerFileName[] = "Uninstall.exe";
+// What the carried uninstaller takes to run without a window, and so the
+// quiet switch recorded when the publisher names none.
+inline constexpr char kCarriedUninstallerQuietSwitch[] = "/S";
 
 }  // namespace norix::formats

@@ -12,7 +12,6 @@ constexpr std::uint32_t kFixedInfoFlagsMask = 0x3F;      // VS_FFI_FILEFLAGSMASK
 constexpr std::uint32_t kFileOsNtWindows32 = 0x00040004;  // VOS_NT_WINDOWS32
 constexpr std::uint32_t kFileTypeApplication = 1;         // VFT_APP
 constexpr std::uint16_t kFixedInfoSize = 52;
-constexpr std::size_t kMaxVersionParts = 4;
 
 // One block to be written: its value's bytes, and wValueLength as the block's
 // kind counts it (bytes for binary values, characters for texts).
@@ -122,25 +121,6 @@ std::u16string TextValue(const ByteVector& bytes, const BlockView& block) {
 }
 
 }  // namespace
-
-std::optional<VersionNumber> ParseVersionNumber(std::string_view text) {
-    VersionNumber version{};
-    std::size_t part = 0;
-    std::size_t at = 0;
-    while (true) {
-        if (part == kMaxVersionParts) return std::nullopt;
-        std::uint32_t value = 0;
-        std::size_t digits = 0;
-        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits) {
-            value = value * 10 + static_cast<std::uint32_t>(text[at] - '0');
-            if (value > 0xFFFF) return std::nullopt;
-        }
-        if (digits == 0) return std::nullopt;
-        version[part++] = static_cast<std::uint16_t>(value);
-        if (at == text.size()) return version;
-        if (text[at++] != '.') return std::nullopt;
-    }
-}
 
 std::string VersionNumberText(const VersionNumber& version) {
     return std::to_string(version[0]) + "." + std::to_string(version[1]) + "." + std::to_string(version[2]) + "." +

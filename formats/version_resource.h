@@ -15,15 +15,9 @@
 #include <vector>
 
 #include "formats/byte_writer.h"
+#include "formats/product_version.h"
 
 namespace norix::formats {
-
-// The four parts of a fixed version: major, minor, build, revision.
-using VersionNumber = std::array<std::uint16_t, 4>;
-
-// "2.4.1" as 2.4.1.0: one to four decimal numbers, each 0 to 65535, between
-// dots; nothing for anything else.
-std::optional<VersionNumber> ParseVersionNumber(std::string_view text);
 
 // "2.4.1.0".
 std::string VersionNumberText(const VersionNumber& version);

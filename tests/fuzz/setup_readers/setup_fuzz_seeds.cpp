@@ -2,7 +2,8 @@
 // built like the demo's (the sample product's files with stand-ins for its
 // programs, the shipped language files in GBK, the sample profile), unsigned
 // and with a certificate table behind it; the plain records of its archives;
-// and its profile and language files as text.
+// its profile and language files as text; and an install record of the
+// sample product.
 //   setup_fuzz_seeds SOURCE_DIR OUTPUT_DIR
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "formats/archive_record.h"
 #include "formats/archive_stream.h"
+#include "formats/install_record.h"
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
 #include "tests/support/gbk_text.h"
@@ -66,6 +68,28 @@ Bytes FolderRecords(const fs::path& folder, const std::vector<std::pair<std::str
     return records;
 }
 
+// What an install of the sample product would record, with the texts that
+// take escapes ('%' in a command) and Chinese names.
+Bytes SampleInstallRecord() {
+    using namespace norix::formats;
+    InstallRecord record;
+    record.brand = NORIX_WIDE_TEXT("NORIX");
+    record.version = NORIX_WIDE_TEXT("2.4.1");
+    record.createdInstallFolder = true;
+    record.folders = {NORIX_WIDE_TEXT("bin"), NORIX_WIDE_TEXT("bin\\皮肤")};
+    record.files = {{NORIX_WIDE_TEXT("NORIX.exe"), 1234, 133500000000000000ull, 0x0123456789ABCDEFull}};
+    const RecordedKey command{RegistryRoot::ClassesRoot, RegistryView::Bits32, NORIX_WIDE_TEXT("NXKfile\\shell\\open\\command")};
+    record.keys = {command};
+    record.values = {{command, {}, RegistryValueType::String, NORIX_WIDE_TEXT("\"C:\\网络电话\\NORIX.exe\" \"%1\""), 0},
+                     {command, NORIX_WIDE_TEXT("Size"), RegistryValueType::Dword, {}, 7}};
+    record.links = {NORIX_WIDE_TEXT("C:\\Users\\Public\\Desktop\\NORIX.lnk")};
+    record.programGroups = {NORIX_WIDE_TEXT("\\\\server\\share\\NORIX")};
+    record.updater = RecordedFile{NORIX_WIDE_TEXT("C:\\Windows\\selfhood.exe"), 10, 11, 12};
+    Bytes bytes;
+    if (WriteInstallRecord(record, bytes).problem != RecordProblem::None) throw std::runtime_error("sample record refused");
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +99,13 @@ int main(int argc, char** argv) {
     }
     const fs::path source = argv[1], output = argv[2];
     try {
-        for (const char* corpus : {"trailer", "verify", "records", "profile"}) fs::create_directories(output / corpus);
+        for (const char* corpus : {"trailer", "verify", "records", "profile", "install_record"})
+            fs::create_directories(output / corpus);
+        const Bytes record = SampleInstallRecord();
+        WriteAll(output / "install_record" / "sample.record", record);
+        // Without its end line, which the target seals the bytes with.
+        const std::size_t endLine = 2 * (std::char_traits<char>::length("end\t0123456789ABCDEF\n"));
+        WriteAll(output / "install_record" / "sample.lines", Bytes(record.begin(), record.end() - endLine));
         const Bytes productRecords =
             FolderRecords(source / "tests/sample_product/files", {{"NORIX.exe", "MZ product stand-in"}});
         Bytes languageRecords;

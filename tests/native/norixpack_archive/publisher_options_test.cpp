@@ -24,46 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace fmt = norix::formats;
 
-const std::string kManifest = "<assembly manifestVersion=\"1.0\"/>";
-
-// A stub as the Windows builds link it, as far as resources go: a manifest and a version resource.
-Bytes ResourceStub() {
-    const std::vector<fmt::Resource> resources = {
-        {{false, fmt::kResourceTypeVersion, {}}, {false, 1, {}}, fmt::kLanguageUsEnglish, 0,
-         fmt::BuildVersionResource({1, 0, 0, 0}, {{u"ProductName", u"NORIX"}})},
-        {{false, fmt::kResourceTypeManifest, {}}, {false, 1, {}}, fmt::kLanguageUsEnglish, 0, AsBytes(kManifest)}};
-    return BuildPeImageWithResources(fmt::kMachineAmd64, fmt::BuildResourceSection(resources, kResourceSectionAddress));
-}
-
-// norixpack setup on the resource stub, with the four options that go together.
-std::vector<std::string> PublisherArguments(const ScratchFolder& scratch, const SetupInputs& inputs) {
-    WriteFileString(scratch / "resource-stub.exe", AsString(ResourceStub()));
-    std::vector<std::string> args = inputs.Arguments("setup.exe");
-    SetupInputs::Replace(args, "--stub", (scratch / "resource-stub.exe").string());
-    args.insert(args.end(), {"--name", "Demo", "--version", "2.4.1", "--publisher", "Example Co", "--icon",
-                             NORIX_PUBLISHER_ICON});
-    return args;
-}
-
-struct BuiltSetup {
-    Bytes file;
-    fmt::PeImage header;
-    std::vector<fmt::Resource> resources;
-    std::string profile;
-};
-
-BuiltSetup ReadSetup(const fs::path& path) {
-    BuiltSetup setup;
-    setup.file = AsBytes(ReadFileString(path.string()));
-    EXPECT_TRUE(fmt::ReadPeImage(setup.file.size(), fmt::ReaderOver(setup.file), setup.header));
-    EXPECT_EQ(fmt::ReadResources(setup.file, setup.header, setup.resources), "");
-    fmt::PayloadMemberLocation members[fmt::kPayloadMemberCount];
-    EXPECT_EQ(fmt::LocatePayload(setup.file.size(), fmt::ReaderOver(setup.file), members), fmt::PayloadStatus::Ok);
-    const fmt::PayloadMemberLocation& profile = members[fmt::ProfileMember];
-    setup.profile = AsString(setup.file).substr(profile.offset, profile.length);
-    return setup;
-}
-
 std::vector<const fmt::Resource*> OfType(const BuiltSetup& setup, std::uint16_t type) {
     std::vector<const fmt::Resource*> found;
     for (const fmt::Resource& r : setup.resources)
@@ -174,11 +134,7 @@ TEST_P(NorixpackSetupPublisherRefusal, IsOneLineAndLeavesNoOutput) {
     SetupInputs inputs(scratch);
     std::vector<std::string> args = PublisherArguments(scratch, inputs);
     GetParam().change(args, scratch);
-    const RunResult result = RunNorixpack(args);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(std::count(result.errorOutput.begin(), result.errorOutput.end(), '\n'), 1) << result.errorOutput;
-    EXPECT_NE(result.errorOutput.find(GetParam().reported), std::string::npos) << result.errorOutput;
-    EXPECT_FALSE(fs::exists(scratch / "setup.exe"));
+    ExpectOneLineRefusal(RunNorixpack(args), GetParam().reported, scratch / "setup.exe");
     for (const auto& entry : fs::directory_iterator(scratch.Path()))
         EXPECT_EQ(entry.path().string().find("partial"), std::string::npos) << entry.path();
 }
@@ -229,11 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                         a.push_back("--uninstall-entry");
                     },
                     "GBK profile cannot hold; give a UTF-8 profile"}),
-    [](const ::testing::TestParamInfo<OptionFault>& info) {
-        std::string name = info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
-    });
+    [](const ::testing::TestParamInfo<OptionFault>& info) { return CaseName(info.param.what); });
 
 TEST(NorixpackSetupPublisher, UninstallEntryIsWrittenInTheProfilesEncoding) {
     const std::string name = "\xE7\xBD\x91\xE7\xBB\x9C\xE7\x94\xB5\xE8\xAF\x9D";  // 网络电话

@@ -1,15 +1,20 @@
 #include "setup_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+
+#include <gtest/gtest.h>
 
 #include "formats/payload_trailer.h"
 #include "formats/pe_image.h"
+#include "formats/version_resource.h"
 #include "tests/support/pe_builder.h"
 
 namespace norix::testing {
 
 namespace fs = std::filesystem;
+namespace fmt = norix::formats;
 using norix::testing::BuildPeImage;
 using norix::testing::LibraryExports;
 
@@ -80,6 +85,62 @@ Bytes WithPeChecksum(Bytes image) {
     const std::uint32_t value = checksum.Finish();
     for (int i = 0; i < 4; ++i) image[header.checksumFieldOffset + i] = static_cast<unsigned char>(value >> (8 * i));
     return image;
+}
+
+const std::string kManifest = "<assembly manifestVersion=\"1.0\"/>";
+
+Bytes ResourceStub() {
+    const std::vector<fmt::Resource> resources = {
+        {{false, fmt::kResourceTypeVersion, {}}, {false, 1, {}}, fmt::kLanguageUsEnglish, 0,
+         fmt::BuildVersionResource({1, 0, 0, 0}, {{u"ProductName", u"NORIX"}})},
+        {{false, fmt::kResourceTypeManifest, {}}, {false, 1, {}}, fmt::kLanguageUsEnglish, 0, AsBytes(kManifest)}};
+    return BuildPeImageWithResources(fmt::kMachineAmd64, fmt::BuildResourceSection(resources, kResourceSectionAddress));
+}
+
+std::vector<std::string> PublisherArguments(const ScratchFolder& scratch, const SetupInputs& inputs) {
+    WriteFileString(scratch / "resource-stub.exe", AsString(ResourceStub()));
+    std::vector<std::string> args = inputs.Arguments("setup.exe");
+    SetupInputs::Replace(args, "--stub", (scratch / "resource-stub.exe").string());
+    args.insert(args.end(), {"--name", "Demo", "--version", "2.4.1", "--publisher", "Example Co", "--icon",
+                             NORIX_PUBLISHER_ICON});
+    return args;
+}
+
+BuiltSetup ReadSetup(const fs::path& path) {
+    BuiltSetup setup;
+    setup.file = AsBytes(ReadFileString(path.string()));
+    EXPECT_TRUE(fmt::ReadPeImage(setup.file.size(), fmt::ReaderOver(setup.file), setup.header));
+    EXPECT_EQ(fmt::ReadResources(setup.file, setup.header, setup.resources), "");
+    fmt::PayloadMemberLocation members[fmt::kPayloadMemberCount];
+    EXPECT_EQ(fmt::LocatePayload(setup.file.size(), fmt::ReaderOver(setup.file), members), fmt::PayloadStatus::Ok);
+    for (int i = 0; i < fmt::kPayloadMemberCount; ++i)
+        setup.members[i] = Bytes(setup.file.begin() + static_cast<std::ptrdiff_t>(members[i].offset),
+                                 setup.file.begin() + static_cast<std::ptrdiff_t>(members[i].offset + members[i].length));
+    setup.profile = AsString(setup.members[fmt::ProfileMember]);
+    return setup;
+}
+
+void ExpectOneLineRefusal(const RunResult& result, const std::string& reported, const fs::path& output) {
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(std::count(result.errorOutput.begin(), result.errorOutput.end(), '\n'), 1) << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find(reported), std::string::npos) << result.errorOutput;
+    EXPECT_FALSE(fs::exists(output)) << output;
+}
+
+std::string CaseName(const std::string& what) {
+    std::string name = what;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+Bytes UninstallerProgram() { return BuildPeImage(fmt::kMachineAmd64, false); }
+
+std::vector<std::string> CarryingArguments(const ScratchFolder& scratch, const SetupInputs& inputs) {
+    WriteFileString(scratch / "uninstaller.exe", AsString(UninstallerProgram()));
+    std::vector<std::string> args = PublisherArguments(scratch, inputs);
+    args.insert(args.end(), {"--uninstall-entry", "--uninstaller", "--uninstaller-program",
+                             (scratch / "uninstaller.exe").string()});
+    return args;
 }
 
 }  // namespace norix::testing

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/pe_image.h"
+#include "formats/pe_resources.h"
 #include "tests/support/norixpack_runner.h"
 #include "tests/support/record_archive.h"
 
@@ -38,5 +40,32 @@ Members GoodMembers();
 Bytes AssembleSetup(const Bytes& stub, const Members& members);
 // The image with its header's checksum filled in.
 Bytes WithPeChecksum(Bytes image);
+
+// The manifest of ResourceStub.
+extern const std::string kManifest;
+// A stub as the Windows builds link it, as far as resources go: a manifest and a version resource.
+Bytes ResourceStub();
+// norixpack setup on the resource stub, with the four publisher options that go together.
+std::vector<std::string> PublisherArguments(const ScratchFolder& scratch, const SetupInputs& inputs);
+
+// A setup norixpack wrote: its program's header and resources, its members.
+struct BuiltSetup {
+    Bytes file;
+    norix::formats::PeImage header;
+    std::vector<norix::formats::Resource> resources;
+    Members members;
+    std::string profile;
+};
+BuiltSetup ReadSetup(const std::filesystem::path& path);
+
+// A refused run: exit 1, one line on stderr that holds `reported`, and no `output`.
+void ExpectOneLineRefusal(const RunResult& result, const std::string& reported, const std::filesystem::path& output);
+// A parameterised case's name made of its description.
+std::string CaseName(const std::string& what);
+
+// A small Windows program standing in for the uninstaller a setup carries.
+Bytes UninstallerProgram();
+// PublisherArguments with the entry and --uninstaller, its program in the scratch folder.
+std::vector<std::string> CarryingArguments(const ScratchFolder& scratch, const SetupInputs& inputs);
 
 }  // namespace norix::testing

@@ -18,6 +18,7 @@ PartFacts FactsOf(KitPart part) {
     switch (part) {
         case KitPart::Stub: return {"stub", "--stub", true, "NORIXInstall.exe", false};
         case KitPart::Library: return {"library", "--library", true, "norixcpr.dll", false};
+        case KitPart::Uninstaller: return {"uninstaller", "--uninstaller-program", true, "NORIXUninstall.exe", false};
         case KitPart::Languages: break;
     }
     return {"language files", "--languages", false, "languages", true};

@@ -1,8 +1,9 @@
 // The files norixpack setup takes when --stub, --library or --languages is
 // not given: those installed with norixpack, in ../share/norixpack/ from the
 // folder of the running program, so that an unpacked copy anywhere finds its
-// own. x86/ and x64/ hold the setup program and the library of each
-// architecture, languages/ the language files. A build tree of the native
+// own. x86/ and x64/ hold the setup program, the library and the uninstaller
+// a setup may carry (--uninstaller) of each architecture, languages/ the
+// language files. A build tree of the native
 // preset has the same folder, linked to the win32 and win64 presets' files.
 #pragma once
 
@@ -10,7 +11,7 @@
 
 namespace norixpack {
 
-enum class KitPart { Stub, Library, Languages };
+enum class KitPart { Stub, Library, Languages, Uninstaller };
 
 // The architecture when --arch is not given.
 constexpr const char kDefaultArch[] = "x86";

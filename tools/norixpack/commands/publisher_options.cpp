@@ -24,7 +24,7 @@ constexpr std::uint16_t kVersionId = 1;  // VS_VERSION_INFO, where the stub has 
 
 const char* const kRequiredOptions[] = {"--name", "--version", "--publisher", "--icon"};
 
-// Where each option's value goes; --uninstall-entry alone takes none.
+// Where each option's value goes; the switches below take none.
 struct ValueOption {
     const char* option;
     std::string PublisherDetails::*slot;
@@ -39,7 +39,21 @@ const ValueOption kValueOptions[] = {
     {"--copyright", &PublisherDetails::copyright, true},
     {"--uninstall-quiet-switch", &PublisherDetails::quietSwitch, true},
 };
-constexpr char kUninstallEntryOption[] = "--uninstall-entry";
+struct SwitchOption {
+    const char* option;
+    bool PublisherDetails::*slot;
+};
+const SwitchOption kSwitchOptions[] = {
+    {"--uninstall-entry", &PublisherDetails::uninstallEntry},
+    {"--uninstaller", &PublisherDetails::ownUninstaller},
+};
+
+// The options that need --uninstall-entry.
+void RequireUninstallEntry(const PublisherDetails& details) {
+    if (details.uninstallEntry) return;
+    if (!details.quietSwitch.empty()) throw CliError("--uninstall-quiet-switch goes with --uninstall-entry");
+    if (details.ownUninstaller) throw CliError("--uninstaller goes with --uninstall-entry");
+}
 
 // A text of the command line as UTF-8, on one line, not empty.
 std::string OneLineText(const char* option, const std::string& value) {
@@ -105,15 +119,17 @@ std::optional<PublisherDetails> TakePublisherOptions(Arguments& args) {
         const std::string& option = args[i];
         const auto valueOption = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
                                               [&](const ValueOption& o) { return option == o.option; });
-        if (valueOption == std::end(kValueOptions) && option != kUninstallEntryOption) {
+        const auto switchOption = std::find_if(std::begin(kSwitchOptions), std::end(kSwitchOptions),
+                                               [&](const SwitchOption& o) { return option == o.option; });
+        if (valueOption == std::end(kValueOptions) && switchOption == std::end(kSwitchOptions)) {
             rest.push_back(option);
             continue;
         }
         if (std::find(seen.begin(), seen.end(), option) != seen.end()) throw CliError("option " + option + " given twice");
         seen.push_back(option);
         given = true;
-        if (option == kUninstallEntryOption) {
-            details.uninstallEntry = true;
+        if (switchOption != std::end(kSwitchOptions)) {
+            details.*(switchOption->slot) = true;
             continue;
         }
         if (i + 1 >= args.size()) throw CliError("option " + option + " needs a value");
@@ -130,8 +146,8 @@ std::optional<PublisherDetails> TakePublisherOptions(Arguments& args) {
     if (!missing.empty())
         throw CliError("the publisher's details need --name, --version, --publisher and --icon together; missing " +
                        missing);
-    if (!details.quietSwitch.empty() && !details.uninstallEntry)
-        throw CliError("--uninstall-quiet-switch goes with --uninstall-entry");
+    RequireUninstallEntry(details);
+    if (details.ownUninstaller && details.quietSwitch.empty()) details.quietSwitch = fmt::kCarriedUninstallerQuietSwitch;
     const std::optional<fmt::VersionNumber> version = fmt::ParseVersionNumber(details.versionText);
     if (!version)
         throw CliError("--version '" + details.versionText +
@@ -181,11 +197,13 @@ std::string ApplyPublisherResources(Bytes& stub, const PublisherDetails& details
 std::string RecordUninstallEntry(Bytes& profile, const PublisherDetails& details) {
     std::string text(profile.begin(), profile.end());
     const bool utf8 = fmt::StartsWithUtf8ByteOrderMark(text);
+    const std::string ownUninstaller = details.ownUninstaller ? fmt::kUninstallOwnUninstallerValue : "";
     const std::pair<const char*, const std::string*> values[] = {
         {fmt::kUninstallDisplayNameKey, &details.name},
         {fmt::kUninstallDisplayVersionKey, &details.versionText},
         {fmt::kUninstallPublisherKey, &details.publisher},
         {fmt::kUninstallQuietSwitchKey, &details.quietSwitch},
+        {fmt::kUninstallOwnUninstallerKey, &ownUninstaller},
     };
     for (const auto& [key, value] : values) {
         if (value->empty()) continue;

@@ -24,11 +24,13 @@ struct PublisherDetails {
     std::string copyright;    // empty: none
     bool uninstallEntry = false;
     std::string quietSwitch;  // empty: none
+    bool ownUninstaller = false;  // the setup carries its own Uninstall.exe
 };
 
 // Takes the publisher's options out of `args`; nothing when none is given.
 // Throws CliError, one line, when they do not go together or a value is no
-// one-line text or no version.
+// one-line text or no version. With --uninstaller and no quiet switch, the
+// carried uninstaller's own (/S) is recorded.
 std::optional<PublisherDetails> TakePublisherOptions(Arguments& args);
 
 // The images of the icon file. Throws CliError naming the file and its fault.
@@ -41,7 +43,8 @@ std::string ApplyPublisherResources(std::vector<unsigned char>& stub, const Publ
                                     const std::string& outputPath);
 
 // The profile with [uninstall] written in its own encoding (UTF-8 after a byte
-// order mark, GBK otherwise); the reason it cannot be, or an empty string.
+// order mark, GBK otherwise), OwnUninstaller among it when the setup carries
+// its own; the reason it cannot be, or an empty string.
 std::string RecordUninstallEntry(std::vector<unsigned char>& profile, const PublisherDetails& details);
 
 }  // namespace norixpack

@@ -11,6 +11,7 @@
 #include "formats/setup_profile.h"
 #include "formats/pe_image.h"
 #include "formats/profile_text.h"
+#include "tools/norixpack/commands/carried_uninstaller.h"
 #include "tools/norixpack/commands/cli.h"
 #include "tools/norixpack/commands/installed_kit.h"
 #include "tools/norixpack/commands/publisher_options.h"
@@ -33,17 +34,22 @@ constexpr const char* kMemberOptions[kPayloadMemberCount] = {"--product", "--lan
 
 struct SetupArguments {
     std::string stub;
+    std::string uninstaller;  // the program a setup carries, with --uninstaller
     std::string output;
     std::string members[kPayloadMemberCount];  // by payload index
     int threads = 1;
     std::optional<PublisherDetails> publisher;
 };
 
+bool CarriesUninstaller(const SetupArguments& parsed) { return parsed.publisher && parsed.publisher->ownUninstaller; }
+
 // What is not given comes from norixpack's installation, for the architecture
 // --arch names.
 void TakeInstalledDefaults(SetupArguments& parsed, const std::string& arch) {
     CheckArch(arch);
     if (parsed.stub.empty()) parsed.stub = InstalledKitPath(KitPart::Stub, arch);
+    if (CarriesUninstaller(parsed) && parsed.uninstaller.empty())
+        parsed.uninstaller = InstalledKitPath(KitPart::Uninstaller, arch);
     std::string& library = parsed.members[fmt::LibraryMember];
     if (library.empty()) library = InstalledKitPath(KitPart::Library, arch);
     std::string& languages = parsed.members[fmt::LanguageArchiveMember];
@@ -63,6 +69,7 @@ SetupArguments ParseSetupArguments(const Arguments& options) {
         const std::string& value = args[i + 1];
         std::string* slot = nullptr;
         if (option == "--stub") slot = &parsed.stub;
+        else if (option == "--uninstaller-program") slot = &parsed.uninstaller;
         else if (option == "-o") slot = &parsed.output;
         else if (option == "--arch") slot = &arch;
         for (int member = 0; member < kPayloadMemberCount; ++member)
@@ -74,6 +81,8 @@ SetupArguments ParseSetupArguments(const Arguments& options) {
     if (parsed.output.empty() || parsed.members[fmt::ProfileMember].empty() ||
         parsed.members[fmt::ProductArchiveMember].empty())
         throw CliError(UsageLine("setup"));
+    if (!parsed.uninstaller.empty() && !CarriesUninstaller(parsed))
+        throw CliError("--uninstaller-program goes with --uninstaller");
     TakeInstalledDefaults(parsed, arch.empty() ? kDefaultArch : arch);
     return parsed;
 }
@@ -82,6 +91,7 @@ void RefuseOutputThatIsAnInput(const SetupArguments& parsed) {
     const std::string output = CanonicalHostPath(parsed.output);
     std::vector<std::string> inputs(std::begin(parsed.members), std::end(parsed.members));
     inputs.push_back(parsed.stub);
+    if (!parsed.uninstaller.empty()) inputs.push_back(parsed.uninstaller);
     if (parsed.publisher) inputs.push_back(parsed.publisher->iconPath);
     for (const std::string& input : inputs)
         if (CanonicalHostPath(input) == output)
@@ -106,6 +116,7 @@ Bytes LoadFile(const std::string& path) {
 struct Inputs {
     Bytes stub;
     fmt::PeImage stubImage;
+    Bytes uninstaller;  // empty unless the setup carries it
     Bytes members[kPayloadMemberCount];
     bool isFolder[kPayloadMemberCount] = {};
     ProductTotals product;
@@ -130,6 +141,16 @@ void ApplyPublisher(Inputs& inputs, const SetupArguments& parsed, const std::vec
     if (!problem.empty()) problems.push_back("--stub '" + parsed.stub + "': " + problem);
     else if (!fmt::ReadPeImage(inputs.stub.size(), fmt::ReaderOver(inputs.stub), inputs.stubImage))
         problems.push_back("--stub '" + parsed.stub + "': no PE program once its resources are rewritten");
+}
+
+// The checked product archive takes the uninstaller as its top-level file,
+// which the install counts like every other.
+void CarryUninstaller(Inputs& inputs, const SetupArguments& parsed) {
+    Bytes& product = inputs.members[fmt::ProductArchiveMember];
+    product = WithCarriedUninstaller(product, parsed.members[fmt::ProductArchiveMember], inputs.uninstaller,
+                                     parsed.uninstaller, parsed.threads);
+    ++inputs.product.files;
+    inputs.product.bytes += inputs.uninstaller.size();
 }
 
 // Everything the setup would trip over, found before anything is written.
@@ -164,6 +185,12 @@ Inputs LoadAndCheckInputs(const SetupArguments& parsed) {
     if (problems.empty())
         Collect(problems, CheckLibrary(inputs.members[fmt::LibraryMember], inputs.stubImage.machine), parsed,
                 fmt::LibraryMember);
+    if (CarriesUninstaller(parsed)) {
+        inputs.uninstaller = LoadFile(parsed.uninstaller);
+        if (problems.empty())
+            for (const std::string& problem : CheckUninstallerProgram(inputs.uninstaller, inputs.stubImage.machine))
+                problems.push_back("--uninstaller-program '" + parsed.uninstaller + "': " + problem);
+    }
     ProfileFacts profile;
     const Problems profileProblems = CheckProfile(inputs.members[fmt::ProfileMember], profile);
     Collect(problems, profileProblems, parsed, fmt::ProfileMember);
@@ -185,6 +212,7 @@ Inputs LoadAndCheckInputs(const SetupArguments& parsed) {
         if (problems.empty() && inputs.isFolder[member])
             Collect(problems, CheckArchiveMember(inputs, member), parsed, member);
     if (!problems.empty()) throw CliError(problems);
+    if (CarriesUninstaller(parsed)) CarryUninstaller(inputs, parsed);
     return inputs;
 }
 
@@ -260,7 +288,8 @@ NORIXPACK_COMMAND(setup,
                   "[--threads N] --profile default.ini --product DIR|FILE.nzip -o OUT.exe [--arch x86|x64] "
                   "[--stub NORIXInstall.exe] [--library norixcpr.dll] [--languages DIR|FILE.nzip] "
                   "[--name NAME --version 1.2.3.4 --publisher COMPANY --icon FILE.ico [--description TEXT] "
-                  "[--copyright TEXT] [--uninstall-entry [--uninstall-quiet-switch SWITCH]]]",
+                  "[--copyright TEXT] [--uninstall-entry [--uninstall-quiet-switch SWITCH] "
+                  "[--uninstaller [--uninstaller-program NORIXUninstall.exe]]]]",
                   "append the payload (profile, library, language and product archives) to the setup program; "
                   "the stub, library and language files not given are the installed ones of --arch (default x86)",
                   norixpack::RunSetup);

@@ -117,6 +117,13 @@ std::vector<unsigned char> CompressFolder(const std::string& folder, PackProgres
 
 }  // namespace
 
+void AppendHostFileRecord(std::vector<unsigned char>& records, const std::string& name, const std::string& path,
+                          const std::vector<unsigned char>& data) {
+    ArchiveRecordHeader header{name, 0, 0, 0};
+    HostTimes(path, header.creationTime, header.lastWriteTime);
+    AppendRecord(records, header, data, path);
+}
+
 FolderTotals ScanFolder(const std::string& folder) {
     if (!IsHostFolder(folder)) throw CliError("'" + folder + "' is not a folder");
     FolderTotals totals;

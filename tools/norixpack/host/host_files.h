@@ -48,6 +48,8 @@ std::string TerminalTextFromGbk(const std::string& gbk);
 std::optional<std::string> Utf8FromArgument(const std::string& argument);
 // UTF-8 text in GBK (code page 936); nothing when a character has no GBK form.
 std::optional<std::string> GbkFromUtf8(const std::string& utf8);
+// GBK text in UTF-8; nothing when the bytes are no GBK.
+std::optional<std::string> Utf8FromGbk(const std::string& gbk);
 // The folder that holds the running program, absolute, without a trailing separator.
 std::string RunningProgramFolder();
 // The folder a path lies in: everything before its last separator.

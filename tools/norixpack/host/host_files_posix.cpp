@@ -182,6 +182,12 @@ std::optional<std::string> GbkFromUtf8(const std::string& utf8) {
     return gbk;
 }
 
+std::optional<std::string> Utf8FromGbk(const std::string& gbk) {
+    std::string utf8;
+    if (!Convert("UTF-8", "GBK", gbk, utf8)) return std::nullopt;
+    return utf8;
+}
+
 std::string RunningProgramFolder() {
     // The link names the program itself, whatever link or relative path started it.
     std::unique_ptr<char, void (*)(void*)> program(realpath("/proc/self/exe", nullptr), std::free);

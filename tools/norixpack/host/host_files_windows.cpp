@@ -192,6 +192,12 @@ std::optional<std::string> GbkFromUtf8(const std::string& utf8) {
     return NarrowTo(936, *wide);
 }
 
+std::optional<std::string> Utf8FromGbk(const std::string& gbk) {
+    const std::optional<std::wstring> wide = WideFrom(936, gbk);
+    if (!wide) return std::nullopt;
+    return NarrowTo(CP_UTF8, *wide);
+}
+
 std::string RunningProgramFolder() {
     char path[MAX_PATH * 4];
     const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);

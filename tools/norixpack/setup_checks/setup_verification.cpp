@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/byte_reader.h"
+#include "formats/installed_name.h"
 #include "formats/payload_trailer.h"
 #include "formats/setup_profile.h"
 #include "formats/pe_image.h"
@@ -88,6 +89,28 @@ void CheckRecordedSizes(const Bytes& profile, const ProductTotals& product, std:
                                std::to_string(size.counted) + "; the setup would check the drive for the wrong size");
 }
 
+// Whether the setup carries its own uninstaller: the profile says so, and the
+// product has it at the top, where the entry points.
+void CheckCarriedUninstaller(const Bytes& profile, const std::vector<InstalledEntry>& tree, std::FILE* out,
+                             Problems& problems) {
+    const std::string text(profile.begin(), profile.end());
+    const bool carried = fmt::ReadProfileValue(text, fmt::kUninstallSection, fmt::kUninstallOwnUninstallerKey) ==
+                         std::optional<std::string>(fmt::kUninstallOwnUninstallerValue);
+    if (!carried) {
+        Report(out, "uninstaller: none\n");
+        return;
+    }
+    const std::string key = fmt::NameCaseKey(fmt::kUninstallerFileName);
+    for (const InstalledEntry& entry : tree)
+        if (entry.depth == 0 && !entry.isFolder && fmt::NameCaseKey(entry.path) == key) {
+            Report(out, "uninstaller: carried, %s of %s\n", fmt::kUninstallerFileName, Size(entry.size).c_str());
+            return;
+        }
+    problems.push_back(std::string("product archive: no top-level ") + fmt::kUninstallerFileName + ", which [" +
+                       fmt::kUninstallSection + "] " + fmt::kUninstallOwnUninstallerKey +
+                       "=1 says the setup carries; the entry would name a missing uninstaller");
+}
+
 }  // namespace
 
 Verification VerifySetup(const Bytes& file, std::FILE* out, TerminalTextOfGbk terminalText) {
@@ -100,6 +123,7 @@ Verification VerifySetup(const Bytes& file, std::FILE* out, TerminalTextOfGbk te
     if (!fmt::ReadPeImage(file.size(), read, stub)) {
         problems.push_back("program: not a Windows PE program");
     } else {
+        result.machine = stub.machine;
         Report(out, "program:   %s %s, %s\n", fmt::MachineName(stub.machine).c_str(), stub.isDll ? "DLL" : "program",
                     Size(file.size()).c_str());
         if (stub.isDll) problems.push_back("program: a DLL, not a program");
@@ -133,7 +157,8 @@ Verification VerifySetup(const Bytes& file, std::FILE* out, TerminalTextOfGbk te
     }
 
     Add(problems, CheckLibrary(data[fmt::LibraryMember], stub.machine), "library: ");
-    ProfileFacts profile;
+    ProfileFacts& profile = result.profile;
+    result.profileText = data[fmt::ProfileMember];
     const Problems profileProblems = CheckProfile(data[fmt::ProfileMember], profile);
     Add(problems, profileProblems, "profile: ");
     if (profileProblems.empty())
@@ -157,7 +182,10 @@ Verification VerifySetup(const Bytes& file, std::FILE* out, TerminalTextOfGbk te
             Report(out, "  %*s%-*s %6llu files %14s\n", entry.depth * 2, "", 30 - entry.depth * 2,
                         shown(entry.path).c_str(),
                         static_cast<unsigned long long>(entry.files), Size(entry.size).c_str());
-    if (productProblems.empty()) CheckRecordedSizes(data[fmt::ProfileMember], totals, out, problems);
+    if (productProblems.empty()) {
+        CheckRecordedSizes(data[fmt::ProfileMember], totals, out, problems);
+        CheckCarriedUninstaller(data[fmt::ProfileMember], result.tree, out, problems);
+    }
     return result;
 }
 

@@ -2,10 +2,12 @@
 // that the fuzz target can run them on any bytes.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tools/norixpack/setup_checks/member_checks.h"
 #include "tools/norixpack/setup_checks/product_check.h"
 #include "tools/norixpack/setup_checks/problems.h"
 
@@ -14,6 +16,9 @@ namespace norixpack {
 struct Verification {
     Problems problems;
     std::vector<InstalledEntry> tree;  // as the setup would install it
+    std::uint16_t machine = 0;         // the program's
+    ProfileFacts profile;
+    std::vector<unsigned char> profileText;  // the profile member as stored
 };
 
 // How GBK text (names in the archives, a profile without a byte order mark)
