@@ -13,7 +13,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
         return norix::setup::RunSetup(::GetCommandLineW());
     } catch (...) {
-        // Caught so that the workspace guard has run; the setup says nothing more.
+        // Caught once the run's session has ended, its workspace released; the
+        // setup says nothing more.
         return static_cast<int>(norix::setup::ExitCode::WriteFailed);
     }
 }

@@ -15,7 +15,7 @@ extern const wchar_t kSingleCopyMutexName[];
 
 // Holds the mutex from construction until destruction when no other copy
 // holds it. Taken before the workspace is touched and released after the
-// workspace guard has run.
+// install session has ended.
 class SingleCopy {
 public:
     SingleCopy();

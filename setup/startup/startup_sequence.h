@@ -1,6 +1,6 @@
-// The setup from start to end, behind a thin WinMain: the workspace guard,
-// the setup profile, the install path dialog and the progress window's
-// message loop, in the order RunSetup takes them.
+// The setup from start to end, behind a thin WinMain: the run's install
+// session, the setup profile, the install path dialog and the progress
+// window's message loop, in the order RunSetup takes them.
 #pragma once
 
 #include <string>
