@@ -65,15 +65,20 @@ std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& rec
     return out;
 }
 
-std::vector<unsigned char> DecompressArchive(const std::vector<unsigned char>& compressed) {
-    CheckFitsStream(compressed.size());
+namespace {
+
+// Decodes the stream at the start of `in` onto the end of `out`; the bytes
+// of `in` it took. False, with `out` as it was, when `in` does not start
+// with a stream's signature and `mayBeOther` (what follows a whole stream).
+bool DecompressOneStream(const unsigned char* in, std::uint32_t size, bool mayBeOther,
+                         std::vector<unsigned char>& out, std::uint32_t& taken) {
     CodecStream stream;
     int result = DecoderInit(&stream);
     if (result != CodecOk) Fail("cannot start the decoder", result);
     StreamGuard<DecoderEnd> guard{&stream};
-    stream.nextIn = compressed.data();
-    stream.availIn = static_cast<std::uint32_t>(compressed.size());
-    std::vector<unsigned char> out;
+    stream.nextIn = in;
+    stream.availIn = size;
+    const std::size_t start = out.size();
     for (;;) {
         const std::size_t before = out.size();
         out.resize(before + kOutputChunk);
@@ -83,12 +88,33 @@ std::vector<unsigned char> DecompressArchive(const std::vector<unsigned char>& c
         result = DecoderStep(&stream);
         const std::size_t produced = kOutputChunk - stream.availOut;
         out.resize(before + produced);
-        if (result == CodecStreamEnd) return out;
+        if (result == CodecStreamEnd) {
+            taken = size - stream.availIn;
+            return true;
+        }
+        if (result == CodecMagicError && mayBeOther && out.size() == start) return false;
         if (result != CodecOk) Fail("the archive is damaged", result);
         // With no input left and no output made, the stream can never end.
         if (produced == 0 && stream.availIn == 0 && inBefore == 0)
             throw std::runtime_error("the archive is truncated");
     }
+}
+
+}  // namespace
+
+// As the library reads a file: streams back to back are one archive, and
+// bytes after a whole stream that do not start another one end it.
+std::vector<unsigned char> DecompressArchive(const std::vector<unsigned char>& compressed) {
+    CheckFitsStream(compressed.size());
+    const auto size = static_cast<std::uint32_t>(compressed.size());
+    std::vector<unsigned char> out;
+    std::uint32_t offset = 0;
+    do {
+        std::uint32_t taken = 0;
+        if (!DecompressOneStream(compressed.data() + offset, size - offset, offset > 0, out, taken)) break;
+        offset += taken;
+    } while (offset < size);
+    return out;
 }
 
 }  // namespace norix::formats

@@ -18,6 +18,9 @@ using CompressProgress = std::function<void(std::uint64_t consumed)>;
 // std::runtime_error naming the codec's result when it fails.
 std::vector<unsigned char> CompressArchive(const std::vector<unsigned char>& records,
                                            const CompressProgress& progress = {}, int threads = 1);
+// The records of every stream, as the library reads an archive file: streams
+// back to back are decoded one after the other, and bytes after a whole
+// stream that do not start with a stream's signature end the archive.
 // Throws std::runtime_error for a damaged or truncated stream.
 std::vector<unsigned char> DecompressArchive(const std::vector<unsigned char>& compressed);
 
