@@ -210,29 +210,51 @@ void CountBytes(const std::uint8_t* begin, const std::uint8_t* end, std::uint32_
         counts[value] += partial[0][value] + partial[1][value] + partial[2][value] + partial[3][value];
 }
 
+// The block's bytes in `lanes` parts, the last taking the rest of `length`.
+struct LaneParts {
+    int lanes;
+    std::uint32_t part;
+    std::uint32_t starts[kLinkLanes][256];  // each lane's next place for each value
+};
+
+// Counts each part's bytes and sets `byteStarts` (each value's first place in
+// the sorted order, then `length`) and each lane's starts from them.
+void CountParts(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* byteStarts, LaneParts& parts) {
+    parts.lanes = length >= kLaneLinkMinimum ? kLinkLanes : 1;
+    parts.part = length / static_cast<std::uint32_t>(parts.lanes);
+    std::uint32_t counts[kLinkLanes][256] = {};
+    for (int lane = 0; lane < parts.lanes; ++lane) {
+        const std::uint8_t* end = lane + 1 == parts.lanes ? bytes + length : bytes + (lane + 1) * parts.part;
+        CountBytes(bytes + lane * parts.part, end, counts[lane]);
+    }
+    std::uint32_t sum = 0;
+    for (int value = 0; value < 256; ++value) {
+        byteStarts[value] = sum;
+        for (int lane = 0; lane < parts.lanes; ++lane) {
+            parts.starts[lane][value] = sum;
+            sum += counts[lane][value];
+        }
+    }
+    byteStarts[256] = sum;
+}
+
 template <class Links>
-void LinkInOrder(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* start, Links links) {
+void LinkInOrder(const std::uint8_t* bytes, std::uint32_t length, LaneParts& parts, Links links) {
     links.PrepareBlock(length);
     std::uint32_t i = 0;
-    if (length >= kLaneLinkMinimum) {
-        const std::uint32_t part = length / kLinkLanes;
-        std::uint32_t laneStart[kLinkLanes][256];
-        std::copy(start, start + 256, laneStart[0]);
-        for (int lane = 1; lane < kLinkLanes; ++lane) {
-            std::copy(laneStart[lane - 1], laneStart[lane - 1] + 256, laneStart[lane]);
-            CountBytes(bytes + (lane - 1) * part, bytes + lane * part, laneStart[lane]);
-        }
+    if (parts.lanes == kLinkLanes) {
+        const std::uint32_t part = parts.part;
         for (; i < part; ++i) {
             for (int lane = 0; lane < kLinkLanes; ++lane) {
                 const std::uint32_t at = i + lane * part;
                 const std::uint8_t value = bytes[at];
-                links.Link(laneStart[lane][value]++, at, value);
+                links.Link(parts.starts[lane][value]++, at, value);
             }
         }
-        // The last lane's tail, beyond kLinkLanes equal parts.
-        std::copy(laneStart[kLinkLanes - 1], laneStart[kLinkLanes - 1] + 256, start);
         i = kLinkLanes * part;
     }
+    // The last lane's tail, beyond its equal part, or the one lane's block.
+    std::uint32_t* const start = parts.starts[parts.lanes - 1];
     for (; i < length; ++i) {
         const std::uint8_t value = bytes[i];
         links.Link(start[value]++, i, value);
@@ -246,22 +268,16 @@ int BlockDecoder::LinkPositions() {
     if (originPointer_ >= length) return CodecDataError;
 
     // The counts sum to `length`, so every start stays inside the block.
-    std::uint32_t start[256];
-    std::uint32_t sum = 0;
-    for (int value = 0; value < 256; ++value) {
-        start[value] = sum;
-        byteStarts_[value] = sum;
-        sum += byteCounts_[value];
-    }
-    byteStarts_[256] = sum;
+    LaneParts parts;
+    CountParts(byteArea_, length, byteStarts_, parts);
     // Each position is linked to from the place its byte takes in the sorted
     // order. Wide links keep the byte at that place too, so that a walk from
     // the origin pointer reads the byte it emits and the next link in one
     // load; narrow links find it from byteStarts.
     if (layout_ == LinkLayout::Narrow) {
-        LinkInOrder(byteArea_, length, start, NarrowLinks(positions_, maxBlockLength_, byteStarts_));
+        LinkInOrder(byteArea_, length, parts, NarrowLinks(positions_, maxBlockLength_, byteStarts_));
     } else {
-        LinkInOrder(byteArea_, length, start, WideLinks{positions_});
+        LinkInOrder(byteArea_, length, parts, WideLinks{positions_});
     }
 
     output_ = OutputProgress{};
