@@ -85,5 +85,21 @@ TEST(DecoderInterop, ByteAtATimeMatchesOneCall) {
     }
 }
 
+// Input windows of about a group of symbols: the decoder's fast path over
+// whole groups starts and stops at every offset of a window, and must take
+// exactly the bytes one call over everything takes.
+TEST(DecoderInterop, WindowsAboutAGroupLongMatchOneCall) {
+    const Bytes stream = FromBzip2("-1", Concat({TextLike(20000), BinaryLike(20000)}));
+    const DecodeRun whole = Decode(stream);
+    ASSERT_EQ(whole.result, CodecStreamEnd);
+    for (std::size_t chunk = 100; chunk <= 200; ++chunk) {
+        SCOPED_TRACE(chunk);
+        const DecodeRun cut = Decode(stream, chunk, 4096);
+        EXPECT_EQ(cut.result, whole.result);
+        EXPECT_TRUE(cut.output == whole.output);
+        EXPECT_EQ(cut.totalIn, whole.totalIn);
+    }
+}
+
 }  // namespace
 }  // namespace norix::testing
