@@ -13,6 +13,7 @@ namespace {
 struct ProcessorFeatures {
     bool sse2 = false;
     bool ssse3 = false;
+    bool pclmul = false;
 };
 
 ProcessorFeatures FeaturesOfProcessor() {
@@ -22,6 +23,7 @@ ProcessorFeatures FeaturesOfProcessor() {
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return features;
     features.sse2 = (edx & bit_SSE2) != 0;
     features.ssse3 = features.sse2 && (ecx & bit_SSSE3) != 0;
+    features.pclmul = features.ssse3 && (ecx & bit_PCLMUL) != 0;
 #endif
     return features;
 }
@@ -45,6 +47,8 @@ ProcessorFeatures AvailableFeatures() {
 bool UseSse2() { return AvailableFeatures().sse2 && !plainForced.load(std::memory_order_relaxed); }
 
 bool UseSsse3() { return AvailableFeatures().ssse3 && !plainForced.load(std::memory_order_relaxed); }
+
+bool UsePclmul() { return AvailableFeatures().pclmul && !plainForced.load(std::memory_order_relaxed); }
 
 void ForcePlainPaths(bool force) { plainForced.store(force, std::memory_order_relaxed); }
 
