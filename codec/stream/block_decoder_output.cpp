@@ -36,22 +36,38 @@ inline void FillRun(unsigned char* out, std::uint32_t count, std::uint8_t value)
     }
 }
 
-// Bytes copied at once where no run of four equal bytes ends among them.
+// Bytes looked at once for a stretch with no run of four equal bytes.
 constexpr std::uint32_t kPlainStretch = 6;
 
+// Bytes at the start of a stretch that can be copied at once, and how many
+// equal bytes end them (1 to 3); none when fewer than three.
+struct PlainStretch {
+    unsigned bytes;
+    unsigned trailing;
+};
+
 // For the kPlainStretch bytes at `p` (with the three before them readable):
-// 0 when four equal bytes in a row may end among them, else how many equal
-// bytes end the stretch (1 to 3). Byte j of the XOR of the two loads is zero
-// where p[j - 3] equals p[j - 2]; three such pairs in a row make a run of four.
-inline unsigned PlainStretchAt(const std::uint8_t* p) {
+// the bytes before the first place where four equal bytes in a row may end.
+// Byte k of the XOR of the two loads is zero where p[k - 3] equals p[k - 2];
+// three such pairs in a row make a run of four ending at p[k].
+inline PlainStretch PlainStretchAt(const std::uint8_t* p) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     const std::uint64_t differ = LoadLittleEndian64(p - 3) ^ LoadLittleEndian64(p - 2);
     // 0x80 in every byte where the two loads agree.
     const std::uint64_t equal = ~(((differ & kLow7) + kLow7) | differ | kLow7);
     const std::uint64_t runEnds = equal & (equal >> 8) & (equal >> 16) & 0x0000808080808080ull;
-    if (runEnds != 0) return 0;
-    if ((equal >> 63) == 0) return 1;               // p[4] != p[5]
-    return ((equal >> 55) & 1) != 0 ? 3 : 2;        // p[3] == p[4] too?
+    // With `bytes` copied, p[bytes - 2] equals p[bytes - 1] where byte
+    // bytes + 1 of `equal` is set, and p[bytes - 3] equals p[bytes - 2]
+    // where byte bytes is.
+    const auto trailing = [equal](unsigned bytes) {
+        const unsigned lastPair = static_cast<unsigned>(equal >> (8 * bytes + 15)) & 1;
+        const unsigned pairBefore = static_cast<unsigned>(equal >> (8 * bytes + 7)) & 1;
+        return 1 + lastPair + (lastPair & pairBefore);
+    };
+    if (runEnds == 0) return {kPlainStretch, trailing(kPlainStretch)};
+    if ((runEnds & 0x808080u) != 0) return {0, 0};
+    const unsigned bytes = (runEnds & 0x80000000u) != 0 ? 3 : (runEnds & 0x8000000000ull) != 0 ? 4 : 5;
+    return {bytes, trailing(bytes)};
 }
 
 // One byte of the block through the first run-length stage: true when it is
@@ -150,19 +166,19 @@ private:
         }
     }
 
-    // Stretches of kPlainStretch bytes copied at once while no run of four
-    // ends among them.
+    // Stretches of up to kPlainStretch bytes copied at once while no run of
+    // four ends among them.
     void PutPlainStretches(unsigned char* const roomy) {
         while (runCount_ != format::kRunLengthThreshold && taken_ >= 3 && length_ - taken_ >= kPlainStretch &&
                out_ < roomy) {
-            const unsigned trailing = PlainStretchAt(bytes_ + taken_);
-            if (trailing == 0) break;
+            const PlainStretch stretch = PlainStretchAt(bytes_ + taken_);
+            if (stretch.bytes == 0) break;
             std::memcpy(out_, bytes_ + taken_, 4);
             std::memcpy(out_ + 4, bytes_ + taken_ + 4, kPlainStretch - 4);
-            out_ += kPlainStretch;
-            taken_ += kPlainStretch;
+            out_ += stretch.bytes;
+            taken_ += stretch.bytes;
             runByte_ = bytes_[taken_ - 1];
-            runCount_ = static_cast<int>(trailing);
+            runCount_ = static_cast<int>(stretch.trailing);
         }
     }
 
