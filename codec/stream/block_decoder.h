@@ -159,7 +159,6 @@ private:
     std::uint8_t codeLengths_[format::kMaxTables][format::kMaxAlphabetSize] = {};
     HuffmanDecodeTable tables_[format::kMaxTables] = {};
 
-    std::uint32_t byteCounts_[256] = {};
     SymbolProgress symbols_;
     OutputProgress output_;
 

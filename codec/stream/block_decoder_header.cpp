@@ -235,7 +235,6 @@ void BlockDecoder::UndoSelectorMoveToFront() {
 
 void BlockDecoder::StartSymbols() {
     for (int t = 0; t < tableCount_; ++t) BuildHuffmanDecodeTable(tables_[t], codeLengths_[t], alphabetSize_);
-    std::fill(std::begin(byteCounts_), std::end(byteCounts_), 0u);
     std::copy(symbolToByte_, symbolToByte_ + usedBytes_, MoveToFrontList());
     symbols_ = SymbolProgress{};
     phase_ = Phase::Symbols;

@@ -36,22 +36,38 @@ inline void FillRun(unsigned char* out, std::uint32_t count, std::uint8_t value)
     }
 }
 
-// Bytes copied at once where no run of four equal bytes ends among them.
+// Bytes looked at once for a stretch with no run of four equal bytes.
 constexpr std::uint32_t kPlainStretch = 6;
 
+// Bytes at the start of a stretch that can be copied at once, and how many
+// equal bytes end them (1 to 3); none when fewer than three.
+struct PlainStretch {
+    unsigned bytes;
+    unsigned trailing;
+};
+
 // For the kPlainStretch bytes at `p` (with the three before them readable):
-// 0 when four equal bytes in a row may end among them, else how many equal
-// bytes end the stretch (1 to 3). Byte j of the XOR of the two loads is zero
-// where p[j - 3] equals p[j - 2]; three such pairs in a row make a run of four.
-inline unsigned PlainStretchAt(const std::uint8_t* p) {
+// the bytes before the first place where four equal bytes in a row may end.
+// Byte k of the XOR of the two loads is zero where p[k - 3] equals p[k - 2];
+// three such pairs in a row make a run of four ending at p[k].
+inline PlainStretch PlainStretchAt(const std::uint8_t* p) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     const std::uint64_t differ = LoadLittleEndian64(p - 3) ^ LoadLittleEndian64(p - 2);
     // 0x80 in every byte where the two loads agree.
     const std::uint64_t equal = ~(((differ & kLow7) + kLow7) | differ | kLow7);
     const std::uint64_t runEnds = equal & (equal >> 8) & (equal >> 16) & 0x0000808080808080ull;
-    if (runEnds != 0) return 0;
-    if ((equal >> 63) == 0) return 1;               // p[4] != p[5]
-    return ((equal >> 55) & 1) != 0 ? 3 : 2;        // p[3] == p[4] too?
+    // With `bytes` copied, p[bytes - 2] equals p[bytes - 1] where byte
+    // bytes + 1 of `equal` is set, and p[bytes - 3] equals p[bytes - 2]
+    // where byte bytes is.
+    const auto trailing = [equal](unsigned bytes) {
+        const unsigned lastPair = static_cast<unsigned>(equal >> (8 * bytes + 15)) & 1;
+        const unsigned pairBefore = static_cast<unsigned>(equal >> (8 * bytes + 7)) & 1;
+        return 1 + lastPair + (lastPair & pairBefore);
+    };
+    if (runEnds == 0) return {kPlainStretch, trailing(kPlainStretch)};
+    if ((runEnds & 0x808080u) != 0) return {0, 0};
+    const unsigned bytes = (runEnds & 0x80000000u) != 0 ? 3 : (runEnds & 0x8000000000ull) != 0 ? 4 : 5;
+    return {bytes, trailing(bytes)};
 }
 
 // One byte of the block through the first run-length stage: true when it is
@@ -150,19 +166,19 @@ private:
         }
     }
 
-    // Stretches of kPlainStretch bytes copied at once while no run of four
-    // ends among them.
+    // Stretches of up to kPlainStretch bytes copied at once while no run of
+    // four ends among them.
     void PutPlainStretches(unsigned char* const roomy) {
         while (runCount_ != format::kRunLengthThreshold && taken_ >= 3 && length_ - taken_ >= kPlainStretch &&
                out_ < roomy) {
-            const unsigned trailing = PlainStretchAt(bytes_ + taken_);
-            if (trailing == 0) break;
+            const PlainStretch stretch = PlainStretchAt(bytes_ + taken_);
+            if (stretch.bytes == 0) break;
             std::memcpy(out_, bytes_ + taken_, 4);
             std::memcpy(out_ + 4, bytes_ + taken_ + 4, kPlainStretch - 4);
-            out_ += kPlainStretch;
-            taken_ += kPlainStretch;
+            out_ += stretch.bytes;
+            taken_ += stretch.bytes;
             runByte_ = bytes_[taken_ - 1];
-            runCount_ = static_cast<int>(trailing);
+            runCount_ = static_cast<int>(stretch.trailing);
         }
     }
 
@@ -210,29 +226,51 @@ void CountBytes(const std::uint8_t* begin, const std::uint8_t* end, std::uint32_
         counts[value] += partial[0][value] + partial[1][value] + partial[2][value] + partial[3][value];
 }
 
+// The block's bytes in `lanes` parts, the last taking the rest of `length`.
+struct LaneParts {
+    int lanes;
+    std::uint32_t part;
+    std::uint32_t starts[kLinkLanes][256];  // each lane's next place for each value
+};
+
+// Counts each part's bytes and sets `byteStarts` (each value's first place in
+// the sorted order, then `length`) and each lane's starts from them.
+void CountParts(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* byteStarts, LaneParts& parts) {
+    parts.lanes = length >= kLaneLinkMinimum ? kLinkLanes : 1;
+    parts.part = length / static_cast<std::uint32_t>(parts.lanes);
+    std::uint32_t counts[kLinkLanes][256] = {};
+    for (int lane = 0; lane < parts.lanes; ++lane) {
+        const std::uint8_t* end = lane + 1 == parts.lanes ? bytes + length : bytes + (lane + 1) * parts.part;
+        CountBytes(bytes + lane * parts.part, end, counts[lane]);
+    }
+    std::uint32_t sum = 0;
+    for (int value = 0; value < 256; ++value) {
+        byteStarts[value] = sum;
+        for (int lane = 0; lane < parts.lanes; ++lane) {
+            parts.starts[lane][value] = sum;
+            sum += counts[lane][value];
+        }
+    }
+    byteStarts[256] = sum;
+}
+
 template <class Links>
-void LinkInOrder(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* start, Links links) {
+void LinkInOrder(const std::uint8_t* bytes, std::uint32_t length, LaneParts& parts, Links links) {
     links.PrepareBlock(length);
     std::uint32_t i = 0;
-    if (length >= kLaneLinkMinimum) {
-        const std::uint32_t part = length / kLinkLanes;
-        std::uint32_t laneStart[kLinkLanes][256];
-        std::copy(start, start + 256, laneStart[0]);
-        for (int lane = 1; lane < kLinkLanes; ++lane) {
-            std::copy(laneStart[lane - 1], laneStart[lane - 1] + 256, laneStart[lane]);
-            CountBytes(bytes + (lane - 1) * part, bytes + lane * part, laneStart[lane]);
-        }
+    if (parts.lanes == kLinkLanes) {
+        const std::uint32_t part = parts.part;
         for (; i < part; ++i) {
             for (int lane = 0; lane < kLinkLanes; ++lane) {
                 const std::uint32_t at = i + lane * part;
                 const std::uint8_t value = bytes[at];
-                links.Link(laneStart[lane][value]++, at, value);
+                links.Link(parts.starts[lane][value]++, at, value);
             }
         }
-        // The last lane's tail, beyond kLinkLanes equal parts.
-        std::copy(laneStart[kLinkLanes - 1], laneStart[kLinkLanes - 1] + 256, start);
         i = kLinkLanes * part;
     }
+    // The last lane's tail, beyond its equal part, or the one lane's block.
+    std::uint32_t* const start = parts.starts[parts.lanes - 1];
     for (; i < length; ++i) {
         const std::uint8_t value = bytes[i];
         links.Link(start[value]++, i, value);
@@ -246,22 +284,16 @@ int BlockDecoder::LinkPositions() {
     if (originPointer_ >= length) return CodecDataError;
 
     // The counts sum to `length`, so every start stays inside the block.
-    std::uint32_t start[256];
-    std::uint32_t sum = 0;
-    for (int value = 0; value < 256; ++value) {
-        start[value] = sum;
-        byteStarts_[value] = sum;
-        sum += byteCounts_[value];
-    }
-    byteStarts_[256] = sum;
+    LaneParts parts;
+    CountParts(byteArea_, length, byteStarts_, parts);
     // Each position is linked to from the place its byte takes in the sorted
     // order. Wide links keep the byte at that place too, so that a walk from
     // the origin pointer reads the byte it emits and the next link in one
     // load; narrow links find it from byteStarts.
     if (layout_ == LinkLayout::Narrow) {
-        LinkInOrder(byteArea_, length, start, NarrowLinks(positions_, maxBlockLength_, byteStarts_));
+        LinkInOrder(byteArea_, length, parts, NarrowLinks(positions_, maxBlockLength_, byteStarts_));
     } else {
-        LinkInOrder(byteArea_, length, start, WideLinks{positions_});
+        LinkInOrder(byteArea_, length, parts, WideLinks{positions_});
     }
 
     output_ = OutputProgress{};

@@ -1,16 +1,16 @@
 #include "crc.h"
 
+#include "codec/stream/simd_dispatch.h"
+
 namespace norix::codec {
 namespace {
-
-constexpr std::uint32_t kPolynomial = 0x04C11DB7u;
 
 constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
     std::array<std::uint32_t, 256> table{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i << 24;
         for (int bit = 0; bit < 8; ++bit)
-            c = (c & 0x80000000u) ? (c << 1) ^ kPolynomial : (c << 1);
+            c = (c & 0x80000000u) ? (c << 1) ^ kCrcPolynomial : (c << 1);
         table[i] = c;
     }
     return table;
@@ -36,7 +36,12 @@ constexpr CrcSliceTables kSliceTables = MakeSliceTables();
 // Computed at compile time from the polynomial.
 constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
-std::uint32_t CrcUpdateBytes(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
+namespace {
+
+// Below this many bytes the carry-less multiply does not pay for its start.
+constexpr std::size_t kFoldMinimum = 64;
+
+std::uint32_t CrcUpdateSliced(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
     const auto& t = kSliceTables;
     for (; count >= 8; count -= 8, bytes += 8) {
         const std::uint32_t head = crc ^ (std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
@@ -47,6 +52,20 @@ std::uint32_t CrcUpdateBytes(std::uint32_t crc, const unsigned char* bytes, std:
     }
     for (; count > 0; --count) crc = CrcUpdate(crc, *bytes++);
     return crc;
+}
+
+}  // namespace
+
+std::uint32_t CrcUpdateBytes(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
+    if (count >= kFoldMinimum && UsePclmul()) {
+        const std::size_t whole = count & ~std::size_t{15};
+        unsigned char folded[16];
+        CrcFoldPclmul(crc, bytes, whole, folded);
+        crc = CrcUpdateSliced(0, folded, sizeof folded);
+        bytes += whole;
+        count -= whole;
+    }
+    return CrcUpdateSliced(crc, bytes, count);
 }
 
 }  // namespace norix::codec

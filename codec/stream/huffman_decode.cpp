@@ -56,7 +56,7 @@ std::uint32_t RunLookupEntry(const HuffmanDecodeTable& table, std::uint32_t inde
         ++symbols;
         if (after != 0) break;
     }
-    if (symbols == 0) return kSingle;
+    if (symbols == 0) return 0;
     return static_cast<std::uint32_t>(used) | static_cast<std::uint32_t>(digits) << kDigitsShift | after |
            runLength << kRunLengthShift | static_cast<std::uint32_t>(symbols) << kSymbolsShift;
 }
@@ -70,12 +70,13 @@ std::uint32_t RunLookupEntry(const HuffmanDecodeTable& table, std::uint32_t inde
 void FillRunLookup(HuffmanDecodeTable& table) {
     static_assert(kRunLookupBits <= kFastLookupBits);
     static_assert(((2u << kRunLookupDigits) - 2) <= run_lookup::kRunLengthMask);
-    static_assert(kRunLookupSymbols <= run_lookup::kSymbolsMask && kRunLookupBits <= run_lookup::kBitsMask);
+    static_assert(kRunLookupDigits <= run_lookup::kDigitsMask && kRunLookupSymbols <= run_lookup::kSymbolsMask &&
+                  kRunLookupBits <= run_lookup::kBitsMask);
     using namespace run_lookup;
     std::uint32_t index = 0;
     while (index < (1u << kRunLookupBits)) {
         const std::uint32_t entry = RunLookupEntry(table, index);
-        const bool endsWithSymbol = (entry & kSingle) == 0 && (entry & (1u << kListSymbolShift | kEndOfBlock)) != 0;
+        const bool endsWithSymbol = (entry & (1u << kListSymbolShift | kEndOfBlock)) != 0;
         const std::uint32_t spread = endsWithSymbol ? 1u << (kRunLookupBits - (entry & kBitsMask)) : 1;
         std::fill_n(table.runs + index, spread, entry);
         index += spread;

@@ -19,29 +19,29 @@ constexpr int kRunLookupBits = 10;
 constexpr int kRunLookupDigits = 3;
 constexpr int kRunLookupSymbols = kRunLookupDigits + 1;  // most symbols one entry settles
 
-// An entry of the run lookup. Fields:
-//   bits 0..4    bits the entry settles
-//   bits 5..7    run digits among them
-//   bits 8..15   the list position of the symbol after the digits (0 if none)
-//   bit  16      set when a list position follows the digits
-//   bit  17      set when the end of the block follows the digits
-//   bits 18..23  the digits' run length at weight 1 (bijective base 2)
-//   bits 24..26  symbols settled: the digits and the one after them, if any
-//   bit  31      set when the first code is longer than the index or is no
-//                code of the alphabet: decode that symbol with DecodeSymbol.
+// An entry of the run lookup, its fields in whole bytes where they fit, so
+// that most come out with a shift and a byte move:
+//   byte 0       bits the entry settles; 0 when the first code is longer than
+//                the index or is no code of the alphabet: decode that symbol
+//                with DecodeSymbol
+//   byte 1       the list position of the symbol after the digits (0 if none)
+//   byte 2       the digits' run length at weight 1 (bijective base 2)
+//   byte 3       bits 0..1: run digits among the bits; bit 2: a list position
+//                follows the digits; bit 3: the end of the block follows the
+//                digits; bits 4..6: symbols settled, the digits and the one
+//                after them, if any
 namespace run_lookup {
-constexpr std::uint32_t kBitsMask = 31;
-constexpr int kDigitsShift = 5;
-constexpr std::uint32_t kDigitsMask = 7;
+constexpr std::uint32_t kBitsMask = 255;
 constexpr int kPositionShift = 8;
 constexpr std::uint32_t kPositionMask = 255;
-constexpr int kListSymbolShift = 16;
-constexpr std::uint32_t kEndOfBlock = 1u << 17;
-constexpr int kRunLengthShift = 18;
-constexpr std::uint32_t kRunLengthMask = 63;
-constexpr int kSymbolsShift = 24;
+constexpr int kRunLengthShift = 16;
+constexpr std::uint32_t kRunLengthMask = 255;
+constexpr int kDigitsShift = 24;
+constexpr std::uint32_t kDigitsMask = 3;
+constexpr int kListSymbolShift = 26;
+constexpr std::uint32_t kEndOfBlock = 1u << 27;
+constexpr int kSymbolsShift = 28;
 constexpr std::uint32_t kSymbolsMask = 7;
-constexpr std::uint32_t kSingle = 1u << 31;
 }  // namespace run_lookup
 
 struct HuffmanDecodeTable {

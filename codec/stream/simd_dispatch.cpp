@@ -10,14 +10,22 @@
 namespace norix::codec {
 namespace {
 
-bool ProcessorHasSse2() {
+struct ProcessorFeatures {
+    bool sse2 = false;
+    bool ssse3 = false;
+    bool pclmul = false;
+};
+
+ProcessorFeatures FeaturesOfProcessor() {
+    ProcessorFeatures features;
 #if NORIX_HAVE_SSE2_TWINS
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    return (edx & bit_SSE2) != 0;
-#else
-    return false;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return features;
+    features.sse2 = (edx & bit_SSE2) != 0;
+    features.ssse3 = features.sse2 && (ecx & bit_SSSE3) != 0;
+    features.pclmul = features.ssse3 && (ecx & bit_PCLMUL) != 0;
 #endif
+    return features;
 }
 
 bool PlainForcedByEnvironment() {
@@ -27,13 +35,20 @@ bool PlainForcedByEnvironment() {
 
 std::atomic<bool> plainForced{false};
 
+// Asked once per process: the processor does not change under us.
+ProcessorFeatures AvailableFeatures() {
+    static const ProcessorFeatures available =
+        PlainForcedByEnvironment() ? ProcessorFeatures{} : FeaturesOfProcessor();
+    return available;
+}
+
 }  // namespace
 
-bool UseSse2() {
-    // Asked once per process: the processor does not change under us.
-    static const bool available = ProcessorHasSse2() && !PlainForcedByEnvironment();
-    return available && !plainForced.load(std::memory_order_relaxed);
-}
+bool UseSse2() { return AvailableFeatures().sse2 && !plainForced.load(std::memory_order_relaxed); }
+
+bool UseSsse3() { return AvailableFeatures().ssse3 && !plainForced.load(std::memory_order_relaxed); }
+
+bool UsePclmul() { return AvailableFeatures().pclmul && !plainForced.load(std::memory_order_relaxed); }
 
 void ForcePlainPaths(bool force) { plainForced.store(force, std::memory_order_relaxed); }
 

@@ -14,6 +14,9 @@ DecodeRun Decode(const Bytes& input, std::size_t inChunk, std::size_t outChunk) 
     run.result = DecoderInit(&stream);
     if (run.result != CodecOk) return run;
     Bytes window(outChunk);
+    // Each input window is a copy of its own, so that a read past its end
+    // meets no input bytes (and the sanitizers report it).
+    Bytes inputWindow;
     std::size_t windowStart = 0;
     std::size_t windowSize = 0;
     for (;;) {
@@ -21,7 +24,8 @@ DecodeRun Decode(const Bytes& input, std::size_t inChunk, std::size_t outChunk) 
         if (stream.availIn == 0 && windowStart + windowSize < input.size()) {
             windowStart += windowSize;
             windowSize = std::min(inChunk, input.size() - windowStart);
-            stream.nextIn = input.data() + windowStart;
+            inputWindow.assign(input.begin() + windowStart, input.begin() + windowStart + windowSize);
+            stream.nextIn = inputWindow.data();
             stream.availIn = static_cast<std::uint32_t>(windowSize);
         }
         const std::uint32_t inBefore = stream.totalIn;

@@ -2,9 +2,11 @@
 // the original data, and do so identically however the windows are cut.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "codec/stream/codec_stream.h"
+#include "codec/stream/format_constants.h"
 #include "tests/codec/decoder/decode_driver.h"
 #include "tests/support/stream_builder.h"
 #include "tests/support/sample_data.h"
@@ -82,6 +84,34 @@ TEST(DecoderInterop, ByteAtATimeMatchesOneCall) {
         EXPECT_TRUE(byByte.output == whole.output);
         EXPECT_TRUE(odd.output == whole.output);
         EXPECT_EQ(byByte.totalIn, whole.totalIn);
+    }
+}
+
+// Input windows of about a group of symbols: the decoder's fast path over
+// whole groups starts and stops at every offset of a window, and must take
+// exactly the bytes one call over everything takes, reading none past a
+// window. Groups of 20-bit codes are the longest there are.
+TEST(DecoderInterop, WindowsAboutAGroupLongMatchOneCall) {
+    BlockSpec longCodes = BlockOf(TextLike(4000));
+    const std::set<std::uint8_t> used(longCodes.blockBytes.begin(), longCodes.blockBytes.end());
+    longCodes.codeLengths.assign(used.size() + 2, format::kMaxCodeLength);
+    const struct {
+        const char* name;
+        Bytes stream;
+    } cases[] = {
+        {"bzip2 -1", FromBzip2("-1", Concat({TextLike(20000), BinaryLike(20000)}))},
+        {"20-bit codes", BuildStream({longCodes})},
+    };
+    for (const auto& c : cases) {
+        const DecodeRun whole = Decode(c.stream);
+        ASSERT_EQ(whole.result, CodecStreamEnd) << c.name;
+        for (std::size_t chunk = 100; chunk <= 200; ++chunk) {
+            SCOPED_TRACE(std::string(c.name) + ", windows of " + std::to_string(chunk));
+            const DecodeRun cut = Decode(c.stream, chunk, 4096);
+            EXPECT_EQ(cut.result, whole.result);
+            EXPECT_TRUE(cut.output == whole.output);
+            EXPECT_EQ(cut.totalIn, whole.totalIn);
+        }
     }
 }
 

@@ -72,7 +72,7 @@ std::uint32_t ReferenceRunEntry(const std::vector<Code>& codes, std::uint32_t in
                      : (1u << kListSymbolShift) | static_cast<std::uint32_t>(decoded.symbol - 1) << kPositionShift;
         break;
     }
-    if (symbols == 0) return kSingle;
+    if (symbols == 0) return 0;
     return static_cast<std::uint32_t>(used) | static_cast<std::uint32_t>(digits) << kDigitsShift | fields |
            runLength << kRunLengthShift | static_cast<std::uint32_t>(symbols) << kSymbolsShift;
 }
