@@ -1,10 +1,9 @@
 // The one switch between the plain code paths and their SSE2, SSSE3 and
 // PCLMULQDQ twins. Each fast path lives in its own *_sse2.cpp, *_ssse3.cpp or
 // *_pclmul.cpp file beside its plain twin; the callers ask here which one to
-// run. The choice follows the processor the
-// code runs on, not the compiler's assumptions, so the 32-bit build gets the
-// fast paths on every processor that has SSE2 and still runs on those
-// without it.
+// run. The choice follows the processor the code runs on, not the compiler's
+// assumptions, so the 32-bit build gets the fast paths on every processor
+// that has them and still runs on those without them.
 #pragma once
 
 namespace norix::codec {

@@ -26,13 +26,13 @@ FolderTotals ScanFolder(const std::string& folder);
 // The names are checked first (ScanFolder), before anything is read. Blocks
 // are compressed on `threads` threads (1: the one-thread encoder); the
 // archive is the same for every count.
+std::vector<unsigned char> BuildFolderArchive(const std::string& folder, PackProgress* progress = nullptr,
+                                              int threads = 1);
+
 // Appends the record of the host file at `path`, read as `data`, under the
 // archive name `name` (GBK), with the file's times as BuildFolderArchive
 // stores them.
 void AppendHostFileRecord(std::vector<unsigned char>& records, const std::string& name, const std::string& path,
                           const std::vector<unsigned char>& data);
-
-std::vector<unsigned char> BuildFolderArchive(const std::string& folder, PackProgress* progress = nullptr,
-                                              int threads = 1);
 
 }  // namespace norixpack
